@@ -1,0 +1,22 @@
+#include "app/ErrorHandler.h"
+
+#include "app/AppError.h"
+#include "lang/Prompts.h"
+
+QString ErrorMessage(const std::exception& error)
+{
+    return QString::fromUtf8(error.what()).trimmed();
+}
+
+bool RunGuarded(const std::function<void()>& command)
+{
+    try {
+        command();
+        return true;
+    } catch (const std::exception& e) {
+        ShowWarning(ErrorMessage(e));
+    } catch (...) {
+        ShowWarning(QStringLiteral("unknown error"));
+    }
+    return false;
+}

@@ -1,0 +1,18 @@
+#include "app/KestrineApplication.h"
+
+#include "app/ErrorHandler.h"
+#include "lang/Prompts.h"
+
+KestrineApplication::KestrineApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool KestrineApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        ShowWarning(ErrorMessage(e));
+    } catch (...) {
+        ShowWarning(QStringLiteral("unknown error"));
+    }
+    return false;
+}

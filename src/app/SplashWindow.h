@@ -1,0 +1,15 @@
+#pragma once
+// TLogoWindowFRM: the borderless picture shown while the main window is being built.
+#include <QWidget>
+
+class TLogoWindowFRM : public QWidget {
+    Q_OBJECT
+public:
+    explicit TLogoWindowFRM(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QPixmap m_picture;
+};

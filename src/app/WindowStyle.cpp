@@ -1,0 +1,12 @@
+#include "app/WindowStyle.h"
+
+const QStringList& WindowStyleNames()
+{
+    static const QStringList names{"Flat", "Xp", "Office", "Standard"};
+    return names;
+}
+
+QString WindowStyleCommandName(const QString& storedName)
+{
+    return WindowStyleNames().contains(storedName) ? storedName : QStringLiteral("Office");
+}

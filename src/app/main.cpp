@@ -1,0 +1,23 @@
+#include "app/KestrineApplication.h"
+#include "app/MainForm.h"
+#include "app/SplashWindow.h"
+#include "lang/MessageBoxPrompts.h"
+
+int main(int argc, char** argv)
+{
+    KestrineApplication app(argc, argv);
+    InstallMessageBoxPrompts();
+
+    auto* splash = new TLogoWindowFRM;
+    splash->show();
+    QCoreApplication::processEvents();
+
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Kestrine CS1"));
+    TMainFRM mainForm;
+    delete splash;
+
+    mainForm.showMaximized();   // runs the start-up sequence
+    if (mainForm.startFailed())
+        return 1;
+    return KestrineApplication::exec();
+}

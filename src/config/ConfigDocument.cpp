@@ -1,0 +1,91 @@
+#include "config/ConfigDocument.h"
+
+#include "app/AppError.h"
+#include "app/WorkFolder.h"
+#include "config/XmlWriter.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <sys/stat.h>
+
+ConfigDocument ConfigDocument::load()
+{
+    return load(OptionFilePath());
+}
+
+ConfigDocument ConfigDocument::load(const QString& path)
+{
+    ConfigDocument d;
+    d.m_path = path;
+    QFile file(path);
+    if (!path.isEmpty() && file.open(QIODevice::ReadOnly))
+        if (!d.m_doc.setContent(file.readAll()))
+            d.m_doc.clear();
+    return d;
+}
+
+ConfigDocument ConfigDocument::fromText(const QByteArray& text)
+{
+    ConfigDocument d;
+    d.m_path = OptionFilePath();
+    QString error;
+    int line = 0, column = 0;
+    if (!d.m_doc.setContent(text, &error, &line, &column))
+        throw AppError(QStringLiteral("%1 (line %2, column %3)").arg(error).arg(line).arg(column));
+    return d;
+}
+
+QDomElement ConfigDocument::select(const ConfigPath& path) const
+{
+    return SelectElement(root(), path);
+}
+
+void ConfigDocument::save() const
+{
+    WriteFileAtomically(m_path, SerializeXml(m_doc));
+}
+
+void WriteFileAtomically(const QString& path, const QByteArray& bytes)
+{
+    if (path.isEmpty())
+        throw AppError(QStringLiteral("no file name to write to"));
+    QSaveFile file(path);
+    bool ok = file.open(QIODevice::WriteOnly);
+    if (ok)
+        ok = ::fchmod(file.handle(), S_IRUSR | S_IWUSR) == 0;
+    if (ok)
+        ok = file.write(bytes) == bytes.size();
+    if (ok)
+        ok = file.commit();
+    if (!ok) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        throw AppError(QStringLiteral("%1: %2").arg(path, reason));
+    }
+}
+
+QString DescribeConfigProblem(const QString& path)
+{
+    QFile file(path);
+    if (!file.exists())
+        return {};
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("%1: %2").arg(path, file.errorString());
+    QDomDocument doc;
+    QString error;
+    int line = 0, column = 0;
+    if (!doc.setContent(file.readAll(), &error, &line, &column))
+        return QStringLiteral("%1: %2 (line %3, column %4)").arg(path, error).arg(line).arg(column);
+    const QDomElement root = doc.documentElement();
+    if (root.tagName() != QLatin1String("Project"))
+        return QStringLiteral("%1: the root element is not <Project>").arg(path);
+    static const char* const sections[] = {"ConnectionTemplate", "ConnectionInfo", "LogContents",
+                                           "WindowStyle", "Languages"};
+    QStringList missing;
+    for (const char* s : sections)
+        if (root.firstChildElement(QLatin1String(s)).isNull())
+            missing << QLatin1String(s);
+    if (!missing.isEmpty())
+        return QStringLiteral("%1: missing section(s) %2").arg(path, missing.join(QStringLiteral(", ")));
+    return {};
+}

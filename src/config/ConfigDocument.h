@@ -1,0 +1,44 @@
+#pragma once
+// One use of the configuration document: load it fresh, select, read or change, save once.
+// Nothing keeps the document between operations.
+//
+//   ConfigDocument doc = ConfigDocument::load();
+//   QDomElement e = doc.select("Languages"_path);
+//   if (!e.isNull()) { e.setAttribute("Name", v); doc.save(); }
+//
+// A missing, unreadable or malformed file loads as a document without root, so every
+// selection finds nothing: readers fall back to their defaults and writers write nothing.
+#include "config/ConfigPath.h"
+
+#include <QDomDocument>
+#include <QString>
+
+class ConfigDocument {
+public:
+    static ConfigDocument load();                    // OptionFilePath()
+    static ConfigDocument load(const QString& path);
+    // Builds a document from text (used for the skeleton); it saves to OptionFilePath().
+    static ConfigDocument fromText(const QByteArray& text);
+
+    [[nodiscard]] bool hasRoot() const { return !m_doc.documentElement().isNull(); }
+    [[nodiscard]] QDomElement root() const { return m_doc.documentElement(); }
+    [[nodiscard]] QDomElement select(const ConfigPath& path) const;
+    [[nodiscard]] QDomDocument& dom() { return m_doc; }
+
+    // Writes the whole document to its file, atomically, readable by the owner only.
+    // Throws AppError with the system's message when the file cannot be written.
+    void save() const;
+
+private:
+    QDomDocument m_doc;
+    QString m_path;
+};
+
+// Writes bytes to a file atomically (temporary file, then rename), mode 0600.
+// Throws AppError naming the file and the reason.
+void WriteFileAtomically(const QString& path, const QByteArray& bytes);
+
+// Why the file cannot serve as the configuration document: not well-formed (with the
+// parser's message, line and column), no Project root, or a missing section. Empty when
+// the file is fine or does not exist.
+[[nodiscard]] QString DescribeConfigProblem(const QString& path);

@@ -1,0 +1,97 @@
+#include "common/TestSupport.h"
+
+#include "app/StartupFiles.h"
+#include "app/WorkFolder.h"
+#include "config/ConfigDocument.h"
+#include "lang/LanguageText.h"
+
+#include <QFile>
+#include <QTest>
+
+TempWorkFolder::TempWorkFolder(bool prepared) : m_oldXdg(qgetenv("XDG_DATA_HOME"))
+{
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir.path()));
+    ResetSharedPaths();
+    InvalidateLanguageCache();
+    if (prepared) {
+        FormWorkFolder();
+        if (!PrepareWorkFolder().isEmpty())
+            qFatal("cannot prepare the working folder");
+        WriteEmbeddedFiles();
+        FormSharedPaths();
+    }
+}
+
+TempWorkFolder::~TempWorkFolder()
+{
+    ResetSharedPaths();
+    InvalidateLanguageCache();
+    qputenv("XDG_DATA_HOME", m_oldXdg);
+}
+
+QString TempWorkFolder::path(const QString& fileName) const
+{
+    return m_dir.path() + "/Qorvane/" + fileName;
+}
+
+void TempWorkFolder::writeOption(const QByteArray& text) const
+{
+    WriteFileAtomically(path("option.xml"), text);
+}
+
+PromptRecorder::PromptRecorder()
+{
+    m_previous = SetPromptHandler([this](const Prompt& p) {
+        prompts.append(p);
+        if (p.kind != PromptKind::Confirm)
+            return true;
+        return answers.isEmpty() ? true : answers.takeFirst();
+    });
+}
+
+PromptRecorder::~PromptRecorder()
+{
+    SetPromptHandler(std::move(m_previous));
+}
+
+QStringList PromptRecorder::texts() const
+{
+    QStringList out;
+    for (const Prompt& p : prompts)
+        out << p.text;
+    return out;
+}
+
+QStringList PromptRecorder::texts(PromptKind kind) const
+{
+    QStringList out;
+    for (const Prompt& p : prompts)
+        if (p.kind == kind)
+            out << p.text;
+    return out;
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+QString FixturePath(const QString& name)
+{
+    return QStringLiteral(KESTRINE_FIXTURES "/") + name;
+}
+
+QList<QStringList> ReadTsv(const QString& name)
+{
+    QList<QStringList> rows;
+    const QString text = QString::fromUtf8(ReadAll(FixturePath(name)));
+    for (const QString& line : text.split(u'\n')) {
+        if (line.isEmpty() || line.startsWith(u'#'))
+            continue;
+        rows << line.split(u'\t');
+    }
+    return rows;
+}

@@ -1,0 +1,50 @@
+#pragma once
+// Shared test fixtures: a throw-away working folder and a recorder for message boxes.
+#include "lang/Prompts.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+
+// Points XDG_DATA_HOME at a fresh temporary folder for its lifetime. With `prepared`, the
+// working folder is created, the embedded files are written and the shared paths formed,
+// as start-up leaves them.
+class TempWorkFolder {
+public:
+    explicit TempWorkFolder(bool prepared = true);
+    ~TempWorkFolder();
+
+    [[nodiscard]] QString dataHome() const { return m_dir.path(); }
+    [[nodiscard]] QString path(const QString& fileName) const;   // inside WorkFolder
+
+    // Replaces option.xml with the given text (through the same atomic writer).
+    void writeOption(const QByteArray& text) const;
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_oldXdg;
+};
+
+// Records every message box and answers Confirm prompts from a script (default: OK).
+class PromptRecorder {
+public:
+    PromptRecorder();
+    ~PromptRecorder();
+
+    QList<Prompt> prompts;
+    QList<bool> answers;   // consumed by Confirm prompts in order
+
+    [[nodiscard]] QStringList texts() const;
+    [[nodiscard]] QStringList texts(PromptKind kind) const;
+
+private:
+    PromptHandler m_previous;
+};
+
+[[nodiscard]] QByteArray ReadAll(const QString& path);
+[[nodiscard]] QString FixturePath(const QString& name);
+// Rows of a tab-separated fixture; lines starting with "#" are skipped.
+[[nodiscard]] QList<QStringList> ReadTsv(const QString& name);
