@@ -1,0 +1,105 @@
+#include "config/SavedConnections.h"
+
+#include "config/ConfigDocument.h"
+#include "config/TemplateCatalogue.h"
+#include "lang/LanguageText.h"
+#include "lang/Prompts.h"
+
+namespace {
+ConfigPath typePath(const QString& type)
+{
+    return ConfigPath().step("ConnectionInfo").step("dBaseType", type);
+}
+
+ConfigPath connectionPath(const QString& type, const QString& name)
+{
+    return typePath(type).step("Connection", name);
+}
+
+bool isCustom(const QString& type)
+{
+    return type == QLatin1String(kCustomConnect);
+}
+
+struct Values {
+    QString name, userName, passWord, addr, dbName, version, templ;
+};
+
+// Attribute names and values in the order they are written.
+QList<std::pair<QString, QString>> attributesOf(const QString& type, const Values& v)
+{
+    if (isCustom(type))
+        return {{"Name", v.name}, {"DbName", v.dbName}};
+    return {{"Name", v.name},       {"UserName", v.userName}, {"PassWord", v.passWord}, {"Addr", v.addr},
+            {"DbName", v.dbName},   {"Version", v.version},   {"Template", v.templ}};
+}
+}
+
+QList<ConnectionInfoPtr> ListConnections(const QString& type)
+{
+    const ConfigDocument doc = ConfigDocument::load();
+    QList<ConnectionInfoPtr> result;
+    const QDomElement parent = doc.select(typePath(type));
+    for (QDomElement c = parent.firstChildElement(); !c.isNull(); c = c.nextSiblingElement()) {
+        auto info = std::make_shared<TConnectionInfo>();
+        info->DBaseType = type;
+        info->Name = c.attribute("Name");
+        info->DbName = c.attribute("DbName");
+        if (isCustom(type)) {
+            info->ConnectionString = info->DbName;
+        } else {
+            info->UserName = c.attribute("UserName");
+            info->PassWord = c.attribute("PassWord");
+            info->Addr = c.attribute("Addr");
+            info->Version = c.attribute("Version");
+            info->Template = c.attribute("Template");
+            const QDomElement t = doc.select(CataloguePath(type, info->Version, info->Template));
+            if (!t.isNull())
+                info->ConnectionString = t.text().trimmed();
+        }
+        result.append(std::move(info));
+    }
+    return result;
+}
+
+void AddConnection(const QString& type, const QString& name, const QString& userName, const QString& passWord,
+                   const QString& addr, const QString& dbName, const QString& version, const QString& templ)
+{
+    ConfigDocument doc = ConfigDocument::load();
+    if (!doc.select(connectionPath(type, name)).isNull()) {
+        ShowWarning(GetLanguageText("1049", QStringLiteral("连接名称已经存在！")));
+        return;
+    }
+    QDomElement parent = doc.select(typePath(type));
+    if (parent.isNull())
+        return;
+    QDomElement c = doc.dom().createElement("Connection");
+    parent.appendChild(c);
+    for (const auto& [attr, value] : attributesOf(type, {name, userName, passWord, addr, dbName, version, templ}))
+        c.setAttribute(attr, value);
+    doc.save();
+}
+
+void UpdateConnection(const QString& type, const QString& oldName, const QString& newName,
+                      const QString& userName, const QString& passWord, const QString& addr,
+                      const QString& dbName, const QString& version, const QString& templ)
+{
+    ConfigDocument doc = ConfigDocument::load();
+    QDomElement c = doc.select(connectionPath(type, oldName));
+    if (c.isNull())
+        return;
+    for (const auto& [attr, value] : attributesOf(type, {newName, userName, passWord, addr, dbName, version, templ}))
+        c.setAttribute(attr, value);
+    doc.save();
+}
+
+bool DeleteConnection(const QString& type, const QString& name)
+{
+    ConfigDocument doc = ConfigDocument::load();
+    QDomElement c = doc.select(connectionPath(type, name));
+    if (c.isNull())
+        return false;
+    c.parentNode().removeChild(c);
+    doc.save();
+    return true;
+}

@@ -1,0 +1,43 @@
+#pragma once
+// Saved connections under ConnectionInfo in option.xml, one Connection element per connection,
+// filed under its database type. A "Custom Connect" connection keeps only Name and DbName, and
+// DbName holds its whole connection string.
+#include <QList>
+#include <QString>
+#include <memory>
+
+inline constexpr char kCustomConnect[] = "Custom Connect";
+
+// One saved connection in memory. Shared by the tree node it hangs on, the object-list items
+// filled from it and the statement runner, so it lives as long as any of them holds it.
+// Opening writes the resolved connection string into ConnectionString.
+struct TConnectionInfo {
+    QString DBaseType;
+    QString Name;
+    QString UserName;
+    QString PassWord;
+    QString DbName;
+    QString Addr;
+    QString Version;
+    QString Template;
+    // When listed: the template text with its placeholders (empty when the catalogue has no
+    // such template); for Custom Connect the DbName. After opening: the resolved string.
+    QString ConnectionString;
+};
+using ConnectionInfoPtr = std::shared_ptr<TConnectionInfo>;
+
+// One new record per saved connection of the type, in document order.
+[[nodiscard]] QList<ConnectionInfoPtr> ListConnections(const QString& type);
+
+// Adds a connection unless one of that name exists under the type (then warning "1049",
+// nothing written).
+void AddConnection(const QString& type, const QString& name, const QString& userName, const QString& passWord,
+                   const QString& addr, const QString& dbName, const QString& version, const QString& templ);
+
+// Overwrites the values of the connection named oldName, including its name.
+void UpdateConnection(const QString& type, const QString& oldName, const QString& newName,
+                      const QString& userName, const QString& passWord, const QString& addr,
+                      const QString& dbName, const QString& version, const QString& templ);
+
+// Removes the first connection of that name; true when it existed.
+bool DeleteConnection(const QString& type, const QString& name);

@@ -1,0 +1,160 @@
+#include "db/Connection.h"
+
+#include "app/AppError.h"
+#include "db/ProviderTranslator.h"
+#include "db/odbc/OdbcError.h"
+
+#include <QSet>
+
+namespace {
+// As ADO: 15 seconds to connect unless the connection string says otherwise.
+constexpr int kDefaultLoginTimeoutSeconds = 15;
+}
+
+Connection::Connection() = default;
+
+Connection::~Connection()
+{
+    close();
+}
+
+void Connection::open(const QString& storedConnectionString)
+{
+    close();
+    const OdbcTarget target = TranslateConnectionString(storedConnectionString);
+    openOdbc(target.connectionString, target.loginTimeoutSeconds);
+}
+
+void Connection::openOdbc(const QString& odbcConnectionString, std::optional<int> loginTimeoutSeconds)
+{
+    close();
+    m_odbcString = odbcConnectionString;
+    odbc::Handle dbc = odbc::AllocConnection();
+    SQLSetConnectAttr(dbc.get(), SQL_ATTR_LOGIN_TIMEOUT,
+                      reinterpret_cast<SQLPOINTER>(SQLULEN(loginTimeoutSeconds.value_or(kDefaultLoginTimeoutSeconds))),
+                      0);
+    std::vector<SQLWCHAR> in = odbc::ToSqlW(odbcConnectionString);
+    SQLWCHAR out[2048];
+    SQLSMALLINT outLength = 0;
+    const SQLRETURN rc = SQLDriverConnectW(dbc.get(), nullptr, in.data(), SQLSMALLINT(in.size() - 1), out,
+                                           SQLSMALLINT(std::size(out)), &outLength, SQL_DRIVER_NOPROMPT);
+    odbc::Check(rc, SQL_HANDLE_DBC, dbc.get());
+    m_dbc = std::move(dbc);
+    m_open = true;
+}
+
+void Connection::close()
+{
+    if (m_open)
+        SQLDisconnect(m_dbc.get());
+    m_open = false;
+    m_dbc.reset();
+}
+
+QString Connection::driverName() const
+{
+    return m_open ? odbc::InfoText(m_dbc.get(), SQL_DRIVER_NAME) : QString();
+}
+
+QString Connection::dbmsName() const
+{
+    return m_open ? odbc::InfoText(m_dbc.get(), SQL_DBMS_NAME) : QString();
+}
+
+QString Connection::currentCatalog() const
+{
+    if (!m_open)
+        return {};
+    SQLWCHAR buffer[512] = {};
+    SQLINTEGER length = 0;
+    if (!odbc::Succeeded(SQLGetConnectAttrW(m_dbc.get(), SQL_ATTR_CURRENT_CATALOG, buffer, sizeof buffer, &length)))
+        return {};
+    return odbc::FromSqlW(buffer, std::min<qsizetype>(length / qsizetype(sizeof(SQLWCHAR)), 511));
+}
+
+odbc::Handle Connection::newStatement() const
+{
+    if (!m_open)
+        throw AppError(QStringLiteral("the connection is not open"));
+    return odbc::AllocStatement(m_dbc.get());
+}
+
+void Connection::reportExecuteComplete(const QString& commandText, bool succeeded, const QString& errorText) const
+{
+    if (m_onExecuteComplete)
+        m_onExecuteComplete(commandText, succeeded, errorText);
+}
+
+qint64 Connection::execute(const QString& sql)
+{
+    try {
+        odbc::Handle stmt = newStatement();
+        std::vector<SQLWCHAR> text = odbc::ToSqlW(sql);
+        const SQLRETURN rc = SQLExecDirectW(stmt.get(), text.data(), SQLINTEGER(text.size() - 1));
+        odbc::Check(rc, SQL_HANDLE_STMT, stmt.get());
+        SQLLEN count = rc == SQL_NO_DATA ? 0 : -1;
+        if (rc != SQL_NO_DATA)
+            odbc::Check(SQLRowCount(stmt.get(), &count), SQL_HANDLE_STMT, stmt.get());
+        // Finish every result of a batch so errors in later statements are not lost.
+        for (SQLRETURN more = SQLMoreResults(stmt.get()); more != SQL_NO_DATA; more = SQLMoreResults(stmt.get()))
+            odbc::Check(more, SQL_HANDLE_STMT, stmt.get());
+        reportExecuteComplete(sql, true, QString());
+        return qint64(count);
+    } catch (const AppError& e) {
+        reportExecuteComplete(sql, false, e.message());
+        throw;
+    }
+}
+
+QList<SchemaRow> Connection::readTables(const QString* tableType)
+{
+    // A fresh statement per call: some drivers grow the result columns on a reused one.
+    odbc::Handle stmt = newStatement();
+    std::vector<SQLWCHAR> type = tableType ? odbc::ToSqlW(*tableType) : std::vector<SQLWCHAR>();
+    odbc::Check(SQLTablesW(stmt.get(), nullptr, 0, nullptr, 0, nullptr, 0, tableType ? type.data() : nullptr,
+                           tableType ? SQL_NTS : 0),
+                SQL_HANDLE_STMT, stmt.get());
+    QList<SchemaRow> rows;
+    for (;;) {
+        const SQLRETURN rc = SQLFetch(stmt.get());
+        if (rc == SQL_NO_DATA)
+            break;
+        odbc::Check(rc, SQL_HANDLE_STMT, stmt.get());
+        SchemaRow row;
+        row.catalog = odbc::GetDataText(stmt.get(), 1);
+        row.schema = odbc::GetDataText(stmt.get(), 2);
+        row.name = odbc::GetDataText(stmt.get(), 3);
+        row.type = odbc::GetDataText(stmt.get(), 4);
+        rows.append(std::move(row));
+    }
+    return rows;
+}
+
+QList<SchemaRow> Connection::tablesSchema()
+{
+    QList<SchemaRow> rows = readTables(nullptr);
+
+    // Drivers such as psqlODBC list system tables only when asked for them by type.
+    QSet<QString> seen;
+    auto keyOf = [](const SchemaRow& r) { return r.catalog + u'\x1f' + r.schema + u'\x1f' + r.name; };
+    for (const SchemaRow& r : rows)
+        seen.insert(keyOf(r));
+    try {
+        const QString systemTable = QStringLiteral("SYSTEM TABLE");
+        for (SchemaRow& r : readTables(&systemTable))
+            if (!seen.contains(keyOf(r))) {
+                seen.insert(keyOf(r));
+                rows.append(std::move(r));
+            }
+    } catch (const AppError&) {
+        // A driver that cannot filter by type has listed everything it knows already.
+    }
+
+    // Drivers that name the database in TABLE_CAT (MariaDB) list every database they can see.
+    const QString current = currentCatalog();
+    if (!current.isEmpty())
+        rows.removeIf([&](const SchemaRow& r) {
+            return r.schema.isEmpty() && !r.catalog.isEmpty() && r.catalog != current;
+        });
+    return rows;
+}

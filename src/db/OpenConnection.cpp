@@ -1,0 +1,21 @@
+#include "db/OpenConnection.h"
+
+#include "app/ErrorHandler.h"
+#include "config/SavedConnections.h"
+#include "db/Connection.h"
+#include "db/Placeholders.h"
+#include "lang/LanguageText.h"
+#include "lang/Prompts.h"
+
+std::unique_ptr<Connection> OpenConnection(TConnectionInfo& info)
+{
+    info.ConnectionString = ResolveConnectionString(info.ConnectionString, info);
+    auto connection = std::make_unique<Connection>();
+    try {
+        connection->open(info.ConnectionString);
+    } catch (const std::exception& e) {
+        ShowWarning(JoinMessage(GetLanguageText("1012", QStringLiteral("由于以下原因，连接数据库失败！")),
+                                ErrorMessage(e)));
+    }
+    return connection;
+}

@@ -1,0 +1,158 @@
+// Saved connections in option.xml.
+#include "common/TestSupport.h"
+#include "config/ConfigDocument.h"
+#include "config/SavedConnections.h"
+#include "config/TemplateCatalogue.h"
+
+#include <QTest>
+
+class TestSavedConnections : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { m_folder = std::make_unique<TempWorkFolder>(); }
+    void cleanup() { m_folder.reset(); }
+
+    void addAndList();
+    void duplicateNameWarnsOnceAndWritesNothing();
+    void customConnectKeepsNameAndDbName();
+    void update();
+    void deleteConnection();
+    void deletedTemplateListsWithEmptyString();
+    void specialCharactersRoundTrip();
+    void unknownTypeWritesNothing();
+
+private:
+    QByteArray option() const { return ReadAll(m_folder->path("option.xml")); }
+    std::unique_ptr<TempWorkFolder> m_folder;
+};
+
+namespace {
+const char kSql[] = "Microsoft SQL Server";
+
+QStringList fields(const TConnectionInfo& c)
+{
+    return {c.DBaseType, c.Name, c.UserName, c.PassWord, c.DbName, c.Addr, c.Version, c.Template, c.ConnectionString};
+}
+
+QStringList attributeNames(const QString& type, int index)
+{
+    const ConfigDocument doc = ConfigDocument::load();
+    QDomElement c = doc.select(ConfigPath().step("ConnectionInfo").step("dBaseType", type)).firstChildElement();
+    while (index-- > 0)
+        c = c.nextSiblingElement();
+    QStringList names;
+    for (int i = 0; i < c.attributes().count(); ++i)
+        names << c.attributes().item(i).nodeName();
+    names.sort();
+    return names;
+}
+}
+
+void TestSavedConnections::addAndList()
+{
+    QCOMPARE(ListConnections(kSql).size(), 0);
+    AddConnection(kSql, "prod", "sa", "pw", "db1", "sales", "2000", "Standard");
+    AddConnection(kSql, "empty", "", "", "", "", "2005", "Standard");
+    const auto list = ListConnections(kSql);
+    QCOMPARE(list.size(), 2);
+    QCOMPARE(fields(*list[0]),
+             QStringList({kSql, "prod", "sa", "pw", "sales", "db1", "2000", "Standard",
+                          "Provider=SQLOLEDB.1;Password=$PassWord;Persist Security Info=True;User ID=$UserName;"
+                          "Initial Catalog=$DbName;Data Source=$Addr"}));
+    QCOMPARE(list[1]->Name, QString("empty"));
+    QCOMPARE(attributeNames(kSql, 1),
+             QStringList({"Addr", "DbName", "Name", "PassWord", "Template", "UserName", "Version"}));
+    QVERIFY(option().contains("<Connection Name=\"prod\" UserName=\"sa\" PassWord=\"pw\" Addr=\"db1\" "
+                              "DbName=\"sales\" Version=\"2000\" Template=\"Standard\"/>"));
+}
+
+void TestSavedConnections::duplicateNameWarnsOnceAndWritesNothing()
+{
+    PromptRecorder prompts;
+    AddConnection(kSql, "A", "u", "p", "h", "d", "2000", "Standard");
+    const QByteArray before = option();
+    AddConnection(kSql, "A", "other", "p", "h", "d", "2000", "Standard");
+    QCOMPARE(option(), before);
+    QCOMPARE(prompts.texts(PromptKind::Warning), QStringList("连接名称已经存在！"));
+    AddConnection("Oracle DBMS", "A", "u", "p", "h", "d", "9i", "Oracle Provider for OLE DB");
+    QCOMPARE(prompts.prompts.size(), 1);
+    QCOMPARE(ListConnections(kSql).size(), 1);
+    QCOMPARE(ListConnections("Oracle DBMS").size(), 1);
+}
+
+void TestSavedConnections::customConnectKeepsNameAndDbName()
+{
+    AddConnection("Custom Connect", "file", "u", "p", "addr", "Driver=SQLite3;Database=/tmp/x.db", "v", "t");
+    QCOMPARE(attributeNames("Custom Connect", 0), QStringList({"DbName", "Name"}));
+    const auto list = ListConnections("Custom Connect");
+    QCOMPARE(list.size(), 1);
+    QCOMPARE(fields(*list[0]), QStringList({"Custom Connect", "file", "", "", "Driver=SQLite3;Database=/tmp/x.db",
+                                            "", "", "", "Driver=SQLite3;Database=/tmp/x.db"}));
+    UpdateConnection("Custom Connect", "file", "renamed", "u2", "p2", "a2", "DSN=x", "v2", "t2");
+    QCOMPARE(attributeNames("Custom Connect", 0), QStringList({"DbName", "Name"}));
+    QCOMPARE(ListConnections("Custom Connect")[0]->ConnectionString, QString("DSN=x"));
+}
+
+void TestSavedConnections::update()
+{
+    AddConnection(kSql, "A", "u", "p", "h", "d", "2000", "Standard");
+    AddConnection(kSql, "B", "u", "p", "h", "d", "2000", "Standard");
+    UpdateConnection(kSql, "A", "A", "u2", "p2", "h2", "d2", "2008", "Standard");
+    QCOMPARE(fields(*ListConnections(kSql)[0]).mid(1, 7), QStringList({"A", "u2", "p2", "d2", "h2", "2008", "Standard"}));
+    UpdateConnection(kSql, "A", "B", "u3", "p3", "h3", "d3", "2008", "Standard");   // rename onto another name
+    const auto list = ListConnections(kSql);
+    QCOMPARE(list.size(), 2);
+    QCOMPARE(list[0]->Name, QString("B"));
+    QCOMPARE(list[0]->UserName, QString("u3"));
+    QCOMPARE(list[1]->Name, QString("B"));
+    const QByteArray before = option();
+    UpdateConnection(kSql, "nope", "x", "", "", "", "", "", "");
+    QCOMPARE(option(), before);
+}
+
+void TestSavedConnections::deleteConnection()
+{
+    AddConnection(kSql, "A", "u", "p", "h", "d", "2000", "Standard");
+    AddConnection(kSql, "B", "u", "p", "h", "d", "2000", "Standard");
+    UpdateConnection(kSql, "B", "A", "second", "p", "h", "d", "2000", "Standard");
+    const QByteArray before = option();
+    QVERIFY(!DeleteConnection(kSql, "missing"));
+    QVERIFY(!DeleteConnection("No Type", "A"));
+    QCOMPARE(option(), before);
+    QVERIFY(DeleteConnection(kSql, "A"));   // only the first of that name
+    QCOMPARE(ListConnections(kSql).size(), 1);
+    QCOMPARE(ListConnections(kSql)[0]->UserName, QString("second"));
+}
+
+void TestSavedConnections::deletedTemplateListsWithEmptyString()
+{
+    AddConnection(kSql, "A", "u", "p", "h", "d", "2005", "File");
+    DeleteTemplate(kSql, "2005", "File");
+    const auto list = ListConnections(kSql);
+    QCOMPARE(list.size(), 1);
+    QCOMPARE(list[0]->Template, QString("File"));
+    QCOMPARE(list[0]->ConnectionString, QString());
+}
+
+void TestSavedConnections::specialCharactersRoundTrip()
+{
+    const QString password = "a&b<c>\"d'e;f=g 中文\t";
+    AddConnection(kSql, "x&<\"y", "user", password, "h", "d", "2000", "Standard");
+    QVERIFY(!option().contains(password.toUtf8()));
+    const auto list = ListConnections(kSql);
+    QCOMPARE(list.size(), 1);
+    QCOMPARE(list[0]->Name, QString("x&<\"y"));
+    QCOMPARE(list[0]->PassWord, password);
+    QVERIFY(DeleteConnection(kSql, "x&<\"y"));
+}
+
+void TestSavedConnections::unknownTypeWritesNothing()
+{
+    const QByteArray before = option();
+    AddConnection("No Type", "A", "u", "p", "h", "d", "v", "t");
+    QCOMPARE(option(), before);
+    QCOMPARE(ListConnections("No Type").size(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestSavedConnections)
+#include "tst_savedconnections.moc"
