@@ -3,6 +3,7 @@
 #include "app/StartupFiles.h"
 #include "app/WorkFolder.h"
 #include "config/ConfigDocument.h"
+#include "db/ConnectionStringParser.h"
 #include "lang/LanguageText.h"
 
 #include <QFile>
@@ -94,4 +95,22 @@ QList<QStringList> ReadTsv(const QString& name)
         rows << line.split(u'\t');
     }
     return rows;
+}
+
+QString TestPgOdbcString()
+{
+    return qEnvironmentVariable("KESTRINE_TEST_PG");
+}
+
+QString TestPgValue(const char* key)
+{
+    return ParseOdbcString(TestPgOdbcString()).value(QString::fromLatin1(key)).value_or(QString());
+}
+
+QString NewSqliteFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot create %s", qPrintable(path));
+    return QStringLiteral("Driver=SQLite3;Database=%1;").arg(path);
 }

@@ -48,3 +48,21 @@ private:
 [[nodiscard]] QString FixturePath(const QString& name);
 // Rows of a tab-separated fixture; lines starting with "#" are skipped.
 [[nodiscard]] QList<QStringList> ReadTsv(const QString& name);
+
+// The test PostgreSQL database as an ODBC connection string (KESTRINE_TEST_PG), or empty.
+[[nodiscard]] QString TestPgOdbcString();
+// One value of the test database's connection string (Server, Port, Database, UID, PWD).
+[[nodiscard]] QString TestPgValue(const char* key);
+
+// Skips the test when no test PostgreSQL is set up; under CI that is a failure instead.
+#define REQUIRE_TEST_PG()                                                                   \
+    do {                                                                                    \
+        if (TestPgOdbcString().isEmpty()) {                                                 \
+            if (qEnvironmentVariableIsSet("CI"))                                            \
+                QFAIL("KESTRINE_TEST_PG is not set: the test PostgreSQL was not started");  \
+            QSKIP("KESTRINE_TEST_PG is not set (scripts/test.sh starts a test PostgreSQL)"); \
+        }                                                                                   \
+    } while (false)
+
+// An empty SQLite file (the driver never creates one) and the ODBC string that opens it.
+[[nodiscard]] QString NewSqliteFile(const QString& path);

@@ -1,0 +1,28 @@
+#include "db/SchemaObjects.h"
+
+#include "db/Connection.h"
+
+QString ObjectCaption(const SchemaRow& row)
+{
+    return row.schema.isEmpty() ? row.name : row.schema + u'.' + row.name;
+}
+
+int ObjectImageIndex(const QString& tableType)
+{
+    if (tableType == QLatin1String("VIEW"))
+        return 40;
+    if (tableType == QLatin1String("SYSTEM TABLE"))
+        return 41;
+    return 27;
+}
+
+bool ObjectKindAccepts(int kind, const QString& tableType)
+{
+    switch (kind) {
+    case ObjectKindTable: return tableType == QLatin1String("TABLE");
+    case ObjectKindView: return tableType == QLatin1String("VIEW");
+    case ObjectKindSystemTable: return tableType == QLatin1String("SYSTEM TABLE");
+    case ObjectKindAll: return true;
+    default: return false;
+    }
+}

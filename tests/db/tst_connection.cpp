@@ -1,0 +1,266 @@
+// Opening connections, running statements and listing tables, against a real SQLite file and
+// the test PostgreSQL server.
+#include "common/TestSupport.h"
+#include "config/SavedConnections.h"
+#include "config/Settings.h"
+#include "db/Connection.h"
+#include "db/OpenConnection.h"
+#include "db/Placeholders.h"
+#include "db/SchemaObjects.h"
+#include "db/odbc/OdbcError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSet>
+#include <QTest>
+
+class TestConnection : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void placeholders_data();
+    void placeholders();
+    void openConnectionResolvesAndKeepsTheString();
+    void openFailures_data();
+    void openFailures();
+    void execute_data();
+    void execute();
+    void tablesSchemaSqlite();
+    void tablesSchemaPostgres();
+    void objectRows_data();
+    void objectRows();
+
+private:
+    std::unique_ptr<TempWorkFolder> m_folder;
+    QString m_sqlite;   // ODBC string of a scratch SQLite file
+};
+
+namespace {
+// The test database reached the way a saved PostgreSQL connection reaches it.
+QString pgStored(const QString& password = TestPgValue("PWD"), const QString& database = TestPgValue("Database"))
+{
+    return QStringLiteral("Provider=PostgreSQL OLE DB Provider;Data Source=%1:%2;location=%3;User ID=%4;"
+                          "password=%5;timeout=10;")
+        .arg(TestPgValue("Server"), TestPgValue("Port"), database, TestPgValue("UID"), password);
+}
+
+struct Completed {
+    QString text;
+    bool ok;
+    QString error;
+};
+}
+
+void TestConnection::initTestCase()
+{
+    m_folder = std::make_unique<TempWorkFolder>();
+    SetLanguage("English");
+    m_sqlite = NewSqliteFile(m_folder->dataHome() + "/scratch.db");
+}
+
+void TestConnection::placeholders_data()
+{
+    QTest::addColumn<QString>("templ");
+    QTest::addColumn<QStringList>("values");   // UserName, PassWord, Addr, DbName
+    QTest::addColumn<QString>("expected");
+    const QStringList plain{"u", "p", "host", "db"};
+    QTest::newRow("every occurrence, value follows the dot")
+        << "Provider=ASAProv.90;Eng=$Addr.$DbName;Uid=$UserName;Pwd=$PassWord; Links=tcpip(Host=$Addr);" << plain
+        << "Provider=ASAProv.90;Eng=host.db;Uid=u;Pwd=p; Links=tcpip(Host=host);";
+    QTest::newRow("inside a value") << "Data Source=$DbName@$Addr" << plain << "Data Source=db@host";
+    QTest::newRow("other letter case stays") << "a=$addr;b=$DBNAME;c=$Addr" << plain << "a=$addr;b=$DBNAME;c=host";
+    QTest::newRow("later placeholder inside an earlier value")
+        << "User=$UserName;Db=$DbName" << QStringList{"me$DbName", "p", "h", "db"} << "User=medb;Db=db";
+    QTest::newRow("earlier placeholder inside a later value is kept")
+        << "Db=$DbName" << QStringList{"u", "p", "h", "$UserName"} << "Db=$UserName";
+    QTest::newRow("empty values") << "Uid=$UserName;Pwd=$PassWord;" << QStringList{"", "", "", ""} << "Uid=;Pwd=;";
+    QTest::newRow("separators go in unescaped") << "Pwd=$PassWord;Uid=$UserName"
+                                                << QStringList{"u", "a;b=c", "", ""} << "Pwd=a;b=c;Uid=u";
+    QTest::newRow("a lone dollar") << "x=$;y=$Add;z=$$Addr" << plain << "x=$;y=$Add;z=$host";
+}
+
+void TestConnection::placeholders()
+{
+    QFETCH(QString, templ);
+    QFETCH(QStringList, values);
+    QFETCH(QString, expected);
+    TConnectionInfo info;
+    info.UserName = values[0];
+    info.PassWord = values[1];
+    info.Addr = values[2];
+    info.DbName = values[3];
+    QCOMPARE(ResolveConnectionString(templ, info), expected);
+}
+
+void TestConnection::openConnectionResolvesAndKeepsTheString()
+{
+    TConnectionInfo info;
+    info.DbName = m_folder->dataHome() + "/scratch.db";
+    info.ConnectionString = "Driver=SQLite3;Database=$DbName;";
+    PromptRecorder prompts;
+    for (int round = 0; round < 2; ++round) {
+        auto connection = OpenConnection(info);
+        QVERIFY(connection->isOpen());
+        QCOMPARE(info.ConnectionString, "Driver=SQLite3;Database=" + info.DbName + ";");
+        QCOMPARE(connection->odbcConnectionString(), info.ConnectionString + "NoCreat=1;");
+    }
+    QCOMPARE(prompts.prompts.size(), 0);
+}
+
+void TestConnection::openFailures_data()
+{
+    QTest::addColumn<bool>("postgres");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("driverSays");
+    const QString missing = QDir::tempPath() + "/kestrine-no-such-dir/missing.db";
+    QTest::newRow("empty (template deleted)") << false << "" << "The connection string is empty.";
+    QTest::newRow("malformed") << false << "Provider=SQLOLEDB;Data Source" << "Malformed connection string";
+    QTest::newRow("unknown driver") << false << "Driver={NoSuchDriver};Database=x" << "Can't open lib 'NoSuchDriver'";
+    QTest::newRow("no Linux driver") << false << "Provider=MSDAORA.1;Data Source=orcl;" << "MSDAORA.1";
+    QTest::newRow("missing SQLite file") << false << "Driver=SQLite3;Database=" + missing << "connect failed";
+    QTest::newRow("missing SQLite file in an existing folder")
+        << false << "Driver=SQLite3;Database=" + QDir::tempPath() + "/kestrine-missing.db" << "connect failed";
+    QTest::newRow("refused") << false
+                             << "Provider=PostgreSQL OLE DB Provider;Data Source=127.0.0.1:1;location=x;User ID=u;"
+                             << "Connection refused";
+    QTest::newRow("bad password") << true << "" << "password authentication failed";
+    QTest::newRow("unknown database") << true << "" << "database \"no_such_db\" does not exist";
+}
+
+void TestConnection::openFailures()
+{
+    QFETCH(bool, postgres);
+    QFETCH(QString, stored);
+    QFETCH(QString, driverSays);
+    if (postgres) {
+        REQUIRE_TEST_PG();
+        stored = driverSays.startsWith("password") ? pgStored("wrong") : pgStored(TestPgValue("PWD"), "no_such_db");
+    }
+    const QByteArray option = ReadAll(m_folder->path("option.xml"));
+    PromptRecorder prompts;
+    TConnectionInfo info;
+    info.ConnectionString = stored;
+    auto connection = OpenConnection(info);
+    QVERIFY(!connection->isOpen());
+    QCOMPARE(prompts.prompts.size(), 1);
+    const QString text = prompts.prompts[0].text;
+    QCOMPARE(prompts.prompts[0].kind, PromptKind::Warning);
+    QVERIFY2(text.startsWith("For the following reasons, the failure to connect database！\r\r"), qPrintable(text));
+    QVERIFY2(text.contains(driverSays), qPrintable(text));
+    QVERIFY(!QFile::exists(QDir::tempPath() + "/kestrine-missing.db"));
+    QCOMPARE(ReadAll(m_folder->path("option.xml")), option);
+    connection->close();   // closing a closed connection is harmless
+}
+
+void TestConnection::execute_data()
+{
+    QTest::addColumn<bool>("postgres");
+    QTest::newRow("SQLite") << false;
+    QTest::newRow("PostgreSQL") << true;
+}
+
+void TestConnection::execute()
+{
+    QFETCH(bool, postgres);
+    if (postgres)
+        REQUIRE_TEST_PG();
+    Connection c;
+    QList<Completed> completed;
+    c.setExecuteCompleteHandler([&](const QString& text, bool ok, const QString& error) {
+        completed.append({text, ok, error});
+    });
+    c.open(postgres ? pgStored() : m_sqlite);
+    QVERIFY(c.isOpen());
+    c.execute("drop table if exists kexec");
+    c.execute("create table kexec (id integer primary key, name varchar(20))");
+    QCOMPARE(c.execute("insert into kexec values (1, 'a'), (2, '中文')"), 2);
+    QCOMPARE(c.execute("update kexec set name = name"), 2);
+    QCOMPARE(c.execute("delete from kexec where id = 99"), 0);
+    QCOMPARE(c.execute("delete from kexec where id = 1"), 1);
+    QVERIFY_THROWS_EXCEPTION(OdbcError, c.execute("selec 1"));
+    QCOMPARE(completed.size(), 7);
+    QCOMPARE(completed[2].text, QString("insert into kexec values (1, 'a'), (2, '中文')"));
+    QVERIFY(completed[2].ok && completed[2].error.isEmpty());
+    QCOMPARE(completed[6].text, QString("selec 1"));
+    QVERIFY(!completed[6].ok);
+    QVERIFY2(completed[6].error.contains("syntax error"), qPrintable(completed[6].error));
+    c.execute("drop table kexec");
+    c.close();
+    QVERIFY(!c.isOpen());
+    QVERIFY_THROWS_EXCEPTION(AppError, c.execute("select 1"));
+}
+
+void TestConnection::tablesSchemaSqlite()
+{
+    const QString path = m_folder->dataHome() + "/schema.db";
+    Connection c;
+    c.open(NewSqliteFile(path));
+    c.execute("create table t (id integer primary key, name text)");
+    c.execute("create view v as select name from t");
+    QList<QStringList> rows;
+    for (const SchemaRow& r : c.tablesSchema())
+        rows << QStringList{r.catalog, r.schema, r.name, r.type, ObjectCaption(r)};
+    QCOMPARE(rows, QList<QStringList>({{"", "", "t", "TABLE", "t"}, {"", "", "v", "VIEW", "v"}}));
+}
+
+void TestConnection::tablesSchemaPostgres()
+{
+    REQUIRE_TEST_PG();
+    Connection c;
+    c.open(pgStored());
+    for (const char* sql : {"drop schema if exists kother cascade", "drop view if exists kv",
+                            "drop table if exists kt", "create schema kother", "create table kt (id int)",
+                            "create view kv as select id from kt", "create table kother.kt2 (x int)"})
+        c.execute(sql);
+    const QList<SchemaRow> rows = c.tablesSchema();
+    QMap<QString, QString> typeByCaption;
+    QSet<QString> systemSchemas;
+    for (const SchemaRow& r : rows) {
+        QVERIFY2(!typeByCaption.contains(ObjectCaption(r)), qPrintable("duplicate " + ObjectCaption(r)));
+        typeByCaption.insert(ObjectCaption(r), r.type);
+        if (r.type == "SYSTEM TABLE")
+            systemSchemas.insert(r.schema);
+    }
+    QCOMPARE(typeByCaption.value("public.kt"), QString("TABLE"));
+    QCOMPARE(typeByCaption.value("public.kv"), QString("VIEW"));
+    QCOMPARE(typeByCaption.value("kother.kt2"), QString("TABLE"));
+    QCOMPARE(typeByCaption.value("pg_catalog.pg_class"), QString("SYSTEM TABLE"));
+    QVERIFY(systemSchemas.contains("information_schema"));
+    // Unrestricted rows come first, in the driver's order.
+    QVERIFY(rows.first().type != "SYSTEM TABLE");
+    c.execute("drop schema kother cascade");
+    c.execute("drop view kv");
+    c.execute("drop table kt");
+}
+
+void TestConnection::objectRows_data()
+{
+    QTest::addColumn<QString>("schema");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("image");
+    QTest::addColumn<QString>("kinds");   // which of kinds 0..3 accept it
+    QTest::newRow("table with schema") << "dbo" << "TABLE" << "dbo.x" << 27 << "03";
+    QTest::newRow("table without schema") << "" << "TABLE" << "x" << 27 << "03";
+    QTest::newRow("view") << "s" << "VIEW" << "s.x" << 40 << "13";
+    QTest::newRow("system table") << "" << "SYSTEM TABLE" << "x" << 41 << "23";
+    QTest::newRow("other type") << "" << "MATVIEW" << "x" << 27 << "3";
+    QTest::newRow("type in other case") << "" << "view" << "x" << 27 << "3";
+}
+
+void TestConnection::objectRows()
+{
+    QFETCH(QString, schema);
+    QFETCH(QString, type);
+    QFETCH(QString, caption);
+    QFETCH(int, image);
+    QFETCH(QString, kinds);
+    const SchemaRow row{"cat", schema, "x", type};
+    QCOMPARE(ObjectCaption(row), caption);
+    QCOMPARE(ObjectImageIndex(type), image);
+    for (int kind = -1; kind <= 4; ++kind)
+        QCOMPARE(ObjectKindAccepts(kind, type), kinds.contains(QString::number(kind)));
+}
+
+QTEST_GUILESS_MAIN(TestConnection)
+#include "tst_connection.moc"
