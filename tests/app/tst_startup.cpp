@@ -2,6 +2,7 @@
 #include "app/EmbeddedResource.h"
 #include "app/MainForm.h"
 #include "app/MainStatusBar.h"
+#include "app/SplashWindow.h"
 #include "app/WorkFolder.h"
 #include "common/TestSupport.h"
 #include "config/Settings.h"
@@ -26,6 +27,7 @@ private slots:
     void malformedOptionIsShownAndKept();
     void unreadableScratchDoesNotStopStartup();
     void progressBarFollowsStatusBar();
+    void splashShowsItsPicture();
 };
 
 namespace {
@@ -192,6 +194,17 @@ void TestStartup::progressBarFollowsStatusBar()
     auto* bar = run.window.findChild<MainStatusBar*>("dxStatusBar1");
     bar->resize(1500, 30);
     QCOMPARE(run.window.StatusProgressBar->geometry(), QRect(782, 2, 562, 26));
+}
+
+void TestStartup::splashShowsItsPicture()
+{
+    TLogoWindowFRM splash;
+    QCOMPARE(splash.size(), QSize(433, 329));
+    QVERIFY(splash.windowFlags() & Qt::FramelessWindowHint);
+    const QImage shown = splash.grab().toImage();
+    const QImage picture(":/images/splash.jpg");
+    QVERIFY(!picture.isNull());
+    QCOMPARE(shown.pixel(200, 300), picture.pixel(200, 300));
 }
 
 QTEST_MAIN(TestStartup)
