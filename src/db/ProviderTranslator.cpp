@@ -294,15 +294,23 @@ bool isSqliteDriver(const QString& driver)
            || driver.endsWith(QLatin1String("libsqlite3odbc.so"));
 }
 
-// An ODBC string handed through; the SQLite3 driver is told never to create a file.
+// An ODBC string handed through. The SQLite3 driver is told never to create a file, and to
+// step through a result instead of reading all of it into memory first; a key the user wrote
+// wins.
 OdbcTarget passThrough(QString odbcString)
 {
     const KeyValueList keys = ParseOdbcString(odbcString);
-    if (isSqliteDriver(driverOf(keys)) && !keys.contains(u"NoCreat")) {
-        odbcString = odbcString.trimmed();
-        if (!odbcString.endsWith(u';'))
-            odbcString += u';';
-        odbcString += QStringLiteral("NoCreat=1;");
+    if (isSqliteDriver(driverOf(keys))) {
+        auto add = [&](const char16_t* key, const char* keyValue) {
+            if (keys.contains(key))
+                return;
+            odbcString = odbcString.trimmed();
+            if (!odbcString.endsWith(u';'))
+                odbcString += u';';
+            odbcString += QLatin1String(keyValue) + u';';
+        };
+        add(u"NoCreat", "NoCreat=1");
+        add(u"StepAPI", "StepAPI=1");
     }
     return {odbcString, QString(), std::nullopt};
 }

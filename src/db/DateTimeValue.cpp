@@ -1,0 +1,140 @@
+#include "db/DateTimeValue.h"
+
+#include <QRegularExpression>
+
+namespace datetime {
+
+// Howard Hinnant's civil-date algorithms.
+std::int64_t DaysFromCivil(int y, unsigned m, unsigned d)
+{
+    y -= m <= 2;
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = unsigned(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + std::int64_t(doe) - 719468;
+}
+
+void CivilFromDays(std::int64_t z, int& year, unsigned& month, unsigned& day)
+{
+    z += 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned doe = unsigned(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const std::int64_t y = std::int64_t(yoe) + era * 400;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    day = doy - (153 * mp + 2) / 5 + 1;
+    month = mp < 10 ? mp + 3 : mp - 9;
+    year = int(y + (month <= 2));
+}
+
+std::int64_t MakeTime(unsigned hour, unsigned minute, unsigned second, std::uint32_t micros)
+{
+    return ((std::int64_t(hour) * 60 + minute) * 60 + second) * 1'000'000 + micros;
+}
+
+std::int64_t MakeTimestamp(std::int64_t days, std::int64_t timeMicros)
+{
+    return days * kMicrosPerDay + timeMicros;
+}
+
+QString FormatDate(std::int64_t days)
+{
+    int y;
+    unsigned m, d;
+    CivilFromDays(days, y, m, d);
+    return QStringLiteral("%1-%2-%3").arg(y, 4, 10, QLatin1Char('0')).arg(m, 2, 10, QLatin1Char('0')).arg(d, 2, 10, QLatin1Char('0'));
+}
+
+QString FormatTime(std::int64_t micros)
+{
+    const std::int64_t seconds = micros / 1'000'000;
+    const int fraction = int(micros % 1'000'000);
+    QString s = QStringLiteral("%1:%2:%3")
+                    .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
+                    .arg((seconds / 60) % 60, 2, 10, QLatin1Char('0'))
+                    .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    if (fraction != 0) {
+        QString f = QStringLiteral("%1").arg(fraction, 6, 10, QLatin1Char('0'));
+        while (f.endsWith(u'0'))
+            f.chop(1);
+        s += u'.' + f;
+    }
+    return s;
+}
+
+QString FormatTimestamp(std::int64_t micros)
+{
+    std::int64_t days = micros / kMicrosPerDay;
+    std::int64_t rest = micros % kMicrosPerDay;
+    if (rest < 0) {
+        rest += kMicrosPerDay;
+        --days;
+    }
+    return FormatDate(days) + u' ' + FormatTime(rest);
+}
+
+namespace {
+bool validDate(int y, unsigned m, unsigned d)
+{
+    if (m < 1 || m > 12 || d < 1)
+        return false;
+    static const unsigned lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    return d <= lengths[m - 1] + (m == 2 && leap ? 1 : 0);
+}
+
+std::optional<std::int64_t> timeOf(const QRegularExpressionMatch& m, int first)
+{
+    if (m.captured(first).isEmpty())
+        return 0;
+    const unsigned h = m.captured(first).toUInt(), mi = m.captured(first + 1).toUInt(),
+                   s = m.captured(first + 2).isEmpty() ? 0 : m.captured(first + 2).toUInt();
+    if (h > 23 || mi > 59 || s > 59)
+        return std::nullopt;
+    QString fraction = m.captured(first + 3);
+    fraction = (fraction + QStringLiteral("000000")).left(6);
+    return MakeTime(h, mi, s, fraction.toUInt());
+}
+}
+
+std::optional<std::int64_t> ParseTimestamp(QStringView text)
+{
+    static const QRegularExpression re(QStringLiteral(
+        "^\\s*(\\d{4})[-/](\\d{1,2})[-/](\\d{1,2})(?:[ T]+(\\d{1,2}):(\\d{2})(?::(\\d{2})(?:\\.(\\d{1,9}))?)?)?\\s*$"));
+    const QRegularExpressionMatch m = re.match(text.toString());
+    if (!m.hasMatch())
+        return std::nullopt;
+    const int y = m.captured(1).toInt();
+    const unsigned mo = m.captured(2).toUInt(), d = m.captured(3).toUInt();
+    if (!validDate(y, mo, d))
+        return std::nullopt;
+    const auto t = timeOf(m, 4);
+    if (!t)
+        return std::nullopt;
+    return MakeTimestamp(DaysFromCivil(y, mo, d), *t);
+}
+
+std::optional<std::int64_t> ParseDate(QStringView text)
+{
+    const auto ts = ParseTimestamp(text);
+    if (!ts)
+        return std::nullopt;
+    std::int64_t days = *ts / kMicrosPerDay;
+    if (*ts % kMicrosPerDay < 0)
+        --days;
+    return days;
+}
+
+std::optional<std::int64_t> ParseTime(QStringView text)
+{
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*(\\d{1,2}):(\\d{2})(?::(\\d{2})(?:\\.(\\d{1,9}))?)?\\s*$"));
+    const QRegularExpressionMatch m = re.match(text.toString());
+    if (!m.hasMatch())
+        return std::nullopt;
+    return timeOf(m, 1);
+}
+
+}   // namespace datetime

@@ -1,0 +1,20 @@
+#pragma once
+// Stored values to and from the text the grid shows and the user types.
+#include "db/dataset/ColumnValues.h"
+#include "db/dataset/ResultFetcher.h"
+
+#include <QString>
+#include <bit>
+#include <optional>
+
+// The text of a stored value as the grid shows it: numbers in full precision (15 significant
+// digits for approximate numbers), dates as yyyy-MM-dd, times as hh:mm:ss, booleans as
+// True/False, BLOBs as "(BLOB)", other bytes in hexadecimal. NULL is the empty text.
+[[nodiscard]] QString CellDisplayText(const FieldInfo& field, const ColumnValues& column, std::int64_t row);
+[[nodiscard]] QString CellDisplayText(const FieldInfo& field, const CellValue& value);
+
+// The value a text stands for in a field of the given type; nullopt when it does not fit.
+[[nodiscard]] std::optional<CellValue> ParseCellText(const FieldInfo& field, const QString& text);
+
+[[nodiscard]] inline double WordAsDouble(std::uint64_t w) { return std::bit_cast<double>(w); }
+[[nodiscard]] inline std::uint64_t DoubleAsWord(double d) { return std::bit_cast<std::uint64_t>(d); }

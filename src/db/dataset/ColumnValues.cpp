@@ -1,0 +1,184 @@
+#include "db/dataset/ColumnValues.h"
+
+#include "app/AppError.h"
+
+#include <cstring>
+
+namespace {
+bool HoldsBytes(Storage s)
+{
+    return s == Storage::Text || s == Storage::Binary || s == Storage::Decimal;
+}
+
+void AppendUtf8(std::string& out, const char16_t* s, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i) {
+        std::uint32_t c = s[i];
+        if (c < 0x80) {
+            out.push_back(char(c));
+            continue;
+        }
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+            ++i;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = 0xFFFD;   // a lone surrogate
+        }
+        if (c < 0x800) {
+            out.push_back(char(0xC0 | (c >> 6)));
+        } else if (c < 0x10000) {
+            out.push_back(char(0xE0 | (c >> 12)));
+            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+        } else {
+            out.push_back(char(0xF0 | (c >> 18)));
+            out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
+            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+        }
+        out.push_back(char(0x80 | (c & 0x3F)));
+    }
+}
+}   // namespace
+
+ColumnValues::ColumnValues(Storage storage) : m_storage(storage), m_holdsBytes(HoldsBytes(storage))
+{
+    if (m_holdsBytes)
+        m_pendingEnds.reserve(kBlockRows);
+    else
+        m_pendingWords.reserve(kBlockRows);
+}
+
+void ColumnValues::appendNull()
+{
+    m_pendingNulls[m_pendingRows >> 6] |= std::uint64_t(1) << (m_pendingRows & 63);
+    if (m_holdsBytes)
+        m_pendingEnds.push_back(std::uint32_t(m_pendingBytes.size()));
+    else
+        m_pendingWords.push_back(0);
+    ++m_pendingRows;
+    sealIfFull();
+}
+
+void ColumnValues::appendWord(std::uint64_t word)
+{
+    m_pendingWords.push_back(word);
+    ++m_pendingRows;
+    sealIfFull();
+}
+
+void ColumnValues::appendBytes(const char* data, std::size_t size)
+{
+    if (m_pendingBytes.size() + size > 0xFFFFFFFFu)
+        throw AppError(QStringLiteral("a block of values is larger than 4 GiB"));
+    m_pendingBytes.append(data, size);
+    m_pendingEnds.push_back(std::uint32_t(m_pendingBytes.size()));
+    ++m_pendingRows;
+    sealIfFull();
+}
+
+void ColumnValues::appendUtf16(const char16_t* data, std::size_t length)
+{
+    AppendUtf8(m_pendingBytes, data, length);
+    if (m_pendingBytes.size() > 0xFFFFFFFFu)
+        throw AppError(QStringLiteral("a block of values is larger than 4 GiB"));
+    m_pendingEnds.push_back(std::uint32_t(m_pendingBytes.size()));
+    ++m_pendingRows;
+    sealIfFull();
+}
+
+void ColumnValues::sealIfFull()
+{
+    if (m_pendingRows == kBlockRows)
+        seal();
+}
+
+void ColumnValues::seal()
+{
+    if (m_pendingRows == 0)
+        return;
+    Block& b = m_blocks.emplace_back();
+    b.rows = m_pendingRows;
+    std::memcpy(b.nulls, m_pendingNulls, sizeof b.nulls);
+    if (m_holdsBytes) {
+        b.ends.reset(new std::uint32_t[std::size_t(m_pendingRows)]);
+        std::memcpy(b.ends.get(), m_pendingEnds.data(), sizeof(std::uint32_t) * std::size_t(m_pendingRows));
+        b.bytes.reset(new char[m_pendingBytes.size() + 1]);
+        std::memcpy(b.bytes.get(), m_pendingBytes.data(), m_pendingBytes.size());
+    } else {
+        b.words.reset(new std::uint64_t[std::size_t(m_pendingRows)]);
+        std::memcpy(b.words.get(), m_pendingWords.data(), sizeof(std::uint64_t) * std::size_t(m_pendingRows));
+    }
+    m_rows += m_pendingRows;
+    m_pendingRows = 0;
+    m_pendingWords.clear();
+    m_pendingEnds.clear();
+    m_pendingBytes.clear();
+    std::memset(m_pendingNulls, 0, sizeof m_pendingNulls);
+}
+
+void ColumnValues::finishFetch()
+{
+    seal();
+    m_pendingWords.shrink_to_fit();
+    m_pendingEnds.shrink_to_fit();
+    m_pendingBytes.shrink_to_fit();
+}
+
+const CellValue* ColumnValues::overrideOf(std::int64_t row) const
+{
+    if (m_overrides.empty())
+        return nullptr;
+    const auto it = m_overrides.find(row);
+    return it == m_overrides.end() ? nullptr : &it->second;
+}
+
+bool ColumnValues::isNull(std::int64_t row) const
+{
+    if (const CellValue* o = overrideOf(row))
+        return o->null;
+    if (row >= m_rows)
+        return true;
+    const Block& b = m_blocks[std::size_t(row >> kBlockShift)];
+    const int i = int(row & (kBlockRows - 1));
+    return (b.nulls[i >> 6] >> (i & 63)) & 1;
+}
+
+std::uint64_t ColumnValues::word(std::int64_t row) const
+{
+    if (const CellValue* o = overrideOf(row))
+        return o->word;
+    if (row >= m_rows || m_holdsBytes)
+        return 0;
+    return m_blocks[std::size_t(row >> kBlockShift)].words[std::size_t(row & (kBlockRows - 1))];
+}
+
+std::string_view ColumnValues::bytes(std::int64_t row) const
+{
+    if (const CellValue* o = overrideOf(row))
+        return o->bytes;
+    if (row >= m_rows || !m_holdsBytes)
+        return {};
+    const Block& b = m_blocks[std::size_t(row >> kBlockShift)];
+    const int i = int(row & (kBlockRows - 1));
+    const std::uint32_t begin = i == 0 ? 0 : b.ends[i - 1];
+    return {b.bytes.get() + begin, b.ends[i] - begin};
+}
+
+CellValue ColumnValues::cell(std::int64_t row) const
+{
+    if (isNull(row))
+        return CellValue::Null();
+    if (m_holdsBytes)
+        return CellValue::Bytes(std::string(bytes(row)));
+    return CellValue::Word(word(row));
+}
+
+void ColumnValues::setCell(std::int64_t row, CellValue value)
+{
+    m_overrides[row] = std::move(value);
+}
+
+ColumnValues::BlockView ColumnValues::block(int index) const
+{
+    const Block& b = m_blocks[std::size_t(index)];
+    return {b.rows, b.words.get(), b.ends.get(), b.bytes.get(), b.nulls};
+}

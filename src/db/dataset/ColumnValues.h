@@ -1,0 +1,103 @@
+#pragma once
+// The values of one result column, held compactly: rows are kept in blocks of 1024; numbers,
+// dates and times as 64-bit words, texts (UTF-8) and bytes in one exact-size arena per block
+// with end offsets, NULLs in a bitmap. Values changed or appended after the fetch are kept
+// aside per row and win over the fetched ones.
+#include "db/FieldTypes.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+// One value outside the blocks (an edit, or a value about to be written).
+struct CellValue {
+    bool null = true;
+    std::uint64_t word = 0;   // integer, bit pattern of a double, days, microseconds
+    std::string bytes;        // text (UTF-8), exact number text, or bytes
+
+    static CellValue Null() { return {}; }
+    static CellValue Word(std::uint64_t w) { return {false, w, {}}; }
+    static CellValue Bytes(std::string b) { return {false, 0, std::move(b)}; }
+    friend bool operator==(const CellValue&, const CellValue&) = default;
+};
+
+class ColumnValues {
+public:
+    static constexpr int kBlockShift = 10;
+    static constexpr int kBlockRows = 1 << kBlockShift;
+
+    explicit ColumnValues(Storage storage);
+    ColumnValues(ColumnValues&&) noexcept = default;
+    ColumnValues& operator=(ColumnValues&&) noexcept = default;
+
+    [[nodiscard]] Storage storage() const { return m_storage; }
+    [[nodiscard]] bool holdsBytes() const { return m_holdsBytes; }
+    // Rows stored in blocks (the fetched rows); appended rows live only as overrides.
+    [[nodiscard]] std::int64_t fetchedRows() const { return m_rows; }
+
+    // --- filling, in row order; finishFetch() seals the last block ---
+    void appendNull();
+    void appendWord(std::uint64_t word);
+    void appendBytes(const char* data, std::size_t size);
+    // Appends UTF-16 text as UTF-8.
+    void appendUtf16(const char16_t* data, std::size_t length);
+    void finishFetch();
+
+    // --- reading ---
+    [[nodiscard]] bool isNull(std::int64_t row) const;
+    [[nodiscard]] std::uint64_t word(std::int64_t row) const;
+    [[nodiscard]] std::string_view bytes(std::int64_t row) const;
+    [[nodiscard]] CellValue cell(std::int64_t row) const;
+    [[nodiscard]] bool hasOverrides() const { return !m_overrides.empty(); }
+
+    // --- changes after the fetch ---
+    void setCell(std::int64_t row, CellValue value);
+    void dropOverride(std::int64_t row) { m_overrides.erase(row); }
+
+    // Walks the fetched rows of block `b` without per-row lookups (overrides not applied).
+    struct BlockView {
+        int rows = 0;
+        const std::uint64_t* words = nullptr;
+        const std::uint32_t* ends = nullptr;
+        const char* bytes = nullptr;
+        const std::uint64_t* nulls = nullptr;
+        [[nodiscard]] bool isNull(int i) const { return (nulls[i >> 6] >> (i & 63)) & 1; }
+        [[nodiscard]] std::string_view text(int i) const
+        {
+            const std::uint32_t begin = i == 0 ? 0 : ends[i - 1];
+            return {bytes + begin, ends[i] - begin};
+        }
+    };
+    [[nodiscard]] int blockCount() const { return int(m_blocks.size()); }
+    [[nodiscard]] BlockView block(int b) const;
+
+private:
+    struct Block {
+        int rows = 0;
+        std::unique_ptr<std::uint64_t[]> words;
+        std::unique_ptr<std::uint32_t[]> ends;
+        std::unique_ptr<char[]> bytes;
+        std::uint64_t nulls[kBlockRows / 64] = {};
+    };
+    void sealIfFull();
+    void seal();
+    [[nodiscard]] const CellValue* overrideOf(std::int64_t row) const;
+
+    Storage m_storage;
+    bool m_holdsBytes;
+    std::int64_t m_rows = 0;
+    std::vector<Block> m_blocks;
+
+    // The block being filled.
+    int m_pendingRows = 0;
+    std::vector<std::uint64_t> m_pendingWords;
+    std::vector<std::uint32_t> m_pendingEnds;
+    std::string m_pendingBytes;
+    std::uint64_t m_pendingNulls[kBlockRows / 64] = {};
+
+    std::unordered_map<std::int64_t, CellValue> m_overrides;
+};

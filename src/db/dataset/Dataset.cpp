@@ -1,0 +1,542 @@
+#include "db/dataset/Dataset.h"
+
+#include "db/Connection.h"
+#include "db/dataset/CellText.h"
+#include "db/dataset/FilterEvaluator.h"
+#include "db/odbc/OdbcError.h"
+#include "db/odbc/OdbcHandles.h"
+
+#include <charconv>
+
+namespace {
+bool IsSqliteDriver(const QString& driverName)
+{
+    return driverName.contains(QLatin1String("sqlite"), Qt::CaseInsensitive);
+}
+
+bool HasBlockGetData(SQLHDBC dbc)
+{
+    SQLUINTEGER extensions = 0;
+    return odbc::Succeeded(SQLGetInfo(dbc, SQL_GETDATA_EXTENSIONS, &extensions, sizeof extensions, nullptr))
+           && (extensions & SQL_GD_BLOCK);
+}
+}   // namespace
+
+Dataset::Dataset() = default;
+Dataset::~Dataset() = default;
+
+bool Dataset::open(Connection& connection, const QString& sql)
+{
+    close();
+    m_connection = &connection;
+    m_sql = sql;
+    FetchedResult result;
+    qint64 affected = 0;
+    bool hasRows = false;
+    try {
+        odbc::Handle stmt = connection.newStatement();
+        std::vector<SQLWCHAR> text = odbc::ToSqlW(sql);
+        SQLRETURN rc = SQLExecDirectW(stmt.get(), text.data(), SQLINTEGER(text.size() - 1));
+        // Skip leading results without columns (a batch may start with changes).
+        for (;;) {
+            if (rc == SQL_NO_DATA)
+                break;
+            odbc::Check(rc, SQL_HANDLE_STMT, stmt.get());
+            std::vector<FieldInfo> fields = DescribeResult(stmt.get());
+            if (!fields.empty()) {
+                FetchOptions options;
+                options.narrowText = IsSqliteDriver(connection.driverName());
+                options.blockGetData = HasBlockGetData(connection.handle());
+                result = FetchResult(stmt.get(), std::move(fields), options);
+                hasRows = true;
+                break;
+            }
+            SQLLEN count = -1;
+            if (odbc::Succeeded(SQLRowCount(stmt.get(), &count)) && count > 0)
+                affected += count;
+            rc = SQLMoreResults(stmt.get());
+        }
+        SQLFreeStmt(stmt.get(), SQL_CLOSE);
+    } catch (const AppError& e) {
+        connection.reportExecuteComplete(sql, false, e.message());
+        close();
+        throw;
+    }
+    connection.reportExecuteComplete(sql, true, QString());
+    if (!hasRows) {
+        m_affected = affected;
+        return false;
+    }
+    m_affected = -1;
+    m_fields = std::move(result.fields);
+    m_columns = std::move(result.columns);
+    m_fetchedRows = result.rows;
+    m_state = State::Browse;
+    decideWriteTarget(connection);
+    first();
+    return true;
+}
+
+void Dataset::close()
+{
+    m_state = State::Inactive;
+    m_fields.clear();
+    m_columns.clear();
+    m_fetchedRows = m_appendedRows = 0;
+    m_liveIsIdentity = true;
+    m_live.clear();
+    m_live.shrink_to_fit();
+    m_filtered = false;
+    m_filterText.clear();
+    m_visible.clear();
+    m_visible.shrink_to_fit();
+    m_current = 0;
+    m_eof = m_bof = true;
+    m_readOnlyReason.clear();
+    m_target.reset();
+    m_pending.clear();
+}
+
+QStringList Dataset::fieldNames() const
+{
+    QStringList names;
+    for (const FieldInfo& f : m_fields)
+        names << f.column.name;
+    return names;
+}
+
+int Dataset::fieldIndex(const QString& name) const
+{
+    for (std::size_t i = 0; i < m_fields.size(); ++i)
+        if (m_fields[i].column.name.compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+// --- navigation ---
+
+qint64 Dataset::recordCount() const
+{
+    if (m_state == State::Inactive)
+        return 0;
+    if (m_filtered)
+        return qint64(m_visible.size());
+    return m_liveIsIdentity ? totalRows() : qint64(m_live.size());
+}
+
+std::int64_t Dataset::storageRow(qint64 record) const
+{
+    if (m_filtered)
+        return m_visible[std::size_t(record)];
+    return m_liveIsIdentity ? record : m_live[std::size_t(record)];
+}
+
+void Dataset::setCurrent(qint64 index)
+{
+    const qint64 count = recordCount();
+    m_current = count == 0 ? 0 : std::clamp<qint64>(index, 0, count - 1);
+}
+
+void Dataset::first()
+{
+    setCurrent(0);
+    m_bof = true;
+    m_eof = recordCount() == 0;
+}
+
+void Dataset::last()
+{
+    setCurrent(recordCount() - 1);
+    m_eof = true;
+    m_bof = recordCount() == 0;
+}
+
+void Dataset::next()
+{
+    if (m_current + 1 < recordCount()) {
+        setCurrent(m_current + 1);
+        m_eof = false;
+    } else {
+        m_eof = true;
+    }
+    m_bof = recordCount() == 0;
+}
+
+void Dataset::prior()
+{
+    if (m_current > 0) {
+        setCurrent(m_current - 1);
+        m_bof = false;
+    } else {
+        m_bof = true;
+    }
+    m_eof = recordCount() == 0;
+}
+
+void Dataset::moveTo(qint64 recordIndex)
+{
+    setCurrent(recordIndex);
+    m_bof = m_eof = recordCount() == 0;
+}
+
+// --- values ---
+
+CellValue Dataset::value(qint64 record, int field) const
+{
+    if (m_state != State::Browse && record == m_current)
+        for (const auto& [f, v] : m_pending)
+            if (f == field)
+                return v;
+    return m_columns[std::size_t(field)].cell(storageRow(record));
+}
+
+bool Dataset::isNull(qint64 record, int field) const
+{
+    if (m_state != State::Browse && record == m_current)
+        return value(record, field).null;
+    return m_columns[std::size_t(field)].isNull(storageRow(record));
+}
+
+QString Dataset::displayText(qint64 record, int field) const
+{
+    if (m_state != State::Browse && record == m_current)
+        return CellDisplayText(m_fields[std::size_t(field)], value(record, field));
+    return CellDisplayText(m_fields[std::size_t(field)], m_columns[std::size_t(field)], storageRow(record));
+}
+
+QString Dataset::text(int field) const
+{
+    if (recordCount() == 0)
+        return {};
+    return displayText(m_current, field);
+}
+
+// --- filter ---
+
+void Dataset::materializeLive()
+{
+    if (!m_liveIsIdentity)
+        return;
+    m_live.resize(std::size_t(totalRows()));
+    for (std::size_t i = 0; i < m_live.size(); ++i)
+        m_live[i] = std::uint32_t(i);
+    m_liveIsIdentity = false;
+}
+
+void Dataset::applyFilter(const QString& text)
+{
+    std::vector<std::uint32_t> visible;
+    if (!text.trimmed().isEmpty()) {
+        const auto tree = ParseFilter(text, [this](const QString& name) { return fieldIndex(name); });
+        const RowBits bits = EvaluateFilter(*tree, m_fields, m_columns, totalRows());
+        const qint64 live = m_liveIsIdentity ? totalRows() : qint64(m_live.size());
+        for (qint64 i = 0; i < live; ++i) {
+            const std::int64_t row = m_liveIsIdentity ? i : m_live[std::size_t(i)];
+            if (m_onFilterRecord)
+                m_onFilterRecord();
+            if (bits.test(row))
+                visible.push_back(std::uint32_t(row));
+        }
+    } else {
+        const qint64 live = m_liveIsIdentity ? totalRows() : qint64(m_live.size());
+        visible.reserve(std::size_t(live));
+        for (qint64 i = 0; i < live; ++i)
+            visible.push_back(m_liveIsIdentity ? std::uint32_t(i) : m_live[std::size_t(i)]);
+    }
+    m_visible = std::move(visible);
+    m_filterText = text;
+    m_filtered = true;
+    first();
+}
+
+void Dataset::setFilter(const QString& text)
+{
+    if (m_filtered && m_state != State::Inactive) {
+        if (m_state != State::Browse)
+            post();
+        applyFilter(text);
+    } else {
+        m_filterText = text;
+    }
+}
+
+void Dataset::setFiltered(bool on)
+{
+    if (m_state == State::Inactive) {
+        m_filtered = false;
+        return;
+    }
+    if (m_state != State::Browse)
+        post();
+    if (on) {
+        applyFilter(m_filterText);
+    } else if (m_filtered) {
+        m_filtered = false;
+        m_visible.clear();
+        m_visible.shrink_to_fit();
+        first();
+    }
+}
+
+// --- locate ---
+
+bool Dataset::locate(int field, const QString& text)
+{
+    if (m_state == State::Inactive || field < 0 || field >= fieldCount())
+        return false;
+    if (m_state != State::Browse)
+        post();
+    const FieldInfo& f = m_fields[std::size_t(field)];
+    const ColumnValues& col = m_columns[std::size_t(field)];
+    const qint64 count = recordCount();
+    std::function<bool(std::int64_t)> equals;
+    const QByteArray utf8 = text.toUtf8();
+    const std::string_view wanted(utf8.data(), std::size_t(utf8.size()));
+    if (f.storage == Storage::Text || f.storage == Storage::Binary) {
+        equals = [&](std::int64_t row) { return !col.isNull(row) && col.bytes(row) == wanted; };
+    } else {
+        const auto parsed = ParseCellText(f, text);
+        if (!parsed)
+            throw FilterError(QStringLiteral("The text '%1' cannot be compared with field \"%2\" (%3).")
+                                  .arg(text, f.column.name, FieldTypeName(int(f.type))));
+        if (f.storage == Storage::Decimal) {
+            const double v = QString::fromStdString(parsed->bytes).toDouble();
+            equals = [&col, v](std::int64_t row) {
+                if (col.isNull(row))
+                    return false;
+                const std::string_view s = col.bytes(row);
+                double d = 0;
+                std::from_chars(s.data() + (!s.empty() && s[0] == '+'), s.data() + s.size(), d);
+                return d == v;
+            };
+        } else if (f.storage == Storage::Double) {
+            const double v = WordAsDouble(parsed->word);
+            equals = [&col, v](std::int64_t row) { return !col.isNull(row) && WordAsDouble(col.word(row)) == v; };
+        } else {
+            const std::uint64_t v = parsed->word;
+            equals = [&col, v](std::int64_t row) { return !col.isNull(row) && col.word(row) == v; };
+        }
+    }
+    for (qint64 i = 0; i < count; ++i)
+        if (equals(storageRow(i))) {
+            moveTo(i);
+            return true;
+        }
+    return false;
+}
+
+// --- edits ---
+
+void Dataset::decideWriteTarget(Connection& connection)
+{
+    m_target.reset();
+    const QString table = SingleTableOf(m_sql);
+    if (table.isEmpty()) {
+        m_readOnlyReason = QStringLiteral("This result does not come from a single table, so it is read-only.");
+        return;
+    }
+    for (const FieldInfo& f : m_fields)
+        if (f.baseTable.compare(table, Qt::CaseInsensitive) != 0) {
+            m_readOnlyReason = QStringLiteral("Not every column of this result comes from table %1 (column \"%2\"), "
+                                              "so it is read-only.")
+                                   .arg(table, f.column.name);
+            return;
+        }
+    auto target = std::make_unique<WriteTarget>();
+    target->quote = odbc::InfoText(connection.handle(), SQL_IDENTIFIER_QUOTE_CHAR).trimmed();
+    auto quoted = [&](const QString& name) {
+        if (target->quote.isEmpty())
+            return name;
+        QString inner = name;
+        inner.replace(target->quote, target->quote + target->quote);
+        return target->quote + inner + target->quote;
+    };
+    const FieldInfo& first = m_fields.front();
+    target->quotedTable = first.baseSchema.isEmpty() ? quoted(first.baseTable)
+                                                     : quoted(first.baseSchema) + u'.' + quoted(first.baseTable);
+    target->displayTable = first.baseSchema.isEmpty() ? first.baseTable : first.baseSchema + u'.' + first.baseTable;
+
+    // The primary key, when every one of its columns is in the result.
+    try {
+        odbc::Handle stmt = connection.newStatement();
+        std::vector<SQLWCHAR> schema = odbc::ToSqlW(first.baseSchema);
+        std::vector<SQLWCHAR> name = odbc::ToSqlW(first.baseTable);
+        odbc::Check(SQLPrimaryKeysW(stmt.get(), nullptr, 0, first.baseSchema.isEmpty() ? nullptr : schema.data(),
+                                    first.baseSchema.isEmpty() ? 0 : SQL_NTS, name.data(), SQL_NTS),
+                    SQL_HANDLE_STMT, stmt.get());
+        std::vector<std::pair<int, QString>> keyColumns;
+        for (SQLRETURN rc = SQLFetch(stmt.get()); rc != SQL_NO_DATA; rc = SQLFetch(stmt.get())) {
+            odbc::Check(rc, SQL_HANDLE_STMT, stmt.get());
+            const QString column = odbc::GetDataText(stmt.get(), 4);
+            keyColumns.emplace_back(odbc::GetDataText(stmt.get(), 5).toInt(), column);
+        }
+        std::sort(keyColumns.begin(), keyColumns.end());
+        std::vector<int> keyFields;
+        for (const auto& [seq, column] : keyColumns) {
+            int found = -1;
+            for (std::size_t i = 0; i < m_fields.size() && found < 0; ++i) {
+                const FieldInfo& f = m_fields[i];
+                const QString& base = f.baseColumn.isEmpty() ? f.column.name : f.baseColumn;
+                if (base.compare(column, Qt::CaseInsensitive) == 0)
+                    found = int(i);
+            }
+            if (found < 0) {
+                keyFields.clear();
+                break;
+            }
+            keyFields.push_back(found);
+        }
+        target->keyFields = std::move(keyFields);
+    } catch (const AppError&) {
+        // No primary key information: records are found by all their values.
+    }
+    m_target = std::move(target);
+    m_readOnlyReason.clear();
+}
+
+void Dataset::requireModifiable() const
+{
+    if (m_state == State::Inactive)
+        throw AppError(QStringLiteral("The result is closed."));
+    if (!canModify())
+        throw AppError(m_readOnlyReason);
+}
+
+std::vector<CellValue> Dataset::originalRow(std::int64_t row) const
+{
+    std::vector<CellValue> values;
+    values.reserve(m_columns.size());
+    for (const ColumnValues& c : m_columns)
+        values.push_back(c.cell(row));
+    return values;
+}
+
+void Dataset::edit()
+{
+    requireModifiable();
+    if (m_state != State::Browse)
+        return;
+    if (recordCount() == 0)
+        throw AppError(QStringLiteral("There is no record to change."));
+    m_state = State::Edit;
+    m_pending.clear();
+}
+
+void Dataset::setFieldValue(int field, const CellValue& value)
+{
+    requireModifiable();
+    if (field < 0 || field >= fieldCount())
+        throw AppError(QStringLiteral("No field number %1.").arg(field));
+    if (m_state == State::Browse)
+        edit();
+    for (auto& [f, v] : m_pending)
+        if (f == field) {
+            v = value;
+            return;
+        }
+    m_pending.emplace_back(field, value);
+}
+
+void Dataset::setFieldText(int field, const QString& text)
+{
+    requireModifiable();
+    const FieldInfo& f = m_fields.at(std::size_t(field));
+    if (text.isEmpty() && f.storage != Storage::Text) {
+        setFieldValue(field, CellValue::Null());
+        return;
+    }
+    const auto parsed = ParseCellText(f, text);
+    if (!parsed)
+        throw AppError(QStringLiteral("'%1' is not a valid value for field \"%2\" (%3).")
+                           .arg(text, f.column.name, FieldTypeName(int(f.type))));
+    setFieldValue(field, *parsed);
+}
+
+void Dataset::post()
+{
+    if (m_state == State::Browse || m_state == State::Inactive)
+        return;
+    const std::int64_t row = storageRow(m_current);
+    const bool inserting = m_state == State::Insert;
+    std::vector<std::pair<int, CellValue>> changes;
+    for (const auto& [f, v] : m_pending)
+        if (inserting ? !v.null : !(v == m_columns[std::size_t(f)].cell(row)))
+            changes.emplace_back(f, v);
+    if (!inserting && changes.empty()) {
+        m_pending.clear();
+        m_state = State::Browse;
+        return;
+    }
+    try {
+        const BoundStatement s = inserting ? BuildInsert(*m_target, m_fields, changes)
+                                           : BuildUpdate(*m_target, m_fields, originalRow(row), changes);
+        WriteSingleRow(*m_connection, *m_target, m_fields, s, inserting);
+    } catch (...) {
+        // Nothing was written: the record keeps the values it had.
+        cancel();
+        throw;
+    }
+    for (auto& [f, v] : changes)
+        m_columns[std::size_t(f)].setCell(row, std::move(v));
+    m_pending.clear();
+    m_state = State::Browse;
+}
+
+void Dataset::cancel()
+{
+    if (m_state == State::Insert) {
+        const std::int64_t row = totalRows() - 1;
+        for (ColumnValues& c : m_columns)
+            c.dropOverride(row);
+        if (!m_liveIsIdentity)
+            m_live.pop_back();
+        if (m_filtered && !m_visible.empty() && m_visible.back() == std::uint32_t(row))
+            m_visible.pop_back();
+        --m_appendedRows;
+        setCurrent(m_current);
+    }
+    if (m_state != State::Inactive)
+        m_state = State::Browse;
+    m_pending.clear();
+}
+
+void Dataset::append()
+{
+    requireModifiable();
+    if (m_state != State::Browse)
+        post();
+    if (totalRows() >= 0xFFFFFFFFLL)
+        throw AppError(QStringLiteral("The result is full."));
+    const std::int64_t row = totalRows();
+    ++m_appendedRows;
+    if (!m_liveIsIdentity)
+        m_live.push_back(std::uint32_t(row));
+    if (m_filtered)
+        m_visible.push_back(std::uint32_t(row));
+    setCurrent(recordCount() - 1);
+    m_bof = m_eof = false;
+    m_state = State::Insert;
+    m_pending.clear();
+}
+
+void Dataset::deleteRecord()
+{
+    requireModifiable();
+    if (m_state == State::Insert) {
+        cancel();
+        return;
+    }
+    if (m_state == State::Edit)
+        cancel();
+    if (recordCount() == 0)
+        throw AppError(QStringLiteral("There is no record to delete."));
+    const std::int64_t row = storageRow(m_current);
+    const BoundStatement s = BuildDelete(*m_target, m_fields, originalRow(row));
+    WriteSingleRow(*m_connection, *m_target, m_fields, s, false);
+    materializeLive();
+    m_live.erase(std::find(m_live.begin(), m_live.end(), std::uint32_t(row)));
+    if (m_filtered)
+        m_visible.erase(m_visible.begin() + m_current);
+    setCurrent(m_current);
+    m_eof = recordCount() == 0;
+}

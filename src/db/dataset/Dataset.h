@@ -1,0 +1,126 @@
+#pragma once
+// The static client cursor: the whole result of a statement, fetched once into columnar
+// storage, browsed, filtered and searched on the client, and edited record by record with
+// each change written back to the base table at once (post).
+//
+// Not thread-safe; one thread uses a Dataset at a time. The Connection must outlive it.
+#include "db/dataset/ColumnValues.h"
+#include "db/dataset/FilterParser.h"
+#include "db/dataset/RecordWriter.h"
+#include "db/dataset/ResultFetcher.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class Connection;
+
+class Dataset {
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+    using FilterRecordHandler = std::function<void()>;
+
+    Dataset();
+    ~Dataset();
+    Dataset(const Dataset&) = delete;
+    Dataset& operator=(const Dataset&) = delete;
+
+    // Runs `sql` and fetches its whole result. True when it returned a result set; false when
+    // it returned none (affectedRows() then tells how many rows it changed). Throws on failure;
+    // the dataset is then closed and holds nothing.
+    bool open(Connection& connection, const QString& sql);
+    void close();
+    [[nodiscard]] bool isOpen() const { return m_state != State::Inactive; }
+    [[nodiscard]] State state() const { return m_state; }
+    [[nodiscard]] qint64 affectedRows() const { return m_affected; }
+    [[nodiscard]] const QString& commandText() const { return m_sql; }
+
+    // --- fields ---
+    [[nodiscard]] int fieldCount() const { return int(m_fields.size()); }
+    [[nodiscard]] const FieldInfo& field(int index) const { return m_fields[std::size_t(index)]; }
+    [[nodiscard]] QStringList fieldNames() const;
+    [[nodiscard]] int fieldIndex(const QString& name) const;   // ignoring case; -1 when unknown
+
+    // --- navigation over the visible records (all records, or those passing the filter) ---
+    [[nodiscard]] qint64 recordCount() const;
+    [[nodiscard]] qint64 recNo() const { return recordCount() == 0 ? 0 : m_current + 1; }   // 1-based
+    [[nodiscard]] bool eof() const { return m_eof; }
+    [[nodiscard]] bool bof() const { return m_bof; }
+    void first();
+    void last();
+    void next();
+    void prior();
+    void moveTo(qint64 recordIndex);   // 0-based among the visible records
+
+    // --- values; `record` is 0-based among the visible records ---
+    [[nodiscard]] bool isNull(qint64 record, int field) const;
+    [[nodiscard]] QString displayText(qint64 record, int field) const;
+    [[nodiscard]] QString text(int field) const;   // of the current record
+    [[nodiscard]] CellValue value(qint64 record, int field) const;
+    // Typed access for readers that walk many values (exporters, the grid).
+    [[nodiscard]] const ColumnValues& column(int field) const { return m_columns[std::size_t(field)]; }
+    [[nodiscard]] std::int64_t storageRow(qint64 record) const;
+
+    // --- filter ---
+    // The filter text is parsed when filtering is on; a text that cannot be parsed or compared
+    // throws FilterError and leaves the previous state (text and filtering) as it was.
+    void setFilter(const QString& text);
+    [[nodiscard]] const QString& filter() const { return m_filterText; }
+    void setFiltered(bool on);
+    [[nodiscard]] bool filtered() const { return m_filtered; }
+    // Called once for each record the filter examines.
+    void setFilterRecordHandler(FilterRecordHandler handler) { m_onFilterRecord = std::move(handler); }
+
+    // Makes current the first visible record whose `field` equals `text` exactly (case and
+    // whole value). Throws FilterError when the text cannot be compared with the field.
+    bool locate(int field, const QString& text);
+
+    // --- edits ---
+    [[nodiscard]] bool canModify() const { return m_readOnlyReason.isEmpty(); }
+    [[nodiscard]] const QString& readOnlyReason() const { return m_readOnlyReason; }
+    void edit();
+    void setFieldValue(int field, const CellValue& value);
+    void setFieldText(int field, const QString& text);   // throws when the text does not fit the field
+    [[nodiscard]] bool modified() const { return !m_pending.empty(); }
+    void post();
+    void cancel();
+    void append();
+    void deleteRecord();
+
+private:
+    [[nodiscard]] std::int64_t totalRows() const { return m_fetchedRows + m_appendedRows; }
+    void materializeLive();
+    void applyFilter(const QString& text);
+    void setCurrent(qint64 index);
+    void requireModifiable() const;
+    void decideWriteTarget(Connection& connection);
+    [[nodiscard]] std::vector<CellValue> originalRow(std::int64_t row) const;
+
+    Connection* m_connection = nullptr;
+    State m_state = State::Inactive;
+    QString m_sql;
+    qint64 m_affected = -1;
+    std::vector<FieldInfo> m_fields;
+    std::vector<ColumnValues> m_columns;
+    std::int64_t m_fetchedRows = 0;
+    std::int64_t m_appendedRows = 0;
+
+    // Records in order: storage rows, unless every row is present in order (identity).
+    bool m_liveIsIdentity = true;
+    std::vector<std::uint32_t> m_live;
+    bool m_filtered = false;
+    QString m_filterText;
+    std::vector<std::uint32_t> m_visible;   // when filtered
+    FilterRecordHandler m_onFilterRecord;
+
+    qint64 m_current = 0;
+    bool m_eof = true;
+    bool m_bof = true;
+
+    QString m_readOnlyReason;
+    std::unique_ptr<WriteTarget> m_target;
+    std::vector<std::pair<int, CellValue>> m_pending;   // field, new value
+};

@@ -1,0 +1,317 @@
+#include "db/dataset/RecordWriter.h"
+
+#include "db/Connection.h"
+#include "db/DateTimeValue.h"
+#include "db/odbc/OdbcError.h"
+#include "db/odbc/OdbcHandles.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace {
+
+QString Quoted(const WriteTarget& t, const FieldInfo& f)
+{
+    const QString name = f.baseColumn.isEmpty() ? f.column.name : f.baseColumn;
+    if (t.quote.isEmpty())
+        return name;
+    QString inner = name;
+    inner.replace(t.quote, t.quote + t.quote);
+    return t.quote + inner + t.quote;
+}
+
+// "k1" = ? AND "k2" IS NULL ...
+void AddConditions(const WriteTarget& t, const std::vector<FieldInfo>& fields, const std::vector<CellValue>& original,
+                   const std::vector<int>& which, BoundStatement& s)
+{
+    QStringList parts;
+    for (const int i : which) {
+        const CellValue& v = original[std::size_t(i)];
+        if (v.null) {
+            parts << Quoted(t, fields[std::size_t(i)]) + QStringLiteral(" IS NULL");
+        } else {
+            parts << Quoted(t, fields[std::size_t(i)]) + QStringLiteral(" = ?");
+            s.whereParameters.emplace_back(i, v);
+        }
+    }
+    s.whereSql = parts.join(QStringLiteral(" AND "));
+}
+
+std::vector<int> KeyOf(const WriteTarget& t, const std::vector<FieldInfo>& fields)
+{
+    if (!t.keyFields.empty())
+        return t.keyFields;
+    std::vector<int> all;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        if (fields[i].storage != Storage::Binary)
+            all.push_back(int(i));
+    return all;
+}
+
+// Parameter buffers that live until the statement has run.
+struct ParameterBuffers {
+    std::vector<std::vector<char>> data;
+    std::vector<SQLLEN> indicators;
+};
+
+void BindParameters(SQLHSTMT stmt, const std::vector<FieldInfo>& fields,
+                    const std::vector<std::pair<int, CellValue>>& params, ParameterBuffers& buffers)
+{
+    buffers.data.assign(params.size(), {});
+    buffers.indicators.assign(params.size(), 0);
+    for (std::size_t p = 0; p < params.size(); ++p) {
+        const FieldInfo& f = fields[std::size_t(params[p].first)];
+        const CellValue& v = params[p].second;
+        std::vector<char>& data = buffers.data[p];
+        SQLLEN& indicator = buffers.indicators[p];
+        SQLSMALLINT cType = SQL_C_CHAR;
+        SQLSMALLINT sqlType = f.column.sqlType ? f.column.sqlType : SQL_VARCHAR;
+        SQLULEN size = std::max<SQLULEN>(f.column.size, 1);
+        SQLSMALLINT digits = f.column.decimals;
+        auto put = [&](const void* bytes, std::size_t n) {
+            data.resize(std::max<std::size_t>(n, 1));
+            std::memcpy(data.data(), bytes, n);
+            indicator = SQLLEN(n);
+        };
+        if (v.null) {
+            data.resize(1);
+            indicator = SQL_NULL_DATA;
+        } else {
+            switch (f.storage) {
+            case Storage::Int64: {
+                cType = SQL_C_SBIGINT;
+                const std::int64_t x = std::int64_t(v.word);
+                put(&x, sizeof x);
+                break;
+            }
+            case Storage::Double: {
+                cType = SQL_C_DOUBLE;
+                put(&v.word, sizeof v.word);
+                break;
+            }
+            case Storage::Date: {
+                cType = SQL_C_TYPE_DATE;
+                int y;
+                unsigned m, d;
+                datetime::CivilFromDays(std::int64_t(v.word), y, m, d);
+                SQL_DATE_STRUCT s{SQLSMALLINT(y), SQLUSMALLINT(m), SQLUSMALLINT(d)};
+                put(&s, sizeof s);
+                break;
+            }
+            case Storage::Time: {
+                cType = SQL_C_TYPE_TIME;
+                const std::int64_t secs = std::int64_t(v.word) / 1'000'000;
+                SQL_TIME_STRUCT s{SQLUSMALLINT(secs / 3600), SQLUSMALLINT((secs / 60) % 60), SQLUSMALLINT(secs % 60)};
+                put(&s, sizeof s);
+                break;
+            }
+            case Storage::Timestamp: {
+                cType = SQL_C_TYPE_TIMESTAMP;
+                std::int64_t micros = std::int64_t(v.word);
+                std::int64_t days = micros / datetime::kMicrosPerDay;
+                std::int64_t rest = micros % datetime::kMicrosPerDay;
+                if (rest < 0) {
+                    rest += datetime::kMicrosPerDay;
+                    --days;
+                }
+                int y;
+                unsigned m, d;
+                datetime::CivilFromDays(days, y, m, d);
+                const std::int64_t secs = rest / 1'000'000;
+                SQL_TIMESTAMP_STRUCT s{SQLSMALLINT(y), SQLUSMALLINT(m), SQLUSMALLINT(d), SQLUSMALLINT(secs / 3600),
+                                       SQLUSMALLINT((secs / 60) % 60), SQLUSMALLINT(secs % 60),
+                                       SQLUINTEGER((rest % 1'000'000) * 1000)};
+                put(&s, sizeof s);
+                size = 26;
+                digits = 6;
+                break;
+            }
+            case Storage::Decimal:
+                cType = SQL_C_CHAR;
+                put(v.bytes.data(), v.bytes.size());
+                break;
+            case Storage::Binary:
+                cType = SQL_C_BINARY;
+                put(v.bytes.data(), v.bytes.size());
+                size = std::max<SQLULEN>(v.bytes.size(), 1);
+                break;
+            case Storage::Text: {
+                cType = SQL_C_WCHAR;
+                const QString text = QString::fromUtf8(v.bytes.data(), qsizetype(v.bytes.size()));
+                put(text.utf16(), std::size_t(text.size()) * 2);
+                size = std::max<SQLULEN>(SQLULEN(text.size()), 1);
+                break;
+            }
+            }
+        }
+        odbc::Check(SQLBindParameter(stmt, SQLUSMALLINT(p + 1), SQL_PARAM_INPUT, cType, sqlType, size, digits,
+                                     data.data(), SQLLEN(data.size()), &indicator),
+                    SQL_HANDLE_STMT, stmt);
+    }
+}
+
+// Runs `sql` with its parameters; the affected-row count (or the value of a COUNT(*) query).
+qint64 Run(Connection& c, const std::vector<FieldInfo>& fields, const QString& sql,
+           const std::vector<std::pair<int, CellValue>>& params, bool readCount)
+{
+    odbc::Handle stmt = c.newStatement();
+    ParameterBuffers buffers;
+    BindParameters(stmt.get(), fields, params, buffers);
+    std::vector<SQLWCHAR> text = odbc::ToSqlW(sql);
+    const SQLRETURN rc = SQLExecDirectW(stmt.get(), text.data(), SQLINTEGER(text.size() - 1));
+    if (rc == SQL_NO_DATA)
+        return 0;
+    odbc::Check(rc, SQL_HANDLE_STMT, stmt.get());
+    if (readCount) {
+        odbc::Check(SQLFetch(stmt.get()), SQL_HANDLE_STMT, stmt.get());
+        return odbc::GetDataText(stmt.get(), 1).toLongLong();
+    }
+    SQLLEN count = -1;
+    odbc::Check(SQLRowCount(stmt.get(), &count), SQL_HANDLE_STMT, stmt.get());
+    return qint64(count);
+}
+
+[[noreturn]] void WrongCount(const WriteTarget& t, qint64 count)
+{
+    if (count == 0)
+        throw AppError(QStringLiteral("No row of %1 matches this record any more: it was changed or deleted since it "
+                                      "was read. Nothing was changed.")
+                           .arg(t.displayTable));
+    throw AppError(QStringLiteral("This record cannot be told apart from other rows of %1: the change would have "
+                                  "affected %2 rows instead of one. Nothing was changed.")
+                       .arg(t.displayTable)
+                       .arg(count));
+}
+
+bool CanUseTransactions(SQLHDBC dbc)
+{
+    SQLUSMALLINT capable = SQL_TC_NONE;
+    return odbc::Succeeded(SQLGetInfo(dbc, SQL_TXN_CAPABLE, &capable, sizeof capable, nullptr))
+           && capable != SQL_TC_NONE;
+}
+
+}   // namespace
+
+BoundStatement BuildUpdate(const WriteTarget& target, const std::vector<FieldInfo>& fields,
+                           const std::vector<CellValue>& original, const std::vector<std::pair<int, CellValue>>& changes)
+{
+    BoundStatement s;
+    QStringList sets;
+    std::vector<int> where = KeyOf(target, fields);
+    for (const auto& [field, value] : changes) {
+        sets << Quoted(target, fields[std::size_t(field)]) + QStringLiteral(" = ?");
+        s.parameters.emplace_back(field, value);
+        // The changed fields' old values guard against a change made by someone else meanwhile.
+        if (std::find(where.begin(), where.end(), field) == where.end()
+            && fields[std::size_t(field)].storage != Storage::Binary)
+            where.push_back(field);
+    }
+    AddConditions(target, fields, original, where, s);
+    s.sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(target.quotedTable, sets.join(QStringLiteral(", ")), s.whereSql);
+    s.parameters.insert(s.parameters.end(), s.whereParameters.begin(), s.whereParameters.end());
+    return s;
+}
+
+BoundStatement BuildDelete(const WriteTarget& target, const std::vector<FieldInfo>& fields,
+                           const std::vector<CellValue>& original)
+{
+    BoundStatement s;
+    AddConditions(target, fields, original, KeyOf(target, fields), s);
+    s.sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(target.quotedTable, s.whereSql);
+    s.parameters = s.whereParameters;
+    return s;
+}
+
+BoundStatement BuildInsert(const WriteTarget& target, const std::vector<FieldInfo>& fields,
+                           const std::vector<std::pair<int, CellValue>>& values)
+{
+    BoundStatement s;
+    QStringList names, marks;
+    for (const auto& [field, value] : values) {
+        names << Quoted(target, fields[std::size_t(field)]);
+        marks << QStringLiteral("?");
+        s.parameters.emplace_back(field, value);
+    }
+    s.sql = names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(target.quotedTable)
+                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                  .arg(target.quotedTable, names.join(QStringLiteral(", ")),
+                                       marks.join(QStringLiteral(", ")));
+    return s;
+}
+
+void WriteSingleRow(Connection& c, const WriteTarget& target, const std::vector<FieldInfo>& fields,
+                    const BoundStatement& s, bool isInsert)
+{
+    try {
+        const SQLHDBC dbc = c.handle();
+        if (!CanUseTransactions(dbc)) {
+            if (!isInsert) {
+                const qint64 n = Run(c, fields,
+                                     QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(target.quotedTable, s.whereSql),
+                                     s.whereParameters, true);
+                if (n != 1)
+                    WrongCount(target, n);
+            }
+            Run(c, fields, s.sql, s.parameters, false);
+        } else {
+            odbc::Check(SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0),
+                        SQL_HANDLE_DBC, dbc);
+            auto restore = [&](SQLSMALLINT completion) {
+                SQLEndTran(SQL_HANDLE_DBC, dbc, completion);
+                SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+            };
+            qint64 n = 0;
+            try {
+                n = Run(c, fields, s.sql, s.parameters, false);
+            } catch (...) {
+                restore(SQL_ROLLBACK);
+                throw;
+            }
+            if (n != 1) {
+                restore(SQL_ROLLBACK);
+                WrongCount(target, n);
+            }
+            const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_COMMIT);
+            if (!odbc::Succeeded(rc)) {
+                const QString why = odbc::DiagnosticText(SQL_HANDLE_DBC, dbc);
+                restore(SQL_ROLLBACK);
+                throw OdbcError(why, QString(), 0);
+            }
+            SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+        }
+        c.reportExecuteComplete(s.sql, true, QString());
+    } catch (const AppError& e) {
+        c.reportExecuteComplete(s.sql, false, e.message());
+        throw;
+    }
+}
+
+QString SingleTableOf(const QString& sql)
+{
+    static const QRegularExpression plain(
+        QStringLiteral("^\\s*select\\s+(.+?)\\s+from\\s+((?:\"[^\"]+\"|`[^`]+`|\\[[^\\]]+\\]|[^\\s,;()\"`\\[]+)"
+                       "(?:\\.(?:\"[^\"]+\"|`[^`]+`|\\[[^\\]]+\\]|[^\\s,;()\"`\\[.]+))*)"
+                       "(?:\\s+(?:as\\s+)?[A-Za-z_]\\w*)?"
+                       "(?:\\s+(?:where|order\\s+by|limit)\\b(.*))?\\s*;?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = plain.match(sql);
+    if (!m.hasMatch())
+        return {};
+    static const QRegularExpression multi(
+        QStringLiteral("\\b(join|union|intersect|except|group\\s+by|having|distinct)\\b|\\(\\s*select\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (multi.match(sql).hasMatch())
+        return {};
+    static const QRegularExpression aliasWord(QStringLiteral("^(where|order|limit|join|inner|left|right|cross|full|natural)$"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    QString name = m.captured(2);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    QString last = dot >= 0 ? name.mid(dot + 1) : name;
+    if (last.size() >= 2
+        && ((last.front() == u'"' && last.back() == u'"') || (last.front() == u'`' && last.back() == u'`')
+            || (last.front() == u'[' && last.back() == u']')))
+        last = last.mid(1, last.size() - 2);
+    if (aliasWord.match(last).hasMatch())
+        return {};
+    return last;
+}

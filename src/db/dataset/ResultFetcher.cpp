@@ -1,0 +1,324 @@
+#include "db/dataset/ResultFetcher.h"
+
+#include "db/DateTimeValue.h"
+#include "db/odbc/OdbcError.h"
+#include "db/odbc/OdbcHandles.h"
+
+#include <bit>
+#include <cstring>
+
+namespace {
+
+QString ColumnAttributeText(SQLHSTMT stmt, SQLUSMALLINT column, SQLUSMALLINT field)
+{
+    SQLWCHAR buffer[512] = {};
+    SQLSMALLINT length = 0;
+    if (!odbc::Succeeded(SQLColAttributeW(stmt, column, field, buffer, sizeof buffer, &length, nullptr)))
+        return {};
+    return odbc::FromSqlW(buffer, std::min<qsizetype>(length / qsizetype(sizeof(SQLWCHAR)), 511));
+}
+
+bool ColumnAttributeFlag(SQLHSTMT stmt, SQLUSMALLINT column, SQLUSMALLINT field)
+{
+    SQLLEN value = 0;
+    return odbc::Succeeded(SQLColAttributeW(stmt, column, field, nullptr, 0, nullptr, &value)) && value == SQL_TRUE;
+}
+
+// How one column is bound, and how its buffer turns into stored values.
+enum class Kind { Integer, Real32, Real64, Date, Time, Stamp, Narrow, Wide, Binary };
+
+struct Binding {
+    Kind kind = Kind::Narrow;
+    SQLSMALLINT cType = SQL_C_CHAR;
+    SQLLEN width = 0;   // bytes per row
+    std::vector<char> data;
+    std::vector<SQLLEN> indicators;
+};
+
+Binding BindingFor(const FieldInfo& f, const FetchOptions& options, bool blockMode)
+{
+    const SQLLEN limit = blockMode ? 512 : 4096;
+    const SQLLEN size = SQLLEN(std::min<SQLULEN>(f.column.size, 1 << 20));
+    Binding b;
+    auto text = [&](SQLLEN chars) {
+        if (options.narrowText) {
+            b.kind = Kind::Narrow;
+            b.cType = SQL_C_CHAR;
+            b.width = std::min(std::max<SQLLEN>(chars, 16) * 4, limit) + 1;
+        } else {
+            b.kind = Kind::Wide;
+            b.cType = SQL_C_WCHAR;
+            b.width = (std::min(std::max<SQLLEN>(chars, 16) * 2, limit) + 1) * 2;
+        }
+    };
+    switch (f.storage) {
+    case Storage::Int64: b.kind = Kind::Integer; b.cType = SQL_C_SBIGINT; b.width = 8; break;
+    case Storage::Double:
+        // REAL as SQL_C_FLOAT: some drivers leave a REAL bound as double unwritten.
+        if (f.column.sqlType == SQL_REAL) {
+            b.kind = Kind::Real32; b.cType = SQL_C_FLOAT; b.width = sizeof(float);
+        } else {
+            b.kind = Kind::Real64; b.cType = SQL_C_DOUBLE; b.width = 8;
+        }
+        break;
+    case Storage::Date: b.kind = Kind::Date; b.cType = SQL_C_TYPE_DATE; b.width = sizeof(SQL_DATE_STRUCT); break;
+    case Storage::Time: b.kind = Kind::Time; b.cType = SQL_C_TYPE_TIME; b.width = sizeof(SQL_TIME_STRUCT); break;
+    case Storage::Timestamp:
+        b.kind = Kind::Stamp; b.cType = SQL_C_TYPE_TIMESTAMP; b.width = sizeof(SQL_TIMESTAMP_STRUCT);
+        break;
+    case Storage::Decimal:
+        // Digits, sign and point are ASCII: the narrow form is exact for every driver.
+        b.kind = Kind::Narrow; b.cType = SQL_C_CHAR; b.width = std::max<SQLLEN>(size + 4, 48);
+        break;
+    case Storage::Binary:
+        b.kind = Kind::Binary; b.cType = SQL_C_BINARY; b.width = std::min(std::max<SQLLEN>(size, 16), limit);
+        break;
+    case Storage::Text: text(f.type == FieldType::Guid ? 40 : size); break;
+    }
+    // Fixed-size values are laid out at their own size (drivers ignore the buffer length for
+    // them); texts and bytes are padded to whole words.
+    if (b.kind == Kind::Narrow || b.kind == Kind::Wide || b.kind == Kind::Binary)
+        b.width = (b.width + 7) & ~SQLLEN(7);
+    return b;
+}
+
+bool NeedsLongBuffer(const FieldInfo& f)
+{
+    return f.storage == Storage::Text || f.storage == Storage::Binary || f.storage == Storage::Decimal;
+}
+
+// Reads a whole value with SQLGetData in pieces: bytes for narrow text and binary data,
+// UTF-16 code units for wide text. Returns false for NULL.
+bool GetWhole(SQLHSTMT stmt, SQLUSMALLINT column, SQLSMALLINT cType, std::string& out)
+{
+    out.clear();
+    const std::size_t terminator = cType == SQL_C_CHAR ? 1 : cType == SQL_C_WCHAR ? 2 : 0;
+    std::vector<char> buffer(8192);
+    for (;;) {
+        SQLLEN indicator = 0;
+        const SQLRETURN rc = SQLGetData(stmt, column, cType, buffer.data(), SQLLEN(buffer.size()), &indicator);
+        if (rc == SQL_NO_DATA)
+            break;
+        odbc::Check(rc, SQL_HANDLE_STMT, stmt);
+        if (indicator == SQL_NULL_DATA)
+            return false;
+        std::size_t got = buffer.size() - terminator;
+        if (indicator != SQL_NO_TOTAL && std::size_t(indicator) < got)
+            got = std::size_t(indicator);
+        if (cType == SQL_C_WCHAR)
+            got &= ~std::size_t(1);
+        out.append(buffer.data(), got);
+        if (rc == SQL_SUCCESS)
+            break;
+        if (buffer.size() < (1u << 20))
+            buffer.resize(buffer.size() * 4);
+    }
+    return true;
+}
+
+class Reader {
+public:
+    Reader(SQLHSTMT stmt, FetchedResult& result, const FetchOptions& options)
+        : m_stmt(stmt), m_result(result), m_options(options)
+    {
+    }
+
+    void run()
+    {
+        const auto& fields = m_result.fields;
+        bool anyLong = false;
+        for (const FieldInfo& f : fields)
+            anyLong = anyLong || NeedsLongBuffer(f);
+        SQLULEN rowset = (!anyLong || m_options.blockGetData) ? ColumnValues::kBlockRows : 1;
+        if (rowset > 1
+            && !odbc::Succeeded(SQLSetStmtAttr(m_stmt, SQL_ATTR_ROW_ARRAY_SIZE,
+                                               reinterpret_cast<SQLPOINTER>(rowset), 0)))
+            rowset = 1;
+        if (rowset == 1)
+            SQLSetStmtAttr(m_stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(1)), 0);
+        m_rowset = rowset;
+
+        m_bindings.reserve(fields.size());
+        for (std::size_t c = 0; c < fields.size(); ++c) {
+            Binding b = BindingFor(fields[c], m_options, rowset > 1);
+            b.data.resize(std::size_t(b.width) * rowset);
+            b.indicators.resize(rowset);
+            odbc::Check(SQLBindCol(m_stmt, SQLUSMALLINT(c + 1), b.cType, b.data.data(), b.width, b.indicators.data()),
+                        SQL_HANDLE_STMT, m_stmt);
+            m_bindings.push_back(std::move(b));
+        }
+        std::vector<SQLUSMALLINT> status(rowset, SQL_ROW_SUCCESS);
+        SQLULEN fetched = 0;
+        SQLSetStmtAttr(m_stmt, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
+        SQLSetStmtAttr(m_stmt, SQL_ATTR_ROW_STATUS_PTR, status.data(), 0);
+
+        try {
+            for (;;) {
+                fetched = 0;   // some drivers leave it untouched at the end
+                const SQLRETURN rc = SQLFetch(m_stmt);
+                if (rc == SQL_NO_DATA)
+                    break;
+                odbc::Check(rc, SQL_HANDLE_STMT, m_stmt);
+                if (rowset == 1 && fetched == 0)
+                    fetched = 1;
+                for (SQLULEN i = 0; i < fetched; ++i) {
+                    if (status[i] == SQL_ROW_NOROW)
+                        continue;
+                    if (status[i] == SQL_ROW_ERROR)
+                        throw OdbcError(odbc::DiagnosticText(SQL_HANDLE_STMT, m_stmt), QString(), 0);
+                    storeRow(i);
+                }
+            }
+        } catch (...) {
+            unbind();
+            throw;
+        }
+        unbind();
+        for (ColumnValues& c : m_result.columns)
+            c.finishFetch();
+        m_result.rows = m_result.columns.empty() ? 0 : m_result.columns.front().fetchedRows();
+    }
+
+private:
+    void unbind()
+    {
+        SQLFreeStmt(m_stmt, SQL_UNBIND);
+        SQLSetStmtAttr(m_stmt, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
+        SQLSetStmtAttr(m_stmt, SQL_ATTR_ROW_STATUS_PTR, nullptr, 0);
+    }
+
+    void storeRow(SQLULEN i)
+    {
+        for (std::size_t c = 0; c < m_bindings.size(); ++c) {
+            const Binding& b = m_bindings[c];
+            ColumnValues& out = m_result.columns[c];
+            const SQLLEN ind = b.indicators[i];
+            if (ind == SQL_NULL_DATA) {
+                out.appendNull();
+                continue;
+            }
+            const char* p = b.data.data() + std::size_t(b.width) * i;
+            switch (b.kind) {
+            case Kind::Integer: {
+                std::int64_t v;
+                std::memcpy(&v, p, 8);
+                out.appendWord(std::uint64_t(v));
+                break;
+            }
+            case Kind::Real32: {
+                float v;
+                std::memcpy(&v, p, sizeof v);
+                out.appendWord(std::bit_cast<std::uint64_t>(double(v)));
+                break;
+            }
+            case Kind::Real64: {
+                double v;
+                std::memcpy(&v, p, 8);
+                out.appendWord(std::bit_cast<std::uint64_t>(v));
+                break;
+            }
+            case Kind::Date: {
+                SQL_DATE_STRUCT d;
+                std::memcpy(&d, p, sizeof d);
+                out.appendWord(std::uint64_t(datetime::DaysFromCivil(d.year, d.month, d.day)));
+                break;
+            }
+            case Kind::Time: {
+                SQL_TIME_STRUCT t;
+                std::memcpy(&t, p, sizeof t);
+                out.appendWord(std::uint64_t(datetime::MakeTime(t.hour, t.minute, t.second, 0)));
+                break;
+            }
+            case Kind::Stamp: {
+                SQL_TIMESTAMP_STRUCT t;
+                std::memcpy(&t, p, sizeof t);
+                const std::int64_t days = datetime::DaysFromCivil(t.year, t.month, t.day);
+                const std::int64_t time = datetime::MakeTime(t.hour, t.minute, t.second, t.fraction / 1000);
+                out.appendWord(std::uint64_t(datetime::MakeTimestamp(days, time)));
+                break;
+            }
+            case Kind::Narrow:
+            case Kind::Wide:
+            case Kind::Binary: storeVariable(c, i, b, p, ind, out); break;
+            }
+        }
+    }
+
+    void storeVariable(std::size_t c, SQLULEN i, const Binding& b, const char* p, SQLLEN ind, ColumnValues& out)
+    {
+        const SQLLEN room = b.width - (b.kind == Kind::Narrow ? 1 : b.kind == Kind::Wide ? 2 : 0);
+        if (ind != SQL_NO_TOTAL && ind <= room) {
+            if (b.kind == Kind::Wide)
+                out.appendUtf16(reinterpret_cast<const char16_t*>(p), std::size_t(ind) / 2);
+            else
+                out.appendBytes(p, std::size_t(ind));
+            return;
+        }
+        // Longer than the buffer: read it whole.
+        if (m_rowset > 1)
+            odbc::Check(SQLSetPos(m_stmt, SQLSETPOSIROW(i + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE), SQL_HANDLE_STMT,
+                        m_stmt);
+        if (!GetWhole(m_stmt, SQLUSMALLINT(c + 1), b.cType, m_scratch)) {
+            out.appendNull();
+            return;
+        }
+        if (b.kind == Kind::Wide)
+            out.appendUtf16(reinterpret_cast<const char16_t*>(m_scratch.data()), m_scratch.size() / 2);
+        else
+            out.appendBytes(m_scratch.data(), m_scratch.size());
+    }
+
+    SQLHSTMT m_stmt;
+    FetchedResult& m_result;
+    const FetchOptions& m_options;
+    SQLULEN m_rowset = 1;
+    std::vector<Binding> m_bindings;
+    std::string m_scratch;
+};
+
+}   // namespace
+
+std::vector<FieldInfo> DescribeResult(SQLHSTMT stmt)
+{
+    SQLSMALLINT count = 0;
+    odbc::Check(SQLNumResultCols(stmt, &count), SQL_HANDLE_STMT, stmt);
+    std::vector<FieldInfo> fields;
+    fields.reserve(std::size_t(count));
+    for (SQLUSMALLINT c = 1; c <= SQLUSMALLINT(count); ++c) {
+        FieldInfo f;
+        SQLWCHAR name[512] = {};
+        SQLSMALLINT nameLength = 0, type = 0, decimals = 0, nullable = SQL_NULLABLE_UNKNOWN;
+        SQLULEN size = 0;
+        odbc::Check(SQLDescribeColW(stmt, c, name, SQLSMALLINT(std::size(name)), &nameLength, &type, &size, &decimals,
+                                    &nullable),
+                    SQL_HANDLE_STMT, stmt);
+        f.column.name = odbc::FromSqlW(name, std::min<qsizetype>(nameLength, 511));
+        f.column.sqlType = type;
+        f.column.size = size;
+        f.column.decimals = decimals;
+        f.column.nullable = nullable != SQL_NO_NULLS;
+        f.column.autoIncrement = ColumnAttributeFlag(stmt, c, SQL_DESC_AUTO_UNIQUE_VALUE);
+        f.type = FieldTypeOf(f.column);
+        f.storage = StorageOf(f.type);
+        f.dataSize = FieldDataSize(f.type, f.column);
+        f.baseCatalog = ColumnAttributeText(stmt, c, SQL_DESC_CATALOG_NAME);
+        f.baseSchema = ColumnAttributeText(stmt, c, SQL_DESC_SCHEMA_NAME);
+        f.baseTable = ColumnAttributeText(stmt, c, SQL_DESC_BASE_TABLE_NAME);
+        if (f.baseTable.isEmpty())
+            f.baseTable = ColumnAttributeText(stmt, c, SQL_DESC_TABLE_NAME);
+        f.baseColumn = ColumnAttributeText(stmt, c, SQL_DESC_BASE_COLUMN_NAME);
+        fields.push_back(std::move(f));
+    }
+    return fields;
+}
+
+FetchedResult FetchResult(SQLHSTMT statement, std::vector<FieldInfo> fields, const FetchOptions& options)
+{
+    FetchedResult result;
+    result.fields = std::move(fields);
+    result.columns.reserve(result.fields.size());
+    for (const FieldInfo& f : result.fields)
+        result.columns.emplace_back(f.storage);
+    Reader(statement, result, options).run();
+    return result;
+}

@@ -1,0 +1,41 @@
+#pragma once
+// Reads a whole result set into columnar storage. Column-wise bound block fetch where the
+// driver allows it and no value could be cut; otherwise one bound row at a time. A value longer
+// than its bound buffer is read again, whole, with SQLGetData.
+#include "db/FieldTypes.h"
+#include "db/dataset/ColumnValues.h"
+
+#include <sql.h>
+#include <QString>
+#include <functional>
+#include <vector>
+
+// A field of a result: what the driver tells about the column and where it comes from.
+struct FieldInfo {
+    ColumnDescription column;
+    FieldType type = FieldType::Unknown;
+    Storage storage = Storage::Text;
+    int dataSize = 0;
+    QString baseCatalog;
+    QString baseSchema;
+    QString baseTable;    // empty for expressions
+    QString baseColumn;
+};
+
+struct FetchOptions {
+    bool narrowText = false;      // texts as SQL_C_CHAR (drivers that hand out UTF-8 as stored)
+    bool blockGetData = false;    // the driver can SQLGetData within a rowset (SQL_GD_BLOCK)
+};
+
+struct FetchedResult {
+    std::vector<FieldInfo> fields;
+    std::vector<ColumnValues> columns;
+    std::int64_t rows = 0;
+};
+
+// The fields of the current result set of `statement` (none when it has no result set).
+[[nodiscard]] std::vector<FieldInfo> DescribeResult(SQLHSTMT statement);
+
+// Fetches every row of the current result set. Throws OdbcError; nothing partial is returned.
+[[nodiscard]] FetchedResult FetchResult(SQLHSTMT statement, std::vector<FieldInfo> fields,
+                                        const FetchOptions& options);

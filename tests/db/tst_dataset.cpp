@@ -1,0 +1,615 @@
+// The result dataset against real databases: one suite, run over a SQLite file and over the
+// test PostgreSQL server.
+#include "common/TestSupport.h"
+#include "db/Connection.h"
+#include "db/dataset/Dataset.h"
+
+#include <QTest>
+
+namespace {
+
+struct Backend {
+    QString name;
+    QString connectionString;
+    QString blobType;
+    QString blobLiteral;     // 0x01 0x02
+    QString longText;        // an expression giving 50,000 times "ab王"
+    QString dropTable;       // %1 = table name
+};
+
+Backend SqliteBackend(const QString& path)
+{
+    return {QStringLiteral("sqlite"), NewSqliteFile(path), QStringLiteral("BLOB"), QStringLiteral("x'0102'"),
+            QStringLiteral("replace(hex(zeroblob(50000)), '00', 'ab王')"), QStringLiteral("DROP TABLE IF EXISTS %1")};
+}
+
+Backend PostgresBackend()
+{
+    return {QStringLiteral("postgres"), TestPgOdbcString(), QStringLiteral("bytea"), QStringLiteral("'\\x0102'::bytea"),
+            QStringLiteral("repeat('ab王', 50000)"), QStringLiteral("DROP TABLE IF EXISTS %1")};
+}
+
+// people: five rows covering NULLs, empty text, Chinese, a long text and a BLOB.
+void CreatePeople(Connection& c, const Backend& b)
+{
+    c.execute(b.dropTable.arg("people"));
+    c.execute(QStringLiteral("CREATE TABLE people (id INTEGER PRIMARY KEY, name VARCHAR(40), city TEXT, "
+                             "score NUMERIC(10,2), ratio DOUBLE PRECISION, born DATE, seen TIMESTAMP, qty INTEGER, "
+                             "note TEXT, photo %1)")
+                  .arg(b.blobType));
+    const QString insert = QStringLiteral("INSERT INTO people VALUES (%1)");
+    c.execute(insert.arg(QStringLiteral("1, 'Alice', 'Paris', 100, 0.5, '2020-01-15', '2020-01-15 10:30:00', 5, "
+                                        "'first', %1")
+                             .arg(b.blobLiteral)));
+    c.execute(insert.arg("2, 'bob', 'London', 99.5, 1.25, '1999-12-31', '1999-12-31 23:59:59', 10, '', NULL"));
+    c.execute(insert.arg("3, 'O''Brien', 'paris', 100.25, NULL, NULL, NULL, 7, NULL, NULL"));
+    c.execute(insert.arg(QStringLiteral("4, '王小明', '北京', 12, 3, '2021-06-01', '2021-06-01 08:00:00', 100, %1, NULL")
+                             .arg(b.longText)));
+    c.execute(insert.arg("5, NULL, 'Rome', NULL, 2.5, '2020-02-29', '2020-02-29 12:00:00', NULL, 'note', NULL"));
+}
+
+// The ids of the visible records, in order, as "1,3".
+QString VisibleIds(const Dataset& d)
+{
+    QStringList ids;
+    const int id = d.fieldIndex("id");
+    for (qint64 i = 0; i < d.recordCount(); ++i)
+        ids << d.displayText(i, id);
+    return ids.join(u',');
+}
+
+QString ScalarText(Connection& c, const QString& sql)
+{
+    Dataset d;
+    if (!d.open(c, sql) || d.recordCount() == 0)
+        return QStringLiteral("<none>");
+    return d.isNull(0, 0) ? QStringLiteral("<null>") : d.displayText(0, 0);
+}
+
+}   // namespace
+
+class TestDataset : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void typesAndValues_data() { backends(); }
+    void typesAndValues();
+    void navigation_data() { backends(); }
+    void navigation();
+    void statementsWithoutRows_data() { backends(); }
+    void statementsWithoutRows();
+    void failingStatement_data() { backends(); }
+    void failingStatement();
+    void filter_data();
+    void filter();
+    void badFilterKeepsThePreviousOne_data();
+    void badFilterKeepsThePreviousOne();
+    void filterRecordHandler_data() { backends(); }
+    void filterRecordHandler();
+    void locate_data();
+    void locate();
+    void editWithPrimaryKey_data() { backends(); }
+    void editWithPrimaryKey();
+    void duplicateRowsWithoutKeyAreRefused_data() { backends(); }
+    void duplicateRowsWithoutKeyAreRefused();
+    void concurrentChangeIsRefused_data() { backends(); }
+    void concurrentChangeIsRefused();
+    void joinIsReadOnly_data() { backends(); }
+    void manyRowsAcrossBlocks_data() { backends(); }
+    void manyRowsAcrossBlocks();
+    void joinIsReadOnly();
+
+private:
+    void backends();
+    Backend backend();
+    std::unique_ptr<TempWorkFolder> m_folder;
+    Backend m_sqlite;
+    Connection m_connection;
+};
+
+void TestDataset::initTestCase()
+{
+    m_folder = std::make_unique<TempWorkFolder>();
+    m_sqlite = SqliteBackend(m_folder->dataHome() + "/dataset.db");
+}
+
+void TestDataset::backends()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::newRow("sqlite") << "sqlite";
+    QTest::newRow("postgres") << "postgres";
+}
+
+// Opens the backend of the current data row on m_connection with a fresh people table.
+Backend TestDataset::backend()
+{
+    QFETCH(QString, backend);
+    Backend b = m_sqlite;
+    if (backend == u"postgres") {
+        if (TestPgOdbcString().isEmpty()) {
+            if (qEnvironmentVariableIsSet("CI"))
+                qFatal("KESTRINE_TEST_PG is not set: the test PostgreSQL was not started");
+            return {};
+        }
+        b = PostgresBackend();
+    }
+    m_connection.open(b.connectionString);
+    CreatePeople(m_connection, b);
+    return b;
+}
+
+#define OPEN_BACKEND(b)                                                     \
+    const Backend b = backend();                                            \
+    if (b.name.isEmpty())                                                   \
+        QSKIP("KESTRINE_TEST_PG is not set (scripts/test.sh starts one)");
+
+void TestDataset::init()
+{
+    m_connection.close();
+}
+
+void TestDataset::typesAndValues()
+{
+    OPEN_BACKEND(b);
+    Dataset d;
+    QVERIFY(d.open(m_connection, "SELECT * FROM people ORDER BY id"));
+    QCOMPARE(d.fieldNames(), QStringList({"id", "name", "city", "score", "ratio", "born", "seen", "qty", "note", "photo"}));
+    QCOMPARE(d.recordCount(), 5);
+
+    // Types as each driver describes them.
+    const auto typeOf = [&](const char* f) { return d.field(d.fieldIndex(f)).type; };
+    QCOMPARE(typeOf("id"), FieldType::Integer);
+    QCOMPARE(typeOf("qty"), FieldType::Integer);
+    QCOMPARE(typeOf("ratio"), FieldType::Float);
+    QCOMPARE(typeOf("born"), FieldType::Date);
+    QCOMPARE(typeOf("seen"), FieldType::DateTime);
+    QCOMPARE(d.field(d.fieldIndex("id")).dataSize, 4);
+    if (b.name == u"postgres") {
+        QCOMPARE(typeOf("name"), FieldType::WideString);
+        QCOMPARE(d.field(d.fieldIndex("name")).dataSize, 82);
+        QCOMPARE(typeOf("score"), FieldType::BCD);
+        QCOMPARE(typeOf("note"), FieldType::Memo);
+    } else {
+        QCOMPARE(typeOf("name"), FieldType::String);
+        QCOMPARE(d.field(d.fieldIndex("name")).dataSize, 41);
+        QCOMPARE(typeOf("score"), FieldType::Float);   // the driver reports numeric as double
+        QCOMPARE(typeOf("note"), FieldType::Memo);
+    }
+    QCOMPARE(d.field(0).baseTable, QString("people"));
+    QCOMPARE(d.field(1).baseColumn, QString("name"));
+
+    const auto text = [&](qint64 r, const char* f) { return d.displayText(r, d.fieldIndex(f)); };
+    const auto null = [&](qint64 r, const char* f) { return d.isNull(r, d.fieldIndex(f)); };
+    QCOMPARE(text(0, "name"), QString("Alice"));
+    QCOMPARE(text(0, "born"), QString("2020-01-15"));
+    QCOMPARE(text(0, "seen"), QString("2020-01-15 10:30:00"));
+    QCOMPARE(text(0, "ratio"), QString("0.5"));
+    QCOMPARE(text(1, "score"), QString(b.name == u"postgres" ? "99.50" : "99.5"));
+    QCOMPARE(text(3, "name"), QString("王小明"));
+    QCOMPARE(text(3, "city"), QString("北京"));
+    QCOMPARE(text(3, "qty"), QString("100"));
+    // NULL and the empty text stay apart.
+    QVERIFY(!null(1, "note"));
+    QCOMPARE(text(1, "note"), QString());
+    QVERIFY(null(2, "note"));
+    QVERIFY(null(4, "name"));
+    QVERIFY(null(2, "born"));
+    // Unbounded values are read whole.
+    const QString longText = text(3, "note");
+    QCOMPARE(longText.size(), 150000);
+    QCOMPARE(longText, QString("ab王").repeated(50000));
+    const CellValue photo = d.value(0, d.fieldIndex("photo"));
+    QVERIFY(!photo.null);
+    QCOMPARE(photo.bytes, std::string("\x01\x02", 2));
+    QVERIFY(d.isNull(1, d.fieldIndex("photo")));
+}
+
+void TestDataset::navigation()
+{
+    OPEN_BACKEND(b);
+    Dataset d;
+    QVERIFY(d.open(m_connection, "SELECT id, name FROM people ORDER BY id"));
+    QCOMPARE(d.recNo(), 1);
+    QVERIFY(d.bof());
+    QVERIFY(!d.eof());
+    QCOMPARE(d.text(0), QString("1"));
+    d.next();
+    d.next();
+    QCOMPARE(d.recNo(), 3);
+    QCOMPARE(d.text(1), QString("O'Brien"));
+    d.last();
+    QCOMPARE(d.recNo(), 5);
+    QVERIFY(d.eof());
+    d.next();
+    QVERIFY(d.eof());
+    QCOMPARE(d.recNo(), 5);
+    d.prior();
+    QCOMPARE(d.recNo(), 4);
+    QVERIFY(!d.eof());
+    d.first();
+    d.prior();
+    QVERIFY(d.bof());
+    QCOMPARE(d.recNo(), 1);
+
+    QVERIFY(d.open(m_connection, "SELECT id FROM people WHERE id > 100"));
+    QCOMPARE(d.recordCount(), 0);
+    QCOMPARE(d.recNo(), 0);
+    QVERIFY(d.eof() && d.bof());
+    QCOMPARE(d.text(0), QString());
+}
+
+void TestDataset::statementsWithoutRows()
+{
+    OPEN_BACKEND(b);
+    Dataset d;
+    QList<QPair<QString, bool>> completed;
+    m_connection.setExecuteCompleteHandler(
+        [&](const QString& sql, bool ok, const QString&) { completed.append({sql, ok}); });
+    QVERIFY(!d.open(m_connection, "UPDATE people SET qty = qty WHERE id < 3"));
+    QVERIFY(!d.isOpen());
+    QCOMPARE(d.affectedRows(), 2);
+    QCOMPARE(completed.size(), 1);
+    QCOMPARE(completed.front().first, QString("UPDATE people SET qty = qty WHERE id < 3"));
+    QVERIFY(completed.front().second);
+    m_connection.setExecuteCompleteHandler({});
+}
+
+void TestDataset::failingStatement()
+{
+    OPEN_BACKEND(b);
+    Dataset d;
+    QVERIFY(d.open(m_connection, "SELECT * FROM people"));
+    QString reported;
+    m_connection.setExecuteCompleteHandler([&](const QString&, bool ok, const QString& error) {
+        if (!ok)
+            reported = error;
+    });
+    try {
+        (void)d.open(m_connection, "SELECT * FROM no_such_table");
+        QFAIL("a missing table must fail");
+    } catch (const AppError& e) {
+        QVERIFY2(e.message().contains("no_such_table"), qPrintable(e.message()));
+        QCOMPARE(reported, e.message());
+    }
+    m_connection.setExecuteCompleteHandler({});
+    QVERIFY(!d.isOpen());
+    QCOMPARE(d.recordCount(), 0);
+    QCOMPARE(d.fieldCount(), 0);
+}
+
+void TestDataset::filter_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("ids");
+    const QList<QPair<const char*, const char*>> cases = {
+        {"city = 'paris'", "1,3"},                         // strings ignore case
+        {"city Like '%AR%'", "1,3"},
+        {"name LIKE 'a*'", "1"},
+        {"name like '%i%e'", "1"},                         // wildcards anywhere
+        {"name Like '%小%'", "4"},
+        {"city = '北京'", "4"},
+        {"score = '100'", "1"},                            // numbers as numbers
+        {"score > 99.5", "1,3"},
+        {"score >= '99.5'", "1,2,3"},
+        {"qty > '9'", "2,4"},
+        {"qty <= 7", "1,3"},
+        {"born < '2020-01-01'", "2"},                      // dates as dates
+        {"born >= #2020-02-01#", "4,5"},
+        {"seen > '2020-01-15 10:00'", "1,4,5"},
+        {"note <> 'x'", "1,2,4,5"},                        // NULL matches nothing
+        {"ratio < 100", "1,2,4,5"},
+        {"name = 'O''Brien'", "3"},
+        {"name Like '%o%' or \r\ncity Like '%o%'", "2,3,5"},
+        {"(city = 'Paris' OR city = 'Rome') AND qty > 4", "1,3"},
+        {"(city = 'Paris' OR city = 'Rome') AND qty <= 5", "1"},
+        {"city = 'Rome' or city = 'London' AND qty = 10", "2,5"},
+        {"[name] = 'bob'", "2"},
+        {"qty='5'", "1"},
+        {"note = ''", "2"},
+        {"name = 'nobody'", ""},
+    };
+    for (const char* backendName : {"sqlite", "postgres"})
+        for (const auto& [filter, ids] : cases)
+            QTest::addRow("%s: %s", backendName, QByteArray(filter).replace("\r\n", " ").constData())
+                << QString(backendName) << QString::fromUtf8(filter) << QString(ids);
+}
+
+void TestDataset::filter()
+{
+    OPEN_BACKEND(b);
+    QFETCH(QString, filter);
+    QFETCH(QString, ids);
+    Dataset d;
+    QVERIFY(d.open(m_connection, "SELECT * FROM people ORDER BY id"));
+    d.setFilter(filter);
+    d.setFiltered(true);
+    QCOMPARE(VisibleIds(d), ids);
+    QCOMPARE(d.recNo(), ids.isEmpty() ? 0 : 1);
+    d.setFiltered(false);
+    QCOMPARE(d.recordCount(), 5);
+}
+
+void TestDataset::badFilterKeepsThePreviousOne_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("where");   // what the message must point at
+    const QList<QPair<const char*, const char*>> cases = {
+        {"nosuch = 'x'", "nosuch"},
+        {"name ~ 'x'", "position 6"},
+        {"name = 'abc", "not closed"},
+        {"qty > 'abc'", "qty"},
+        {"born = 'someday'", "born"},
+        {"(name = 'x'", "not closed"},
+        {"name = 'x' and", "missing"},
+        {"name = 'x' garbage", "garbage"},
+        {"photo = 'x'", "photo"},
+        {"", "empty"},
+    };
+    for (const char* backendName : {"sqlite", "postgres"})
+        for (const auto& [filter, where] : cases)
+            QTest::addRow("%s: %s", backendName, filter) << QString(backendName) << QString(filter) << QString(where);
+}
+
+void TestDataset::badFilterKeepsThePreviousOne()
+{
+    OPEN_BACKEND(b);
+    QFETCH(QString, filter);
+    QFETCH(QString, where);
+    Dataset d;
+    QVERIFY(d.open(m_connection, "SELECT * FROM people ORDER BY id"));
+    d.setFilter("city = 'Paris'");
+    d.setFiltered(true);
+    d.next();
+    QCOMPARE(d.recNo(), 2);
+    if (filter.isEmpty()) {
+        // An empty filter is no error: every record passes.
+        d.setFilter(filter);
+        QCOMPARE(d.recordCount(), 5);
+        return;
+    }
+    try {
+        d.setFilter(filter);
+        QFAIL("the filter must be refused");
+    } catch (const FilterError& e) {
+        QVERIFY2(e.message().contains(where, Qt::CaseInsensitive), qPrintable(e.message()));
+    }
+    QVERIFY(d.filtered());
+    QCOMPARE(d.filter(), QString("city = 'Paris'"));
+    QCOMPARE(VisibleIds(d), QString("1,3"));
+    QCOMPARE(d.recNo(), 2);
+
+    // Switching filtering on with a bad text leaves the result unfiltered.
+    d.setFiltered(false);
+    d.setFilter(filter);
+    QVERIFY_THROWS_EXCEPTION(FilterError, d.setFiltered(true));
+    QVERIFY(!d.filtered());
+    QCOMPARE(d.recordCount(), 5);
+}
+
+void TestDataset::filterRecordHandler()
+{
+    OPEN_BACKEND(b);
+    Dataset d;
+    QVERIFY(d.open(m_connection, "SELECT * FROM people"));
+    int examined = 0;
+    d.setFilterRecordHandler([&] { ++examined; });
+    d.setFilter("qty > 6");
+    d.setFiltered(true);
+    QCOMPARE(examined, 5);
+    QCOMPARE(d.recordCount(), 3);
+    // A quote inside a value, quoted by doubling it.
+    d.setFilter("name = " + QuoteFilterValue("O'Brien"));
+    QCOMPARE(d.recordCount(), 1);
+    QCOMPARE(QuoteFilterValue("it's ''"), QString("'it''s '''''"));
+}
+
+void TestDataset::locate_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("recNo");   // 0: not found
+    const struct {
+        const char* field;
+        const char* text;
+        int recNo;
+    } cases[] = {
+        {"name", "bob", 2},     {"name", "Bob", 0},         {"name", "bo", 0},   {"name", "王小明", 4},
+        {"qty", "100", 4},      {"qty", "10", 2},           {"ratio", "2.5", 5}, {"born", "2020-02-29", 5},
+        {"note", "", 2},        {"city", "paris", 3},
+    };
+    for (const char* backendName : {"sqlite", "postgres"})
+        for (const auto& c : cases)
+            QTest::addRow("%s: %s=%s", backendName, c.field, c.text)
+                << QString(backendName) << QString(c.field) << QString::fromUtf8(c.text) << c.recNo;
+}
+
+void TestDataset::locate()
+{
+    OPEN_BACKEND(b);
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(int, recNo);
+    Dataset d;
+    QVERIFY(d.open(m_connection, "SELECT * FROM people ORDER BY id"));
+    d.last();
+    QCOMPARE(d.locate(d.fieldIndex(field), text), recNo != 0);
+    QCOMPARE(d.recNo(), recNo != 0 ? recNo : 5);
+    QVERIFY_THROWS_EXCEPTION(FilterError, d.locate(d.fieldIndex("qty"), "many"));
+}
+
+void TestDataset::editWithPrimaryKey()
+{
+    OPEN_BACKEND(b);
+    Dataset d;
+    QVERIFY(d.open(m_connection, "SELECT id, name, qty, note FROM people ORDER BY id"));
+    QVERIFY2(d.canModify(), qPrintable(d.readOnlyReason()));
+
+    // Change two fields of record 2.
+    d.moveTo(1);
+    d.setFieldText(1, "Robert");
+    d.setFieldText(2, "11");
+    QCOMPARE(d.text(1), QString("Robert"));
+    d.post();
+    QCOMPARE(ScalarText(m_connection, "SELECT name FROM people WHERE id = 2"), QString("Robert"));
+    QCOMPARE(ScalarText(m_connection, "SELECT qty FROM people WHERE id = 2"), QString("11"));
+    QCOMPARE(d.displayText(1, 1), QString("Robert"));
+
+    // Chinese text and NULL go through parameters unchanged.
+    d.moveTo(0);
+    d.setFieldText(1, "李四's \"name\"");
+    d.setFieldValue(3, CellValue::Null());
+    d.post();
+    QCOMPARE(ScalarText(m_connection, "SELECT name FROM people WHERE id = 1"), QString("李四's \"name\""));
+    QCOMPARE(ScalarText(m_connection, "SELECT note FROM people WHERE id = 1"), QString("<null>"));
+
+    // Cancel restores, and a value that does not fit is refused before anything is sent.
+    d.setFieldText(1, "temporary");
+    d.cancel();
+    QCOMPARE(d.text(1), QString("李四's \"name\""));
+    QVERIFY_THROWS_EXCEPTION(AppError, d.setFieldText(2, "a lot"));
+    d.cancel();
+
+    // Delete record 3 (O'Brien).
+    d.moveTo(2);
+    d.deleteRecord();
+    QCOMPARE(d.recordCount(), 4);
+    QCOMPARE(VisibleIds(d), QString("1,2,4,5"));
+    QCOMPARE(ScalarText(m_connection, "SELECT COUNT(*) FROM people WHERE id = 3"), QString("0"));
+
+    // Append a record; one left empty is dropped.
+    d.append();
+    d.setFieldText(0, "6");
+    d.setFieldText(1, "Zoe");
+    d.post();
+    QCOMPARE(d.recordCount(), 5);
+    QCOMPARE(ScalarText(m_connection, "SELECT name FROM people WHERE id = 6"), QString("Zoe"));
+    d.append();
+    d.cancel();
+    QCOMPARE(d.recordCount(), 5);
+    QCOMPARE(VisibleIds(d), QString("1,2,4,5,6"));
+
+    // Edits survive filtering on the changed values.
+    d.setFilter("name = 'zoe'");
+    d.setFiltered(true);
+    QCOMPARE(VisibleIds(d), QString("6"));
+}
+
+void TestDataset::duplicateRowsWithoutKeyAreRefused()
+{
+    OPEN_BACKEND(b);
+    m_connection.execute(b.dropTable.arg("twins"));
+    m_connection.execute("CREATE TABLE twins (a INTEGER, b VARCHAR(10))");
+    m_connection.execute("INSERT INTO twins VALUES (1, 'x')");
+    m_connection.execute("INSERT INTO twins VALUES (1, 'x')");
+    m_connection.execute("INSERT INTO twins VALUES (2, NULL)");
+    Dataset d;
+    QVERIFY(d.open(m_connection, "SELECT * FROM twins ORDER BY a"));
+    QVERIFY(d.canModify());
+
+    d.setFieldText(1, "changed");
+    try {
+        d.post();
+        QFAIL("an update of one of two identical rows must be refused");
+    } catch (const AppError& e) {
+        QVERIFY2(e.message().contains("2 rows"), qPrintable(e.message()));
+    }
+    QCOMPARE(d.state(), Dataset::State::Browse);
+    QCOMPARE(d.text(1), QString("x"));
+    QVERIFY_THROWS_EXCEPTION(AppError, d.deleteRecord());
+    QCOMPARE(d.recordCount(), 3);
+    QCOMPARE(ScalarText(m_connection, "SELECT COUNT(*) FROM twins WHERE b = 'x'"), QString("2"));
+
+    // A row that is unique by its values (one of them NULL) can be changed.
+    d.last();
+    d.setFieldText(1, "y");
+    d.post();
+    QCOMPARE(ScalarText(m_connection, "SELECT b FROM twins WHERE a = 2"), QString("y"));
+}
+
+void TestDataset::concurrentChangeIsRefused()
+{
+    OPEN_BACKEND(b);
+    Dataset d;
+    QVERIFY(d.open(m_connection, "SELECT id, name FROM people ORDER BY id"));
+    Connection other;
+    other.open(b.connectionString);
+    other.execute("UPDATE people SET name = 'Alicia' WHERE id = 1");
+
+    d.setFieldText(1, "Al");
+    try {
+        d.post();
+        QFAIL("a change over someone else's change must be refused");
+    } catch (const AppError& e) {
+        QVERIFY2(e.message().contains("changed or deleted"), qPrintable(e.message()));
+    }
+    QCOMPARE(d.text(1), QString("Alice"));
+    QCOMPARE(ScalarText(m_connection, "SELECT name FROM people WHERE id = 1"), QString("Alicia"));
+
+    // Deleted meanwhile: refused as well.
+    other.execute("DELETE FROM people WHERE id = 2");
+    d.moveTo(1);
+    QVERIFY_THROWS_EXCEPTION(AppError, d.deleteRecord());
+    QCOMPARE(d.recordCount(), 5);
+}
+
+void TestDataset::joinIsReadOnly()
+{
+    OPEN_BACKEND(b);
+    Dataset d;
+    QVERIFY(d.open(m_connection, "SELECT p.id, q.name FROM people p JOIN people q ON p.id = q.id"));
+    QVERIFY(!d.canModify());
+    int sent = 0;
+    m_connection.setExecuteCompleteHandler([&](const QString&, bool, const QString&) { ++sent; });
+    try {
+        d.setFieldText(1, "x");
+        QFAIL("a join must be read-only");
+    } catch (const AppError& e) {
+        QVERIFY2(e.message().contains("read-only"), qPrintable(e.message()));
+    }
+    QVERIFY_THROWS_EXCEPTION(AppError, d.deleteRecord());
+    QVERIFY_THROWS_EXCEPTION(AppError, d.append());
+    QCOMPARE(sent, 0);
+    m_connection.setExecuteCompleteHandler({});
+
+    QVERIFY(d.open(m_connection, "SELECT id, qty * 2 AS twice FROM people"));
+    QVERIFY(!d.canModify());
+    QVERIFY(d.open(m_connection, "select * from people where qty > 1 order by id"));
+    QVERIFY(d.canModify());
+}
+
+void TestDataset::manyRowsAcrossBlocks()
+{
+    OPEN_BACKEND(b);
+    // 3000 rows: several storage blocks and fetch rowsets, NULLs and long texts across their edges.
+    const QString sql = QStringLiteral(
+        "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 3000) "
+        "SELECT i AS id, CASE WHEN i % 7 = 0 THEN NULL ELSE 'row ' || i END AS t, "
+        "CASE WHEN i % 500 = 0 THEN %1 ELSE NULL END AS long_text, i * 0.5 AS half FROM s ORDER BY i")
+                            .arg(b.longText);
+    Dataset d;
+    QVERIFY(d.open(m_connection, sql));
+    QCOMPARE(d.recordCount(), 3000);
+    for (const qint64 r : {0, 1022, 1023, 1024, 1025, 2047, 2048, 2999}) {
+        const qint64 i = r + 1;
+        QCOMPARE(d.displayText(r, 0), QString::number(i));
+        QCOMPARE(d.isNull(r, 1), i % 7 == 0);
+        if (i % 7 != 0)
+            QCOMPARE(d.displayText(r, 1), QString("row %1").arg(i));
+    }
+    QCOMPARE(d.displayText(499, 2).size(), 150000);
+    QVERIFY(d.isNull(500, 2));
+    QCOMPARE(d.displayText(2999, 2).size(), 150000);
+    d.setFilter("t Like '%5%0' and long_text <> ''");
+    d.setFiltered(true);
+    QCOMPARE(VisibleIds(d), QString("500,1500,2500"));
+    QVERIFY(d.locate(1, "row 1500"));
+    QVERIFY(!d.locate(1, "row 2999"));   // present, but filtered out
+    QCOMPARE(d.recNo(), 2);
+}
+
+QTEST_GUILESS_MAIN(TestDataset)
+#include "tst_dataset.moc"
