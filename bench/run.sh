@@ -1,4 +1,58 @@
 #!/usr/bin/env bash
-# Runs the benchmarks and prints their ratios against a reference. Nothing to run yet.
+# Dataset benchmark: 1,000,000 rows of the deterministic `orders` table in SQLite.
+# Prints, from the median of several runs:
+#   open    dataset open (fetch + storage) / a bare block-fetch loop that keeps nothing
+#   memory  peak resident memory holding the dataset / the table's raw data bytes
+#   filter  the dataset's filter / sqlite3 counting the same condition on an in-memory copy
+#   locate  locating the last record's key / the dataset's filter
+#   bash bench/run.sh [ROWS]
 set -euo pipefail
-echo "no benchmarks yet"
+cd "$(dirname "$0")/.."
+ROWS=${1:-1000000}
+RUNS=${RUNS:-5}
+bash scripts/build.sh >/dev/null
+BENCH=build/bench/dataset_bench
+DATA=build/bench/bench-$ROWS.db
+[ -f "$DATA" ] || sh ../shared/tools/make-bench-db.sh "$ROWS" "$DATA" >/dev/null
+
+CS="Driver=SQLite3;Database=$PWD/$DATA;"
+SQL="SELECT * FROM orders"
+FILTER="customer LIKE '%ab%' OR city = 'Paris'"
+WHERE="customer LIKE '%ab%' OR city = 'Paris'"
+LAST_ID=$(sqlite3 "$DATA" "SELECT id FROM orders ORDER BY rowid DESC LIMIT 1")
+
+value() { sed -n "s/^$1=//p"; }
+median() { sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+
+"$BENCH" bare "$CS" "$SQL" >/dev/null   # warm the file cache
+bare=(); open=(); peak=(); filt=(); loc=(); ref=()
+for _ in $(seq "$RUNS"); do
+  b=$("$BENCH" bare "$CS" "$SQL")
+  d=$("$BENCH" dataset "$CS" "$SQL" "$FILTER" id "$LAST_ID")
+  [ "$(echo "$d" | value locate_found)" = 1 ] || { echo "locate did not find id $LAST_ID" >&2; exit 1; }
+  bare+=("$(echo "$b" | value bare_seconds)")
+  open+=("$(echo "$d" | value open_seconds)")
+  peak+=("$(echo "$d" | value peak_kib)")
+  filt+=("$(echo "$d" | value filter_seconds)")
+  loc+=("$(echo "$d" | value locate_seconds)")
+  matched=$(echo "$d" | value filter_rows)
+  r=$(printf "ATTACH '%s' AS f;\nCREATE TABLE orders AS SELECT * FROM f.orders;\n.timer on\nSELECT count(*) FROM orders WHERE %s;\n" \
+        "$DATA" "$WHERE" | sqlite3 :memory:)
+  expected=$(echo "$r" | head -1)
+  [ "$expected" = "$matched" ] || { echo "filter matched $matched rows, sqlite3 $expected" >&2; exit 1; }
+  ref+=("$(echo "$r" | sed -n 's/^Run Time: real \([0-9.]*\).*/\1/p')")
+done
+
+RAW=$(sqlite3 "$DATA" "SELECT SUM(COALESCE(length(CAST(customer AS BLOB)),0) + COALESCE(length(CAST(city AS BLOB)),0)
+  + COALESCE(length(CAST(created AS BLOB)),0) + COALESCE(length(CAST(note AS BLOB)),0)) + 4 * 8 * COUNT(*) FROM orders")
+
+B=$(printf '%s\n' "${bare[@]}" | median); O=$(printf '%s\n' "${open[@]}" | median)
+P=$(printf '%s\n' "${peak[@]}" | median); F=$(printf '%s\n' "${filt[@]}" | median)
+L=$(printf '%s\n' "${loc[@]}" | median); R=$(printf '%s\n' "${ref[@]}" | median)
+echo "rows $ROWS, raw data $RAW bytes ($(awk -v r="$RAW" -v n="$ROWS" 'BEGIN{printf "%.2f", r/n}') per row), median of $RUNS runs"
+awk -v b="$B" -v o="$O" -v p="$P" -v raw="$RAW" -v f="$F" -v l="$L" -v r="$R" 'BEGIN {
+  printf "open    %.3f s / bare fetch %.3f s        = %.2f  (target <= 1.2)\n", o, b, o / b
+  printf "memory  %.1f MiB peak / %.1f MiB raw        = %.2f  (target <= 1.5)\n", p / 1024, raw / 1048576, p * 1024 / raw
+  printf "filter  %.4f s / sqlite3 in memory %.4f s = %.2f  (target <= 0.3)\n", f, r, f / r
+  printf "locate  %.4f s / filter %.4f s            = %.2f  (no slower than filtering)\n", l, f, l / f
+}'

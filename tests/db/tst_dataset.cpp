@@ -309,6 +309,8 @@ void TestDataset::filter_data()
         {"qty='5'", "1"},
         {"note = ''", "2"},
         {"name = 'nobody'", ""},
+        {"name = 'b%'", ""},                             // wildcards only mean something to LIKE
+        {"name <> 'b%'", "1,2,3,4"},
     };
     for (const char* backendName : {"sqlite", "postgres"})
         for (const auto& [filter, ids] : cases)

@@ -120,6 +120,20 @@ void EvaluateLeaf(const FilterNode& n, const FieldInfo& f, const ColumnValues& c
     if (op == FilterOp::Like) {
         const LikePattern pattern(n.value);
         if (f.storage == Storage::Text || f.storage == Storage::Decimal) {
+            if (const std::string* part = pattern.containsAscii(); part && !col.hasOverrides()) {
+                // One search through each block's contiguous texts instead of one per row.
+                std::string scratch;
+                std::int64_t base = 0;
+                for (int b = 0; b < col.blockCount(); ++b) {
+                    const auto v = col.block(b);
+                    ForEachContaining(v.bytes, v.ends, v.rows, *part, scratch, [&](int i) { out.set(base + i); });
+                    base += v.rows;
+                }
+                for (std::int64_t r = base; r < rows; ++r)
+                    if (!col.isNull(r) && pattern.matches(col.bytes(r)))
+                        out.set(r);
+                return;
+            }
             scan.bytes([&](std::string_view s) { return pattern.matches(s); });
         } else {
             scan.words([&](std::uint64_t w) {
@@ -133,6 +147,12 @@ void EvaluateLeaf(const FilterNode& n, const FieldInfo& f, const ColumnValues& c
     case Storage::Text: {
         const QByteArray v = n.value.toUtf8();
         const std::string_view value(v.data(), std::size_t(v.size()));
+        if (const auto lower = LowerAscii(n.value); lower && (op == FilterOp::Equal || op == FilterOp::NotEqual)) {
+            // An ASCII value can only equal a text of the same length.
+            const bool want = op == FilterOp::Equal;
+            scan.bytes([&](std::string_view s) { return EqualsLowerAscii(s, *lower) == want; });
+            return;
+        }
         scan.bytes([&](std::string_view s) { return HoldsOrder(op, CompareNoCase(s, value)); });
         return;
     }

@@ -1,6 +1,7 @@
 #include "db/dataset/TextMatch.h"
 
 #include <array>
+#include <cstring>
 
 namespace {
 constexpr std::array<unsigned char, 256> MakeLower()
@@ -141,4 +142,47 @@ bool LikePattern::matches(std::string_view text) const
         }
     }
     return true;
+}
+
+bool EqualsLowerAscii(std::string_view text, std::string_view lowerValue)
+{
+    return text.size() == lowerValue.size() && EqualsAt(text, 0, lowerValue);
+}
+
+const std::string* LikePattern::containsAscii() const
+{
+    if (m_ascii && m_parts.size() == 3 && m_parts[0].empty() && m_parts[2].empty() && !m_parts[1].empty())
+        return &m_parts[1];
+    return nullptr;
+}
+
+std::optional<std::string> LowerAscii(const QString& text)
+{
+    std::string out;
+    out.reserve(std::size_t(text.size()));
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80)
+            return std::nullopt;
+        out.push_back(char(kLower[c.unicode()]));
+    }
+    return out;
+}
+
+void LowerAsciiInto(const char* bytes, std::size_t size, std::string& out)
+{
+    if (out.size() < size)
+        out.resize(size);
+    char* o = out.data();
+    for (std::size_t i = 0; i < size; ++i) {
+        const unsigned char c = (unsigned char)bytes[i];
+        o[i] = char(c + ((unsigned char)(c - 'A') < 26 ? 32 : 0));
+    }
+}
+
+std::size_t FindBytes(std::string_view haystack, std::size_t from, std::string_view needle)
+{
+    if (from > haystack.size())
+        return std::string_view::npos;
+    const void* at = memmem(haystack.data() + from, haystack.size() - from, needle.data(), needle.size());
+    return at ? std::size_t(static_cast<const char*>(at) - haystack.data()) : std::string_view::npos;
 }

@@ -1,0 +1,116 @@
+// Measures the result dataset on a large table. One measurement per process, so peak memory
+// belongs to that measurement alone:
+//   dataset_bench bare    "<odbc string>" "<select>"   bare column-wise block fetch, keeps nothing
+//   dataset_bench dataset "<odbc string>" "<select>" "<filter>" <key field> <key text>
+// Prints key=value lines (seconds, bytes).
+#include "db/Connection.h"
+#include "db/dataset/Dataset.h"
+#include "db/odbc/OdbcHandles.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+long PeakResidentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').front().toLong();
+    return -1;
+}
+
+// The loop every fetch is measured against: texts into 256-byte buffers, numbers as numbers,
+// 1024 rows per call, nothing kept.
+int Bare(Connection& c, const QString& sql)
+{
+    QElapsedTimer t;
+    t.start();
+    odbc::Handle stmt = c.newStatement();
+    const SQLULEN rowset = 1024;
+    SQLSetStmtAttr(stmt.get(), SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(rowset), 0);
+    SQLULEN fetched = 0;
+    SQLSetStmtAttr(stmt.get(), SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
+    std::vector<SQLWCHAR> text = odbc::ToSqlW(sql);
+    odbc::Check(SQLExecDirectW(stmt.get(), text.data(), SQL_NTS), SQL_HANDLE_STMT, stmt.get());
+    SQLSMALLINT columns = 0;
+    SQLNumResultCols(stmt.get(), &columns);
+    std::vector<std::vector<char>> buffers{std::size_t(columns)};
+    std::vector<std::vector<SQLLEN>> indicators{std::size_t(columns), std::vector<SQLLEN>(rowset)};
+    for (SQLUSMALLINT col = 1; col <= SQLUSMALLINT(columns); ++col) {
+        SQLSMALLINT type = 0, decimals = 0, nullable = 0, nameLength = 0;
+        SQLULEN size = 0;
+        SQLWCHAR name[256];
+        SQLDescribeColW(stmt.get(), col, name, 256, &nameLength, &type, &size, &decimals, &nullable);
+        SQLSMALLINT cType = SQL_C_CHAR;
+        SQLLEN width = 256;
+        if (type == SQL_INTEGER || type == SQL_BIGINT || type == SQL_SMALLINT) {
+            cType = SQL_C_SBIGINT;
+            width = 8;
+        } else if (type == SQL_DOUBLE || type == SQL_FLOAT || type == SQL_REAL) {
+            cType = SQL_C_DOUBLE;
+            width = 8;
+        }
+        auto& b = buffers[col - 1];
+        b.resize(std::size_t(width) * rowset);
+        SQLBindCol(stmt.get(), col, cType, b.data(), width, indicators[col - 1].data());
+    }
+    long long rows = 0;
+    for (;;) {
+        const SQLRETURN rc = SQLFetch(stmt.get());
+        if (rc == SQL_NO_DATA)
+            break;
+        odbc::Check(rc, SQL_HANDLE_STMT, stmt.get());
+        rows += (long long)fetched;
+    }
+    std::printf("rows=%lld\nbare_seconds=%.4f\n", rows, t.nsecsElapsed() / 1e9);
+    return 0;
+}
+
+int Measure(Connection& c, const QString& sql, const QString& filter, const QString& keyField, const QString& key)
+{
+    Dataset d;
+    QElapsedTimer t;
+    t.start();
+    d.open(c, sql);
+    std::printf("rows=%lld\nopen_seconds=%.4f\n", (long long)d.recordCount(), t.nsecsElapsed() / 1e9);
+    std::printf("peak_kib=%ld\n", PeakResidentKiB());
+
+    t.restart();
+    d.setFilter(filter);
+    d.setFiltered(true);
+    std::printf("filter_seconds=%.4f\nfilter_rows=%lld\n", t.nsecsElapsed() / 1e9, (long long)d.recordCount());
+    d.setFiltered(false);
+
+    t.restart();
+    const bool found = d.locate(d.fieldIndex(keyField), key);
+    std::printf("locate_seconds=%.4f\nlocate_found=%d\nlocate_recno=%lld\n", t.nsecsElapsed() / 1e9, int(found),
+                (long long)d.recNo());
+    return 0;
+}
+
+}   // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 4 || (args[1] == u"dataset" && args.size() < 7)) {
+        std::fprintf(stderr, "usage: dataset_bench bare|dataset <connection> <select> [<filter> <key field> <key>]\n");
+        return 2;
+    }
+    try {
+        Connection c;
+        c.open(args[2]);
+        return args[1] == u"bare" ? Bare(c, args[3]) : Measure(c, args[3], args[4], args[5], args[6]);
+    } catch (const AppError& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+        return 1;
+    }
+}
