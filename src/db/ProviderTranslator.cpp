@@ -240,6 +240,8 @@ OdbcTarget toMariaDb(const KeyValueList& in, const QString& provider)
     return {writeOdbc(drivers::kMariaDb, out), drivers::kMariaDb, std::nullopt};
 }
 
+OdbcTarget passThrough(QString odbcString);
+
 OdbcTarget toPostgreSql(const KeyValueList& in)
 {
     QList<ConnectionKey> out;
@@ -256,7 +258,8 @@ OdbcTarget toPostgreSql(const KeyValueList& in)
     addIf(out, "Database", in.firstOf({"Location", "Initial Catalog", "Database"}));
     addIf(out, "UID", in.firstOf({"User ID", "UID", "User"}));
     addIf(out, "PWD", in.firstOf({"Password", "PWD"}));
-    OdbcTarget target{writeOdbc(drivers::kPostgreSql, out), drivers::kPostgreSql, std::nullopt};
+    OdbcTarget target = passThrough(writeOdbc(drivers::kPostgreSql, out));
+    target.driver = QString::fromLatin1(drivers::kPostgreSql);
     bool ok = false;
     const int timeout = in.value(u"timeout").value_or(QString()).trimmed().toInt(&ok);
     if (ok && timeout > 0)
@@ -294,23 +297,32 @@ bool isSqliteDriver(const QString& driver)
            || driver.endsWith(QLatin1String("libsqlite3odbc.so"));
 }
 
-// An ODBC string handed through. The SQLite3 driver is told never to create a file, and to
-// step through a result instead of reading all of it into memory first; a key the user wrote
-// wins.
+bool isPostgreSqlDriver(const QString& driver)
+{
+    return driver.startsWith(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) || driver.contains(QLatin1String("psqlodbc"));
+}
+
+// An ODBC string handed through. The SQLite3 driver is told never to create a file; it and
+// psqlODBC are told to hand out a result as it is read instead of holding all of it in memory
+// first (half the memory and faster on large results). A key the user wrote wins.
 OdbcTarget passThrough(QString odbcString)
 {
     const KeyValueList keys = ParseOdbcString(odbcString);
-    if (isSqliteDriver(driverOf(keys))) {
-        auto add = [&](const char16_t* key, const char* keyValue) {
-            if (keys.contains(key))
-                return;
-            odbcString = odbcString.trimmed();
-            if (!odbcString.endsWith(u';'))
-                odbcString += u';';
-            odbcString += QLatin1String(keyValue) + u';';
-        };
+    auto add = [&](const char16_t* key, const char* keyValue) {
+        if (keys.contains(key))
+            return;
+        odbcString = odbcString.trimmed();
+        if (!odbcString.endsWith(u';'))
+            odbcString += u';';
+        odbcString += QLatin1String(keyValue) + u';';
+    };
+    const QString driver = driverOf(keys);
+    if (isSqliteDriver(driver)) {
         add(u"NoCreat", "NoCreat=1");
         add(u"StepAPI", "StepAPI=1");
+    } else if (isPostgreSqlDriver(driver)) {
+        add(u"UseDeclareFetch", "UseDeclareFetch=1");
+        add(u"Fetch", "Fetch=1024");
     }
     return {odbcString, QString(), std::nullopt};
 }

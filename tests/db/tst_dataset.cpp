@@ -15,18 +15,21 @@ struct Backend {
     QString blobLiteral;     // 0x01 0x02
     QString longText;        // an expression giving 50,000 times "ab王"
     QString dropTable;       // %1 = table name
+    QString failsAt2000;     // an expression over i that raises an error when i = 2000
 };
 
 Backend SqliteBackend(const QString& path)
 {
     return {QStringLiteral("sqlite"), NewSqliteFile(path), QStringLiteral("BLOB"), QStringLiteral("x'0102'"),
-            QStringLiteral("replace(hex(zeroblob(50000)), '00', 'ab王')"), QStringLiteral("DROP TABLE IF EXISTS %1")};
+            QStringLiteral("replace(hex(zeroblob(50000)), '00', 'ab王')"), QStringLiteral("DROP TABLE IF EXISTS %1"),
+            QStringLiteral("CASE WHEN i = 2000 THEN abs(-9223372036854775807 - 1) ELSE i END")};
 }
 
 Backend PostgresBackend()
 {
     return {QStringLiteral("postgres"), TestPgOdbcString(), QStringLiteral("bytea"), QStringLiteral("'\\x0102'::bytea"),
-            QStringLiteral("repeat('ab王', 50000)"), QStringLiteral("DROP TABLE IF EXISTS %1")};
+            QStringLiteral("repeat('ab王', 50000)"), QStringLiteral("DROP TABLE IF EXISTS %1"),
+            QStringLiteral("1 / (i - 2000)")};
 }
 
 // people: five rows covering NULLs, empty text, Chinese, a long text and a BLOB.
@@ -81,6 +84,8 @@ private slots:
     void statementsWithoutRows();
     void failingStatement_data() { backends(); }
     void failingStatement();
+    void errorWhileFetching_data() { backends(); }
+    void errorWhileFetching();
     void filter_data();
     void filter();
     void badFilterKeepsThePreviousOne_data();
@@ -276,6 +281,23 @@ void TestDataset::failingStatement()
     QVERIFY(!d.isOpen());
     QCOMPARE(d.recordCount(), 0);
     QCOMPARE(d.fieldCount(), 0);
+}
+
+void TestDataset::errorWhileFetching()
+{
+    OPEN_BACKEND(b);
+    // The error comes with a later block of rows, after the first ones were read.
+    const QString sql = QStringLiteral("WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 3000) "
+                                       "SELECT i, %1 AS v FROM s")
+                            .arg(b.failsAt2000);
+    Dataset d;
+    QVERIFY(d.open(m_connection, "SELECT * FROM people"));
+    QVERIFY_THROWS_EXCEPTION(AppError, d.open(m_connection, sql));
+    QVERIFY(!d.isOpen());
+    QCOMPARE(d.recordCount(), 0);
+    // The connection goes on working.
+    QVERIFY(d.open(m_connection, "SELECT * FROM people"));
+    QCOMPARE(d.recordCount(), 5);
 }
 
 void TestDataset::filter_data()
