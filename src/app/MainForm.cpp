@@ -1,17 +1,24 @@
 #include "app/MainForm.h"
 
 #include "app/ErrorHandler.h"
+#include "app/KeyRouting.h"
+#include "app/MainCommands.h"
 #include "app/MainStatusBar.h"
 #include "app/StartupFiles.h"
+#include "app/WelcomePage.h"
+#include "app/WindowLooks.h"
 #include "app/WindowStyle.h"
 #include "app/WorkFolder.h"
 #include "config/ConfigDocument.h"
 #include "config/Settings.h"
+#include "db/ExplorerPanel.h"
+#include "dialogs/AboutBox.h"
 #include "lang/LanguageText.h"
+#include "lang/MainLanguage.h"
 #include "lang/Prompts.h"
-#include "workspace/SqlEditor.h"
 
 #include <Qsci/qsciscintilla.h>
+#include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDockWidget>
@@ -27,25 +34,20 @@ TMainFRM::TMainFRM(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("MainFRM"));
     setWindowTitle(QStringLiteral("KestrineCS  Beta1"));
-    setDockOptions(QMainWindow::AllowTabbedDocks | QMainWindow::AnimatedDocks);
     resize(1280, 800);
 
-    setCentralWidget(new QWidget(this));
-
-    m_sqlInputPanel = new QDockWidget(QStringLiteral("输入SQL信息"), this);
-    m_sqlInputPanel->setObjectName(QStringLiteral("dxDockPanel3"));
-    SynEdit1 = CreateSqlEditor(QStringLiteral("SynEdit1"), false, m_sqlInputPanel);
-    m_sqlInputPanel->setWidget(SynEdit1);
-    addDockWidget(Qt::BottomDockWidgetArea, m_sqlInputPanel);
-
-    m_etlPanel = new QDockWidget(QStringLiteral("ETL 工具"), this);
-    m_etlPanel->setObjectName(QStringLiteral("ETL1"));
-    m_etlPanel->setWidget(new QWidget(m_etlPanel));
-    addDockWidget(Qt::RightDockWidgetArea, m_etlPanel);
-
+    m_commands = new MainCommands(this);
+    m_panels = BuildMainPanels(this, *m_commands);
+    m_menus = BuildMainMenus(this, *m_commands, m_panels, [this](const QString& type) {
+        if (ShowNewConnectionWizard)
+            ShowNewConnectionWizard(type);
+    });
     m_statusBar = new MainStatusBar(this);
     setStatusBar(m_statusBar);
-
+    m_statusBar->setPanelText(6, QStringLiteral("Qorvane 软件"));
+    m_keyRouter = new SharedKeyRouter({m_commands->mainList(), m_commands->titleList()}, this);
+    connectCommands();
+    ApplyWindowLook(this, QStringLiteral("Office"));
     FormCreate();
 }
 
@@ -55,6 +57,43 @@ void TMainFRM::FormCreate()
 {
     StatusProgressBar = m_statusBar->progressBar();
     StatusProgressBar->hide();
+}
+
+void TMainFRM::connectCommands()
+{
+    const MainCommands& c = *m_commands;
+    auto on = [this, &c](const char* name, auto handler) {
+        connect(c.get(name), &QAction::triggered, this, [handler] { RunGuarded(handler); });
+    };
+    on("WindowFlatStyle", [this] { ApplyWindowStyle(QStringLiteral("Flat")); });
+    on("WindowXPStyle", [this] { ApplyWindowStyle(QStringLiteral("Xp")); });
+    on("WindowOfficeStyle", [this] { ApplyWindowStyle(QStringLiteral("Office")); });
+    on("WindowStandardStyle", [this] { ApplyWindowStyle(QStringLiteral("Standard")); });
+    const std::pair<const char*, QDockWidget*> shows[] = {
+        {"WelcomeBut", m_panels.dxDockPanel4}, {"dBaseExplorerBut", m_panels.dxDockPanel1},
+        {"InputSQLBut", m_panels.dxDockPanel3}, {"OutSQLBut", m_panels.dxDockPanel2},
+        {"SQLFileBut", m_panels.dxDockPanel6}, {"FieldListBut", m_panels.dxDockPanel7}};
+    for (const auto& [name, panel] : shows)
+        on(name, [panel] { MainPanels::ShowPanel(panel); });
+    on("AboutBut", [this] {
+        TAboutBoxFRM about(this);
+        about.exec();
+    });
+    on("SelectItemBut", [this] {
+        if (OpenOptionsDialog)
+            OpenOptionsDialog();
+    });
+    on("BcpToolBut", [this] {
+        if (OpenBulkExportDialog)
+            OpenBulkExportDialog();
+    });
+    on("ToSQLServer", [this, &c] {
+        if (ShowNewConnectionWizard)
+            ShowNewConnectionWizard(c.get("ToSQLServer")->text());
+    });
+    on("ExitBut", [this] { close(); });
+    on("SetChineseBut", [this] { SetChineseButExecute(); });
+    on("SetEnglishBut", [this] { SetEnglishButExecute(); });
 }
 
 void TMainFRM::showEvent(QShowEvent* event)
@@ -68,7 +107,7 @@ void TMainFRM::showEvent(QShowEvent* event)
 
 void TMainFRM::FormShow()
 {
-    m_etlPanel->hide();
+    m_panels.ETL1->hide();
     WindowCounter = 1;
     FormWorkFolder();
     const QString folderProblem = PrepareWorkFolder();
@@ -97,7 +136,7 @@ void TMainFRM::loadScratchText()
 {
     RunGuarded([this] {
         if (ScratchFileExists())
-            SynEdit1->setText(LoadScratchText());
+            m_panels.SynEdit1->setText(LoadScratchText());
     });
 }
 
@@ -115,24 +154,101 @@ void TMainFRM::warnAboutUnusableConfig()
 
 void TMainFRM::RunWindowStyleCommand(const QString& storedName)
 {
-    ApplyWindowStyle(WindowStyleCommandName(storedName));
+    static const std::pair<const char*, const char*> commands[] = {
+        {"Flat", "WindowFlatStyle"}, {"Xp", "WindowXPStyle"}, {"Office", "WindowOfficeStyle"},
+        {"Standard", "WindowStandardStyle"}};
+    const QString name = WindowStyleCommandName(storedName);
+    for (const auto& [style, command] : commands)
+        if (name == QLatin1String(style))
+            m_commands->get(command)->trigger();
 }
 
-void TMainFRM::ApplyWindowStyle(const QString& name)
+void TMainFRM::ApplyWindowStyle(const QString& storedName)
 {
-    SetWindowStyle(name);
+    ApplyWindowLook(this, storedName);
+    static const std::pair<const char*, const char*> commands[] = {
+        {"Flat", "WindowFlatStyle"}, {"Xp", "WindowXPStyle"}, {"Office", "WindowOfficeStyle"},
+        {"Standard", "WindowStandardStyle"}};
+    for (const auto& [style, command] : commands)
+        m_commands->get(command)->setChecked(storedName == QLatin1String(style));
+    SetWindowStyle(storedName);
+}
+
+MainLanguageTargets TMainFRM::languageTargets() const
+{
+    const MainCommands& c = *m_commands;
+    MainLanguageTargets t;
+    t.mainList = c.mainList();
+    t.titleList = c.titleList();
+    t.chineseButton = c.get("SetChineseBut");
+    t.englishButton = c.get("SetEnglishBut");
+    t.panelCaptions = {{m_panels.dxDockPanel1, c.get("dBaseExplorerBut")}, {m_panels.dxDockPanel4, c.get("WelcomeBut")},
+                       {m_panels.dxDockPanel3, c.get("InputSQLBut")},      {m_panels.dxDockPanel2, c.get("OutSQLBut")},
+                       {m_panels.dxDockPanel6, c.get("SQLFileBut")},       {m_panels.dxDockPanel7, c.get("FieldListBut")}};
+    t.newConnectionMenu = m_menus.dxBarSubItem10;
+    t.areaLabel = m_menus.dxBarStatic1;
+    t.recordLabel = m_menus.dxBarStatic2;
+    t.addressLabel = m_menus.dxBarButton1;
+    t.styleMenu = m_menus.dxBarSubItem14;
+    t.window = const_cast<TMainFRM*>(this);
+    t.kindSelector = m_panels.explorer->ComboBox1;
+    t.deleteLogEntry = m_menus.N12;
+    t.makerPanel = m_statusBar->panel(6);
+    t.connectToMenu = m_menus.dxBarSubItem11;
+    t.connectToEntry = m_menus.N13;
+    t.etlPanel = m_panels.ETL1;
+    t.structureTitles = relabelStructureTitles;
+    return t;
+}
+
+void TMainFRM::ApplyLanguage(const QString& languageName)
+{
+    ApplyMainLanguage(languageTargets(), languageName);
+}
+
+void TMainFRM::SetChineseButExecute()
+{
+    SetLanguage(QStringLiteral("Simplified Chinese"));
+    ApplyLanguage(QStringLiteral("Simplified Chinese"));
+    m_commands->get("SetChineseBut")->setChecked(true);
+    m_commands->get("SetEnglishBut")->setChecked(false);
+    if (FillHistoryTree)
+        FillHistoryTree();
+}
+
+void TMainFRM::SetEnglishButExecute()
+{
+    SetLanguage(QStringLiteral("English"));
+    ApplyLanguage(QStringLiteral("English"));
+    m_commands->get("SetChineseBut")->setChecked(false);
+    m_commands->get("SetEnglishBut")->setChecked(true);
+    if (FillHistoryTree)
+        FillHistoryTree();
+}
+
+QWidget* TMainFRM::ActiveResultFrame() const
+{
+    return activeResultFrameHook ? activeResultFrameHook() : nullptr;
 }
 
 void TMainFRM::FillEtlStateTree() {}
-void TMainFRM::ApplyLanguage(const QString&) {}
-void TMainFRM::RefreshTrees() {}
-void TMainFRM::OpenWelcomePage() {}
+
+void TMainFRM::RefreshTrees()
+{
+    if (RefreshTreesHook)
+        RefreshTreesHook();
+}
+
+void TMainFRM::OpenWelcomePage()
+{
+    m_panels.WebBrowser1->navigate(WelcomeBrowser::WelcomeUrl());
+}
 
 bool TMainFRM::FormClose()
 {
     if (m_startFailed || !m_shown)
         return true;
-    return RunGuarded([this] { SaveScratchText(SynEdit1->text()); });
+    return RunGuarded([this] { SaveScratchText(m_panels.SynEdit1->text()); });
 }
 
 void TMainFRM::closeEvent(QCloseEvent* event)

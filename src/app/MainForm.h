@@ -1,13 +1,20 @@
 #pragma once
 // TMainFRM: the main window. It is the composition root of the user interface: it builds the
-// panels and bars (each in its own file), runs the start-up sequence when first shown and
-// keeps the SQL editor's text when closed. Behaviour lives in the subsystems it calls.
-#include <QMainWindow>
+// commands, panels, menus and bars (each in its own file), runs the start-up sequence when
+// first shown and keeps the SQL editor's text when closed. Behaviour lives in the subsystems
+// it calls; the hooks below are filled by the parts that own them.
+#include "app/MainMenus.h"
+#include "app/MainPanels.h"
 
+#include <QMainWindow>
+#include <functional>
+#include <memory>
+
+class MainCommands;
 class MainStatusBar;
-class QDockWidget;
 class QProgressBar;
-class QsciScintilla;
+class SharedKeyRouter;
+struct MainLanguageTargets;
 
 class TMainFRM : public QMainWindow {
     Q_OBJECT
@@ -19,12 +26,30 @@ public:
     int WindowCounter = 0;
     QProgressBar* StatusProgressBar = nullptr;
 
-    // True when start-up stopped because the working folder could not be created.
     [[nodiscard]] bool startFailed() const { return m_startFailed; }
+    [[nodiscard]] const MainCommands& commands() const { return *m_commands; }
+    [[nodiscard]] const MainPanels& panels() const { return m_panels; }
+    [[nodiscard]] const MainMenus& menus() const { return m_menus; }
+    [[nodiscard]] MainStatusBar* statusPanels() const { return m_statusBar; }
 
     // Runs the window-style command for a stored style name; anything but the four names
-    // runs the Office style. The chosen name is stored back.
+    // runs the Office style.
     void RunWindowStyleCommand(const QString& storedName);
+    void ApplyLanguage(const QString& languageName);
+    void SetChineseButExecute();
+    void SetEnglishButExecute();
+
+    // The result window of the active workspace tab, or null (welcome tab, no tab).
+    [[nodiscard]] QWidget* ActiveResultFrame() const;
+
+    // Hooks for the parts that come with the explorer, the workspace and the history.
+    std::function<void(const QString& typeName)> ShowNewConnectionWizard;
+    std::function<void()> RefreshTreesHook;
+    std::function<void()> FillHistoryTree;
+    std::function<QWidget*()> activeResultFrameHook;
+    std::function<void(const QString&, const QString&, const QString&, const QString&)> relabelStructureTitles;
+    std::function<void()> OpenOptionsDialog;
+    std::function<void()> OpenBulkExportDialog;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -36,20 +61,20 @@ private:
     // Returns false when the text could not be saved (the close is then refused once).
     bool FormClose();
 
-    // Start-up steps that other parts of the window fill in.
+    void connectCommands();
     void FillEtlStateTree();
-    void ApplyLanguage(const QString& languageName);
     void RefreshTrees();
     void OpenWelcomePage();
-    void ApplyWindowStyle(const QString& name);
-
+    void ApplyWindowStyle(const QString& storedName);
     void loadScratchText();
     void warnAboutUnusableConfig();
+    [[nodiscard]] MainLanguageTargets languageTargets() const;
 
+    MainCommands* m_commands = nullptr;
+    MainPanels m_panels;
+    MainMenus m_menus;
     MainStatusBar* m_statusBar = nullptr;
-    QDockWidget* m_etlPanel = nullptr;        // ETL1
-    QDockWidget* m_sqlInputPanel = nullptr;   // dxDockPanel3
-    QsciScintilla* SynEdit1 = nullptr;
+    SharedKeyRouter* m_keyRouter = nullptr;
     bool m_shown = false;
     bool m_startFailed = false;
     bool m_closeRefusedOnce = false;

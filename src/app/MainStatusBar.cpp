@@ -1,15 +1,42 @@
 #include "app/MainStatusBar.h"
 
+#include <QLabel>
 #include <QProgressBar>
 #include <QResizeEvent>
 
 MainStatusBar::MainStatusBar(QWidget* parent) : QStatusBar(parent), m_progress(new QProgressBar(this))
 {
     setObjectName(QStringLiteral("dxStatusBar1"));
+    setSizeGripEnabled(false);
+    static const int widths[kPanelCount] = {120, 120, 120, 150, 250, 100, 150};
+    for (int i = 0; i < kPanelCount; ++i) {
+        auto* label = new QLabel(this);
+        label->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        label->setProperty("statusPanel", true);
+        if (i == 5) {
+            label->setMinimumWidth(widths[i]);
+            addWidget(label, 1);
+        } else {
+            label->setFixedWidth(widths[i]);
+            addWidget(label);
+        }
+        m_panels[std::size_t(i)] = label;
+    }
+    m_panels[6]->setAlignment(Qt::AlignCenter);
     m_progress->setObjectName(QStringLiteral("StatusProgressBar"));
     m_progress->setTextVisible(false);
     m_progress->setGeometry(progressGeometry(size()));
     m_progress->hide();
+}
+
+void MainStatusBar::setPanelText(int panel, const QString& text)
+{
+    m_panels.at(std::size_t(panel))->setText(text);
+}
+
+QString MainStatusBar::panelText(int panel) const
+{
+    return m_panels.at(std::size_t(panel))->text();
 }
 
 QRect MainStatusBar::progressGeometry(const QSize& barSize)
@@ -21,4 +48,5 @@ void MainStatusBar::resizeEvent(QResizeEvent* event)
 {
     QStatusBar::resizeEvent(event);
     m_progress->setGeometry(progressGeometry(event->size()));
+    m_progress->raise();
 }

@@ -1,17 +1,25 @@
 #pragma once
-// The main window's status bar dxStatusBar1 and the progress bar that lives on it.
-// The progress bar sits at x 782, 2 pixels from the top, as high as the bar less 4, and as wide
-// as the bar less 938; it follows the bar's width when the bar is resized.
+// The main window's status bar dxStatusBar1: seven text panels (120, 120, 120, 150, 250, a
+// stretching one of at least 100, and 150 with centred text) and the progress bar, which sits
+// at x 782, 2 pixels from the top, as high as the bar less 4 and as wide as the bar less 938,
+// following the bar's width when the bar is resized.
 #include <QStatusBar>
+#include <array>
 
+class QLabel;
 class QProgressBar;
 
 class MainStatusBar : public QStatusBar {
     Q_OBJECT
 public:
+    static constexpr int kPanelCount = 7;
+
     explicit MainStatusBar(QWidget* parent = nullptr);
 
     [[nodiscard]] QProgressBar* progressBar() const { return m_progress; }
+    void setPanelText(int panel, const QString& text);
+    [[nodiscard]] QString panelText(int panel) const;
+    [[nodiscard]] QLabel* panel(int index) const { return m_panels[std::size_t(index)]; }
 
     // Geometry of the progress bar for a status bar of the given size.
     [[nodiscard]] static QRect progressGeometry(const QSize& barSize);
@@ -20,5 +28,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    std::array<QLabel*, kPanelCount> m_panels{};
     QProgressBar* m_progress;
 };

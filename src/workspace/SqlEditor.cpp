@@ -5,6 +5,34 @@
 #include <QFontDatabase>
 
 namespace {
+// The SQL lexer with the key words of the SQL Server 2000 dialect.
+class TransactSqlLexer : public QsciLexerSQL {
+public:
+    using QsciLexerSQL::QsciLexerSQL;
+    const char* keywords(int set) const override
+    {
+        if (set != 1)
+            return QsciLexerSQL::keywords(set);
+        return "add all alter and any as asc authorization backup begin between break browse bulk by cascade case "
+               "check checkpoint close clustered coalesce collate column commit compute constraint contains "
+               "containstable continue convert create cross current current_date current_time current_timestamp "
+               "current_user cursor database dbcc deallocate declare default delete deny desc disk distinct "
+               "distributed double drop dummy dump else end errlvl escape except exec execute exists exit fetch "
+               "file fillfactor for foreign freetext freetexttable from full function goto grant group having "
+               "holdlock identity identity_insert identitycol if in index inner insert intersect into is join "
+               "key kill left like lineno load national nocheck nonclustered not null nullif of off offsets on "
+               "open opendatasource openquery openrowset openxml option or order outer over percent plan "
+               "precision primary print proc procedure public raiserror read readtext reconfigure references "
+               "replication restore restrict return revoke right rollback rowcount rowguidcol rule save schema "
+               "select session_user set setuser shutdown some statistics system_user table textsize then to top "
+               "tran transaction trigger truncate tsequal union unique update updatetext use user values varying "
+               "view waitfor when where while with writetext "
+               "bigint binary bit char datetime decimal float image int money nchar ntext numeric nvarchar real "
+               "smalldatetime smallint smallmoney sql_variant text timestamp tinyint uniqueidentifier varbinary "
+               "varchar";
+    }
+};
+
 QFont editorFont()
 {
     QFont font(QStringLiteral("Courier New"));
@@ -20,7 +48,7 @@ QsciScintilla* CreateSqlEditor(const QString& objectName, bool readOnly, QWidget
 {
     auto* editor = new QsciScintilla(parent);
     editor->setObjectName(objectName);
-    auto* lexer = new QsciLexerSQL(editor);
+    auto* lexer = new TransactSqlLexer(editor);
     const QFont font = editorFont();
     lexer->setDefaultFont(font);
     lexer->setFont(font);

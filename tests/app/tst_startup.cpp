@@ -55,7 +55,8 @@ void TestStartup::firstStart()
         QCOMPARE(run.window.WindowCounter, 1);
         QVERIFY(run.window.StatusProgressBar && !run.window.StatusProgressBar->isVisible());
         QVERIFY(!run.window.findChild<QDockWidget*>("ETL1")->isVisible());
-        QCOMPARE(run.window.windowTitle(), QString("KestrineCS  Beta1"));
+        // The designed caption gives way to the language table's MainCaption at show.
+        QCOMPARE(run.window.windowTitle(), QString("KestrineCS Beta1"));
         QCOMPARE(run.editor()->text(), QString());
         QCOMPARE(OptionFilePath(), folder.path("option.xml"));
         QCOMPARE(WorkFolderPrefix(), folder.path(""));

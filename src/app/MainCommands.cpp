@@ -1,0 +1,45 @@
+#include "app/MainCommands.h"
+
+#include "app/CommandTable.h"
+#include "app/ImageList.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QWidget>
+#include <stdexcept>
+
+MainCommands::MainCommands(QWidget* owner) : QObject(owner), m_styles(new QActionGroup(this))
+{
+    m_styles->setExclusive(true);
+    for (const CommandSpec& spec : CommandTable()) {
+        auto* action = new QAction(QString::fromUtf8(spec.caption), owner);
+        const QString name = QString::fromLatin1(spec.name);
+        action->setObjectName(name);
+        // Hints keep the designed caption in every language.
+        action->setToolTip(QString::fromUtf8(spec.caption).remove(u'&'));
+        action->setStatusTip(action->toolTip());
+        if (*spec.shortcut)
+            action->setShortcut(QKeySequence(QString::fromLatin1(spec.shortcut), QKeySequence::PortableText));
+        if (spec.image >= 0)
+            action->setIcon(SharedImage(spec.image));
+        if (name.startsWith(u"Window") && name.endsWith(u"Style")) {
+            action->setCheckable(true);
+            m_styles->addAction(action);
+        }
+        if (name == u"SetChineseBut" || name == u"SetEnglishBut")
+            action->setCheckable(true);
+        owner->addAction(action);
+        (spec.list == 1 ? m_main : m_titles).append(action);
+        m_byName.insert(name, action);
+    }
+    // As designed, before start-up applies the stored style.
+    get("WindowOfficeStyle")->setChecked(true);
+}
+
+QAction* MainCommands::get(const char* name) const
+{
+    QAction* a = m_byName.value(QLatin1String(name));
+    if (!a)
+        throw std::out_of_range(name);
+    return a;
+}

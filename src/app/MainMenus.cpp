@@ -1,0 +1,165 @@
+#include "app/MainMenus.h"
+
+#include "app/CommandTable.h"
+#include "app/KeyRouting.h"
+#include "app/MainCommands.h"
+#include "app/MainPanels.h"
+#include "db/ExplorerPanel.h"
+
+#include <Qsci/qsciscintilla.h>
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace {
+void Add(QMenu* menu, const MainCommands& c, std::initializer_list<const char*> names)
+{
+    for (const char* name : names) {
+        if (!*name)
+            menu->addSeparator();
+        else
+            menu->addAction(c.get(name));
+    }
+}
+
+QMenu* NewMenu(const char* name, const QString& title, QWidget* parent)
+{
+    auto* menu = new QMenu(title, parent);
+    menu->setObjectName(QLatin1String(name));
+    return menu;
+}
+
+QToolBar* NewBar(QMainWindow* window, const char* name, const char* caption)
+{
+    auto* bar = new QToolBar(QString::fromUtf8(caption), window);
+    bar->setObjectName(QLatin1String(name));
+    bar->setIconSize(QSize(16, 16));
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    window->addToolBar(Qt::TopToolBarArea, bar);
+    return bar;
+}
+
+QLabel* NewLabel(const char* name, const char* text, QWidget* parent)
+{
+    auto* label = new QLabel(QString::fromUtf8(text), parent);
+    label->setObjectName(QLatin1String(name));
+    label->setContentsMargins(4, 0, 4, 0);
+    return label;
+}
+}   // namespace
+
+MainMenus BuildMainMenus(QMainWindow* window, const MainCommands& c, const MainPanels& panels,
+                         std::function<void(const QString&)> newConnection)
+{
+    MainMenus m;
+    // The twelve new-connection entries, shared by the file menu and the tool bar.
+    for (const char* type : NewConnectionTypes()) {
+        auto* entry = new QAction(QString::fromLatin1(type), window);
+        entry->setObjectName(QStringLiteral("NewConnection:%1").arg(QLatin1String(type)));
+        QObject::connect(entry, &QAction::triggered, window,
+                         [newConnection, entry] { newConnection(entry->text()); });
+        m.newConnectionEntries << entry;
+    }
+
+    // --- main menu ---
+    QMenuBar* bar = window->menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu"));
+    auto title = [&](const char* name) {
+        QAction* t = c.get(name);
+        auto* menu = NewMenu((QByteArray(name) + "Menu").constData(), t->text(), window);
+        t->setMenu(menu);
+        bar->addAction(t);
+        return menu;
+    };
+    QMenu* file = title("FileBut");
+    m.dxBarSubItem11 = NewMenu("dxBarSubItem11", QStringLiteral("连接到"), file);
+    m.dxBarSubItem11->addActions(m.newConnectionEntries);
+    file->addMenu(m.dxBarSubItem11);
+    Add(file, c, {"", "PrintSetupBut", "PrintPreviewBut", "PrintBut", "", "ExitBut"});
+    Add(title("EditBut"), c, {"AreaCutBut", "AreaCopyBut", "AreaPasteBut", "AreaDelBut", "AreaSelBut", "AreaSaveToBut",
+                              "", "FindLocalBut", "FirstRecordBut", "LastRecordBut", "DelRecordBut", "ClearRecordBut"});
+    QMenu* view = title("ViewBut");
+    m.dxBarSubItem14 = NewMenu("dxBarSubItem14", QStringLiteral("风格"), view);
+    Add(m.dxBarSubItem14, c, {"WindowFlatStyle", "WindowXPStyle", "WindowOfficeStyle", "WindowStandardStyle"});
+    view->addMenu(m.dxBarSubItem14);
+    Add(view, c, {"WelcomeBut", "dBaseExplorerBut", "InputSQLBut", "OutSQLBut", "SQLFileBut", "FieldListBut"});
+    m.languagesMenu = NewMenu("LanguagesMenu", QStringLiteral("Languages"), view);
+    Add(m.languagesMenu, c, {"SetChineseBut", "SetEnglishBut"});
+    view->addMenu(m.languagesMenu);
+    title("CountBut");
+    title("FieldBut");
+    Add(title("ToolBut"), c, {"BcpToolBut", "SelectItemBut"});
+    title("WindowBut");
+    Add(title("HelpBut"), c, {"AboutBut"});
+
+    // --- bars ---
+    QToolBar* address = NewBar(window, "AddressBar", "地址栏");
+    m.dxBarButton1 = NewLabel("dxBarButton1", "地址(&D):", address);
+    address->addWidget(m.dxBarButton1);
+    m.dxBarCombo1 = new QComboBox(address);
+    m.dxBarCombo1->setObjectName(QStringLiteral("dxBarCombo1"));
+    m.dxBarCombo1->setEditable(true);
+    m.dxBarCombo1->lineEdit()->setReadOnly(true);
+    m.dxBarCombo1->setFixedWidth(796);
+    m.dxBarButton1->setBuddy(m.dxBarCombo1);
+    address->addWidget(m.dxBarCombo1);
+    address->addAction(c.get("ToGotoBut"));
+
+    QToolBar* records = NewBar(window, "RecordBar", "记录操作");
+    m.dxBarStatic2 = NewLabel("dxBarStatic2", "记录操作:", records);
+    records->addWidget(m.dxBarStatic2);
+    for (const char* name : {"FirstRecordBut", "LastRecordBut", "DelRecordBut", "ClearRecordBut"})
+        records->addAction(c.get(name));
+    window->addToolBarBreak(Qt::TopToolBarArea);
+
+    QToolBar* tools = NewBar(window, "ToolBar", "工具栏");
+    m.dxBarSubItem10 = NewMenu("dxBarSubItem10", QStringLiteral("新建连接"), tools);
+    m.dxBarSubItem10->addActions(m.newConnectionEntries);
+    m.dxBarSubItem10->menuAction()->setIcon(c.get("ToSQLServer")->icon());
+    tools->addAction(m.dxBarSubItem10->menuAction());
+    if (auto* button = qobject_cast<QToolButton*>(tools->widgetForAction(m.dxBarSubItem10->menuAction())))
+        button->setPopupMode(QToolButton::InstantPopup);
+    tools->addAction(c.get("FindLocalBut"));
+    tools->addAction(c.get("DataCountBut"));
+    tools->addAction(c.get("UpdateDataBut"));
+
+    QToolBar* area = NewBar(window, "AreaBar", "区域操作");
+    m.dxBarStatic1 = NewLabel("dxBarStatic1", "区域操作:", area);
+    area->addWidget(m.dxBarStatic1);
+    for (const char* name : {"AreaCutBut", "AreaCopyBut", "AreaPasteBut", "AreaDelBut", "AreaSelBut"})
+        area->addAction(c.get(name));
+    m.bars = {address, tools, area, records};
+
+    // --- context menus ---
+    m.sqlEditorMenu = NewMenu("PopupMenu2", QString(), window);
+    Add(m.sqlEditorMenu, c, {"RunSQL1", "RunSQL2", "", "SaveSQLBut", "", "ReadSQLToBut"});
+    AttachContextMenu(panels.SynEdit1, m.sqlEditorMenu);
+
+    m.fieldListMenu = NewMenu("PopupMenu5", QString(), window);
+    Add(m.fieldListMenu, c, {"FieldSelectAllBut", "FieldCancelSelectAllBut", "", "FieldCopyList1But", "FieldCopyList2But"});
+    AttachContextMenu(panels.CheckListBox1, m.fieldListMenu);
+
+    m.objectListMenu = NewMenu("PopupMenu3", QString(), window);
+    Add(m.objectListMenu, c, {"OpenNewWindowBut", "", "ClearRecordBut"});
+    AttachContextMenu(panels.explorer->ListView1, m.objectListMenu);
+
+    m.connectionTreeMenu = NewMenu("PopupMenu4", QString(), window);
+    Add(m.connectionTreeMenu, c, {"EditConnectionBut", "DeleteConnectionBut"});
+    m.N13 = m.connectionTreeMenu->addAction(QStringLiteral("连接到"));
+    m.N13->setObjectName(QStringLiteral("N13"));
+    AttachContextMenu(panels.explorer->TreeView1, m.connectionTreeMenu);
+
+    m.historyTreeMenu = NewMenu("PopupMenu6", QString(), window);
+    m.N12 = m.historyTreeMenu->addAction(QStringLiteral("删除当前日志"));
+    m.N12->setObjectName(QStringLiteral("N12"));
+    AttachContextMenu(panels.TreeView2, m.historyTreeMenu);
+    return m;
+}

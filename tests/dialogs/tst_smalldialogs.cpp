@@ -1,0 +1,139 @@
+// The text input, find and about dialogs and the folder picker's start folder.
+#include "common/TestSupport.h"
+#include "config/Settings.h"
+#include "dialogs/AboutBox.h"
+#include "dialogs/FindLocalDialog.h"
+#include "dialogs/FolderPicker.h"
+#include "dialogs/InputStringDialog.h"
+#include "lang/LanguageText.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+// Runs `step` on the modal dialog of type D once it is up.
+template <class D, class Step>
+void WhenShown(Step step)
+{
+    QTimer::singleShot(0, [step] {
+        auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        step(dialog);
+    });
+}
+}   // namespace
+
+class TestSmallDialogs : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { m_folder = std::make_unique<TempWorkFolder>(); }
+    void cleanup() { m_folder.reset(); }
+    void inputStringRefusesEmptyText();
+    void inputStringCancel();
+    void findDialogTakesTheLanguage();
+    void aboutBox_data();
+    void aboutBox();
+    void folderPickerStart();
+
+private:
+    std::unique_ptr<TempWorkFolder> m_folder;
+};
+
+void TestSmallDialogs::inputStringRefusesEmptyText()
+{
+    PromptRecorder prompts;
+    bool stayedOpen = false;
+    WhenShown<TInputStringFRM>([&](TInputStringFRM* d) {
+        QCOMPARE(d->windowTitle(), QString("版本名称"));
+        QCOMPARE(d->BitBtn1->text(), QString("确定"));
+        d->BitBtn1->click();   // empty: refused
+        stayedOpen = d->isVisible();
+        d->Edit1->setText("  ");
+        d->BitBtn1->click();
+    });
+    QCOMPARE(InputString("版本名称", QString()), QString("  "));   // blanks come back as typed
+    QVERIFY(stayedOpen);
+    QCOMPARE(prompts.texts(PromptKind::Warning), QStringList({"输入内容不能为空！"}));
+}
+
+void TestSmallDialogs::inputStringCancel()
+{
+    PromptRecorder prompts;
+    WhenShown<TInputStringFRM>([](TInputStringFRM* d) {
+        QCOMPARE(d->Edit1->text(), QString("start"));
+        d->Edit1->clear();
+        d->BitBtn2->click();
+    });
+    QCOMPARE(InputString("x", "start"), QString());
+    QVERIFY(prompts.prompts.isEmpty());
+}
+
+void TestSmallDialogs::findDialogTakesTheLanguage()
+{
+    SetLanguage("English");
+    TFindLocalFRM find;
+    find.ComboBox1->addItems({"id", "name"});
+    WhenShown<TFindLocalFRM>([](TFindLocalFRM* d) {
+        QCOMPARE(d->windowTitle(), QString("Find..."));
+        QCOMPARE(d->Label1->text(), QString("Find content"));
+        QCOMPARE(d->BitBtn2->text(), QString("Cancel"));
+        d->BitBtn1->click();   // an empty text is returned like any other
+    });
+    QCOMPARE(find.exec(), int(QDialog::Accepted));
+    QCOMPARE(find.Edit1->text(), QString());
+}
+
+void TestSmallDialogs::aboutBox_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("deleteTable");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("product");
+    QTest::addColumn<QString>("former");
+    QTest::addColumn<QString>("versionLine");
+    QTest::newRow("Chinese") << "Simplified Chinese" << false << "关于" << "软件名称：KestrineCS Beta1"
+                             << "原软件名称：" << "配置文件版本:  V1.0";
+    QTest::newRow("English") << "English" << false << "About" << "Software Name：Kestrine CS Beta1"
+                             << "The name of the original software：" << "Configuration file version:  V1.0";
+    QTest::newRow("no table") << "Simplified Chinese" << true << "关于" << "软件名称：  Kestrine CS1" << "原软件名称："
+                              << ":  V1.0";
+}
+
+void TestSmallDialogs::aboutBox()
+{
+    QFETCH(QString, language);
+    QFETCH(bool, deleteTable);
+    SetLanguage(language);
+    if (deleteTable) {
+        QVERIFY(QFile::remove(m_folder->path("Chinese.ini")));
+        InvalidateLanguageCache();
+    }
+    TAboutBoxFRM about;
+    QTEST(about.windowTitle(), "title");
+    QTEST(about.ProductName->text(), "product");
+    QTEST(about.Version->text(), "former");
+    QTEST(about.Label3->text(), "versionLine");
+    if (language == u"English" && !deleteTable) {
+        QCOMPARE(about.Label2->text(), QString("Kestrine SQL Studio"));
+        QCOMPARE(about.Comments->text(), QString("Qorvane Software"));
+        QCOMPARE(about.OKButton->text(), QString("OK"));
+    }
+}
+
+void TestSmallDialogs::folderPickerStart()
+{
+    QCOMPARE(FolderPickerStart(m_folder->dataHome()), QDir(m_folder->dataHome()).absolutePath());
+    QCOMPARE(FolderPickerStart(m_folder->dataHome() + "/no/such/folder"), QString());
+    QCOMPARE(FolderPickerStart(m_folder->path("option.xml")), QString());   // a file is no folder
+    QCOMPARE(FolderPickerStart(QString()), QString());
+}
+
+QTEST_MAIN(TestSmallDialogs)
+#include "tst_smalldialogs.moc"
