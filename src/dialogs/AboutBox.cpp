@@ -82,6 +82,7 @@ TAboutBoxFRM::TAboutBoxFRM(QWidget* parent)
     text->addWidget(Comments);
     text->addStretch();
     text->addWidget(group);
+    text->setContentsMargins(4, 12, 0, 0);
     auto* okRow = new QHBoxLayout;
     okRow->addStretch();
     okRow->addWidget(OKButton);
