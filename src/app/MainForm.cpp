@@ -11,7 +11,10 @@
 #include "app/WorkFolder.h"
 #include "config/ConfigDocument.h"
 #include "config/Settings.h"
+#include "db/ExplorerCommands.h"
 #include "db/ExplorerPanel.h"
+#include "dialogs/ConnectionWizard.h"
+#include "dialogs/OptionsDialog.h"
 #include "dialogs/AboutBox.h"
 #include "lang/LanguageText.h"
 #include "lang/MainLanguage.h"
@@ -25,6 +28,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QTimer>
+#include <QTreeWidget>
 
 namespace {
 const char* const kFolderWarning = "如果是Vista/Windows7操作系统，请以管理员身份运行！";
@@ -46,6 +50,30 @@ TMainFRM::TMainFRM(QWidget* parent) : QMainWindow(parent)
     setStatusBar(m_statusBar);
     m_statusBar->setPanelText(6, QStringLiteral("Qorvane 软件"));
     m_keyRouter = new SharedKeyRouter({m_commands->mainList(), m_commands->titleList()}, this);
+    m_explorer = new ExplorerCommands(m_panels.explorer, m_statusBar, m_menus.connectionTreeMenu, m_menus.N10,
+                                      m_menus.N11, m_menus.N13, this);
+    QTreeWidget* tree = m_panels.explorer->TreeView1;
+    ShowNewConnectionWizard = [this, tree](const QString& type) {
+        return ::ShowNewConnectionWizard(this, type, [this] { RefreshTrees(); }, tree);
+    };
+    m_explorer->hooks.showNewConnectionWizard = [this](const QString& type) {
+        return ShowNewConnectionWizard ? ShowNewConnectionWizard(type) : false;
+    };
+    m_explorer->hooks.showEditConnectionWizard = [this, tree](const QString& type, const ConnectionInfoPtr& info) {
+        return ::ShowEditConnectionWizard(this, type, *info, [this] { RefreshTrees(); }, tree);
+    };
+    m_explorer->hooks.fillHistoryTree = [this] {
+        if (FillHistoryTree)
+            FillHistoryTree();
+    };
+    m_explorer->hooks.openInResultWindow = [this](bool newWindow, const QString& sql, const QString& caption) {
+        if (OpenInResultWindow)
+            OpenInResultWindow(newWindow, sql, caption);
+    };
+    OpenOptionsDialog = [this] {
+        TOptionFRM options(this);
+        options.exec();
+    };
     connectCommands();
     ApplyWindowLook(this, QStringLiteral("Office"));
     FormCreate();
@@ -92,6 +120,9 @@ void TMainFRM::connectCommands()
             ShowNewConnectionWizard(c.get("ToSQLServer")->text());
     });
     on("ExitBut", [this] { close(); });
+    on("UpdateTreeInfoBut", [this] { RefreshTrees(); });
+    on("DeleteConnectionBut", [this] { m_explorer->DeleteConnectionBut(); });
+    on("EditConnectionBut", [this] { m_explorer->EditConnectionBut(); });
     on("SetChineseBut", [this] { SetChineseButExecute(); });
     on("SetEnglishBut", [this] { SetEnglishButExecute(); });
 }
@@ -235,8 +266,7 @@ void TMainFRM::FillEtlStateTree() {}
 
 void TMainFRM::RefreshTrees()
 {
-    if (RefreshTreesHook)
-        RefreshTreesHook();
+    m_explorer->RefreshTrees();
 }
 
 void TMainFRM::OpenWelcomePage()

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+class ExplorerCommands;
 class MainCommands;
 class MainStatusBar;
 class QProgressBar;
@@ -43,13 +44,17 @@ public:
     [[nodiscard]] QWidget* ActiveResultFrame() const;
 
     // Hooks for the parts that come with the explorer, the workspace and the history.
-    std::function<void(const QString& typeName)> ShowNewConnectionWizard;
+    std::function<bool(const QString& typeName)> ShowNewConnectionWizard;
     std::function<void()> RefreshTreesHook;
     std::function<void()> FillHistoryTree;
     std::function<QWidget*()> activeResultFrameHook;
     std::function<void(const QString&, const QString&, const QString&, const QString&)> relabelStructureTitles;
     std::function<void()> OpenOptionsDialog;
     std::function<void()> OpenBulkExportDialog;
+    // OpenInResultWindow(newWindow, sql, caption), filled by the workspace.
+    std::function<void(bool, const QString&, const QString&)> OpenInResultWindow;
+
+    [[nodiscard]] ExplorerCommands& explorer() const { return *m_explorer; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -75,6 +80,7 @@ private:
     MainMenus m_menus;
     MainStatusBar* m_statusBar = nullptr;
     SharedKeyRouter* m_keyRouter = nullptr;
+    ExplorerCommands* m_explorer = nullptr;
     bool m_shown = false;
     bool m_startFailed = false;
     bool m_closeRefusedOnce = false;

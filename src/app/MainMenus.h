@@ -31,6 +31,8 @@ struct MainMenus {
     QMenu* fieldListMenu = nullptr;
     QMenu* objectListMenu = nullptr;
     QMenu* connectionTreeMenu = nullptr;
+    QAction* N10 = nullptr;            // edit connection, in the connection tree menu
+    QAction* N11 = nullptr;            // delete connection, in the connection tree menu
     QAction* N13 = nullptr;            // "连接到" of the connection tree menu
     QMenu* historyTreeMenu = nullptr;
     QAction* N12 = nullptr;            // "删除当前日志"

@@ -170,7 +170,7 @@ void TestMainWindow::menusAndBars()
         QCOMPARE(captions, types);
     }
     QString wizardFor;
-    w.ShowNewConnectionWizard = [&](const QString& type) { wizardFor = type; };
+    w.ShowNewConnectionWizard = [&](const QString& type) { wizardFor = type; return false; };
     w.findChild<QMenu*>("dxBarSubItem10")->actions()[7]->trigger();
     QCOMPARE(wizardFor, QString("MySQL"));
 
@@ -189,7 +189,11 @@ void TestMainWindow::menusAndBars()
     QCOMPARE(context(w.panels().CheckListBox1), QStringList({"FieldSelectAllBut", "FieldCancelSelectAllBut", "-",
                                                              "FieldCopyList1But", "FieldCopyList2But"}));
     QCOMPARE(context(w.panels().explorer->ListView1), QStringList({"OpenNewWindowBut", "-", "ClearRecordBut"}));
-    QCOMPARE(context(w.panels().explorer->TreeView1), QStringList({"EditConnectionBut", "DeleteConnectionBut", "N13"}));
+    QCOMPARE(context(w.panels().explorer->TreeView1), QStringList({"N10", "N11", "N13"}));
+    QCOMPARE(w.menus().N10->text(), w.commands().get("EditConnectionBut")->text());
+    QSignalSpy deleteRun(w.commands().get("DeleteConnectionBut"), &QAction::triggered);
+    w.menus().N11->trigger();
+    QCOMPARE(deleteRun.size(), 1);
     QCOMPARE(context(w.panels().TreeView2), QStringList({"N12"}));
     QCOMPARE(ItemNames(w.panels().explorer->ToolBar1->actions()), QStringList({"UpdateTreeInfoBut", "DeleteConnectionBut"}));
 }

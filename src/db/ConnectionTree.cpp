@@ -1,0 +1,69 @@
+#include "db/ConnectionTree.h"
+
+#include "app/ImageList.h"
+#include "config/TemplateCatalogue.h"
+
+#include <QTreeWidget>
+
+namespace {
+constexpr int kTypeImage = 31;
+constexpr int kConnectionImage = 28;
+
+void ExpandAll(QTreeWidgetItem* node)
+{
+    node->setExpanded(true);
+    for (int i = 0; i < node->childCount(); ++i)
+        ExpandAll(node->child(i));
+}
+}   // namespace
+
+void FillConnectionTree(QTreeWidget* tree)
+{
+    tree->setUpdatesEnabled(false);
+    tree->clear();
+    for (const QString& type : ListDatabaseTypes()) {
+        auto* node = new QTreeWidgetItem(tree, {type});
+        node->setIcon(0, SharedImage(kTypeImage));
+        AddConnectionNodes(tree, node);
+    }
+    tree->setUpdatesEnabled(true);
+}
+
+void AddConnectionNodes(QTreeWidget*, QTreeWidgetItem* typeNode)
+{
+    for (const ConnectionInfoPtr& info : ListConnections(typeNode->text(0))) {
+        auto* node = new QTreeWidgetItem(typeNode, {info->Name});
+        node->setIcon(0, SharedImage(kConnectionImage));
+        node->setData(0, Qt::UserRole, QVariant::fromValue(info));
+    }
+}
+
+ConnectionInfoPtr ConnectionOf(const QTreeWidgetItem* node)
+{
+    return node ? node->data(0, Qt::UserRole).value<ConnectionInfoPtr>() : nullptr;
+}
+
+QTreeWidgetItem* SelectedConnectionNode(const QTreeWidget* tree)
+{
+    QTreeWidgetItem* node = tree->currentItem();
+    if (!node || !node->isSelected() || !node->parent() || node->parent()->parent())
+        return nullptr;
+    return node;
+}
+
+void SelectConnectionNode(QTreeWidget* tree, const QString& type, const QString& name)
+{
+    for (int t = 0; t < tree->topLevelItemCount(); ++t) {
+        QTreeWidgetItem* typeNode = tree->topLevelItem(t);
+        for (int c = 0; c < typeNode->childCount(); ++c) {
+            QTreeWidgetItem* node = typeNode->child(c);
+            if (node->text(0) == name && typeNode->text(0) == type) {
+                tree->setCurrentItem(node);
+                node->setSelected(true);
+                ExpandAll(node);
+                typeNode->setExpanded(true);
+                return;
+            }
+        }
+    }
+}

@@ -1,0 +1,22 @@
+#pragma once
+// The connection tree: database types on level 0 (image 31), their saved connections on level 1
+// (image 28), each connection node holding its shared TConnectionInfo record.
+#include "config/SavedConnections.h"
+
+#include <QMetaType>
+
+class QTreeWidget;
+class QTreeWidgetItem;
+
+Q_DECLARE_METATYPE(ConnectionInfoPtr)
+
+void FillConnectionTree(QTreeWidget* tree);
+void AddConnectionNodes(QTreeWidget* tree, QTreeWidgetItem* typeNode);
+
+// The record of a connection node (null for type nodes and null items).
+[[nodiscard]] ConnectionInfoPtr ConnectionOf(const QTreeWidgetItem* node);
+// The selected node when it is a connection node (level 1), else null.
+[[nodiscard]] QTreeWidgetItem* SelectedConnectionNode(const QTreeWidget* tree);
+
+// Selects and expands the connection node `name` under the type node `type` (exact names).
+void SelectConnectionNode(QTreeWidget* tree, const QString& type, const QString& name);

@@ -1,0 +1,165 @@
+#include "db/ExplorerCommands.h"
+
+#include "app/ErrorHandler.h"
+#include "app/ImageList.h"
+#include "app/MainStatusBar.h"
+#include "db/ConnectionTree.h"
+#include "db/ExplorerPanel.h"
+#include "db/SchemaListing.h"
+#include "lang/LanguageText.h"
+#include "lang/Prompts.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QListWidget>
+#include <QMenu>
+#include <QProgressBar>
+#include <QTreeWidget>
+
+namespace {
+// The status bar's progress bar, one step per schema row.
+class StatusProgress : public ListingProgress {
+public:
+    explicit StatusProgress(QProgressBar* bar) : m_bar(bar) {}
+    void start(int rows) override
+    {
+        m_bar->setRange(0, rows);
+        m_bar->setValue(0);
+        m_bar->show();
+    }
+    void step() override
+    {
+        m_bar->setValue(m_bar->value() + 1);
+        if ((m_bar->value() & 63) == 0)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    void finish() override { m_bar->hide(); }
+
+private:
+    QProgressBar* m_bar;
+};
+
+const ConnectionInfoPtr kNoRecord;
+}   // namespace
+
+ExplorerCommands::ExplorerCommands(ExplorerPanel* panel, MainStatusBar* status, QMenu* treeMenu, QAction* editItem,
+                                   QAction* deleteItem, QAction* connectToItem, QObject* parent)
+    : QObject(parent), m_panel(panel), m_status(status), m_treeMenu(treeMenu), m_edit(editItem), m_delete(deleteItem),
+      m_connectTo(connectToItem)
+{
+    QTreeWidget* tree = panel->TreeView1;
+    tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tree->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tree->setExpandsOnDoubleClick(true);
+    panel->ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    connect(tree, &QTreeWidget::itemDoubleClicked, this, [this] { RunGuarded([this] { TreeView1DblClick(); }); });
+    connect(panel->ComboBox1, &QComboBox::currentIndexChanged, this,
+            [this] { RunGuarded([this] { TreeView1DblClick(); }); });
+    connect(panel->ListView1, &QListWidget::itemClicked, this, [this] { RunGuarded([this] { ListView1Click(); }); });
+    connect(treeMenu, &QMenu::aboutToShow, this, [this] { PopupMenu4Popup(); });
+    connect(connectToItem, &QAction::triggered, this, [this] { RunGuarded([this] { N13Click(); }); });
+}
+
+void ExplorerCommands::ListSchemaObjects(const ConnectionInfoPtr& info, int kind)
+{
+    QListWidget* list = m_panel->ListView1;
+    auto showCount = [&] {
+        m_status->setPanelText(0, GetLanguageText(QStringLiteral("1016"), QStringLiteral("数据表:"))
+                                      + QString::number(list->count()));
+    };
+    StatusProgress progress(m_status->progressBar());
+    std::optional<QList<ObjectItem>> items;
+    try {
+        items = ListObjects(*info, kind, &progress);
+    } catch (...) {
+        showCount();
+        throw;
+    }
+    if (items)
+        for (const ObjectItem& o : *items) {
+            auto* item = new QListWidgetItem(SharedImage(o.image), o.caption, list);
+            item->setData(Qt::UserRole, QVariant::fromValue(info));
+        }
+    showCount();
+}
+
+void ExplorerCommands::TreeView1DblClick()
+{
+    QTreeWidgetItem* node = SelectedConnectionNode(m_panel->TreeView1);
+    if (!node)
+        return;
+    QListWidget* list = m_panel->ListView1;
+    list->setUpdatesEnabled(false);
+    list->clear();
+    try {
+        ListSchemaObjects(ConnectionOf(node), m_panel->ComboBox1->currentIndex());
+    } catch (...) {
+        list->setUpdatesEnabled(true);
+        throw;
+    }
+    list->setUpdatesEnabled(true);
+}
+
+void ExplorerCommands::ListView1Click()
+{
+    const QListWidgetItem* item = m_panel->ListView1->currentItem();
+    if (!item || !item->isSelected())
+        return;
+    if (hooks.openInResultWindow)
+        hooks.openInResultWindow(false, QStringLiteral("select * from ") + item->text(), item->text());
+}
+
+void ExplorerCommands::RefreshTrees()
+{
+    FillConnectionTree(m_panel->TreeView1);
+    if (hooks.fillHistoryTree)
+        hooks.fillHistoryTree();
+    QListWidget* list = m_panel->ListView1;
+    list->setUpdatesEnabled(false);
+    list->clear();
+    list->setUpdatesEnabled(true);
+}
+
+void ExplorerCommands::DeleteConnectionBut()
+{
+    QTreeWidgetItem* node = SelectedConnectionNode(m_panel->TreeView1);
+    if (!node)
+        return;
+    if (!AskConfirm(GetLanguageText(QStringLiteral("1015"), QStringLiteral("确定删除当前连接吗？"))))
+        return;
+    DeleteConnection(node->parent()->text(0), node->text(0));
+    RefreshTrees();
+}
+
+void ExplorerCommands::EditConnectionBut()
+{
+    QTreeWidgetItem* node = SelectedConnectionNode(m_panel->TreeView1);
+    if (node && hooks.showEditConnectionWizard)
+        hooks.showEditConnectionWizard(node->parent()->text(0), ConnectionOf(node));
+}
+
+void ExplorerCommands::PopupMenu4Popup()
+{
+    m_edit->setVisible(false);
+    m_delete->setVisible(false);
+    m_connectTo->setVisible(false);
+    const QTreeWidgetItem* node = m_panel->TreeView1->currentItem();
+    if (!node || !node->isSelected())
+        return;
+    if (node->parent()) {
+        m_edit->setVisible(true);
+        m_delete->setVisible(true);
+    } else {
+        m_connectTo->setVisible(true);
+    }
+}
+
+void ExplorerCommands::N13Click()
+{
+    const QTreeWidgetItem* node = m_panel->TreeView1->currentItem();
+    if (!node || !hooks.showNewConnectionWizard)
+        return;
+    if (hooks.showNewConnectionWizard(node->text(0)))
+        RefreshTrees();
+}

@@ -1,0 +1,48 @@
+#pragma once
+// What the user's actions on the database explorer do: list a connection's objects, open an
+// object, refresh, delete and edit saved connections, and the tree's context menu.
+#include "config/SavedConnections.h"
+
+#include <QObject>
+#include <functional>
+
+class ExplorerPanel;
+class MainStatusBar;
+class QAction;
+class QMenu;
+class QProgressBar;
+
+class ExplorerCommands : public QObject {
+    Q_OBJECT
+public:
+    struct Hooks {
+        std::function<void()> fillHistoryTree;
+        // OpenInResultWindow(newWindow, sql, caption)
+        std::function<void(bool, const QString&, const QString&)> openInResultWindow;
+        std::function<bool(const QString& type)> showNewConnectionWizard;
+        std::function<bool(const QString& type, const ConnectionInfoPtr& info)> showEditConnectionWizard;
+    };
+
+    ExplorerCommands(ExplorerPanel* panel, MainStatusBar* status, QMenu* treeMenu, QAction* editItem,
+                     QAction* deleteItem, QAction* connectToItem, QObject* parent);
+
+    Hooks hooks;
+
+    void TreeView1DblClick();
+    void ListView1Click();
+    void RefreshTrees();
+    void DeleteConnectionBut();
+    void EditConnectionBut();
+    void PopupMenu4Popup();
+    void N13Click();
+    // Lists the objects of a connection into the object list (which the caller cleared).
+    void ListSchemaObjects(const ConnectionInfoPtr& info, int kind);
+
+private:
+    ExplorerPanel* m_panel;
+    MainStatusBar* m_status;
+    QMenu* m_treeMenu;
+    QAction* m_edit;
+    QAction* m_delete;
+    QAction* m_connectTo;
+};

@@ -1,0 +1,31 @@
+#pragma once
+// Listing a saved connection's objects through the tables schema rowset. Each listing opens
+// a connection of its own (OpenConnection, which shows why when it fails) and closes it after.
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+struct TConnectionInfo;
+
+// Told about every schema row as the listing walks them: start(rows), then step() per row,
+// then finish() — finish() also when the listing ends with an error.
+class ListingProgress {
+public:
+    virtual ~ListingProgress() = default;
+    virtual void start(int rows) = 0;
+    virtual void step() = 0;
+    virtual void finish() = 0;
+};
+
+struct ObjectItem {
+    QString caption;
+    int image = 27;
+};
+
+// The accepted objects of the kind, in rowset order; nullopt when the connection could not be
+// opened. Errors of the schema query propagate.
+[[nodiscard]] std::optional<QList<ObjectItem>> ListObjects(TConnectionInfo& info, int kind, ListingProgress* progress);
+
+// The captions of the rows of type "TABLE"; empty when the connection could not be opened.
+[[nodiscard]] QStringList ListTableNames(TConnectionInfo& info, ListingProgress* progress = nullptr);

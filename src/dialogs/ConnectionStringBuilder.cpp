@@ -1,0 +1,149 @@
+#include "dialogs/ConnectionStringBuilder.h"
+
+#include "app/AppError.h"
+#include "db/Connection.h"
+#include "db/OdbcCatalog.h"
+#include "lang/LanguageText.h"
+#include "lang/Prompts.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+const QString kDriverPrefix = QStringLiteral("Driver: ");
+const QString kSourcePrefix = QStringLiteral("DSN: ");
+}
+
+TConnectionStringBuilderFRM::TConnectionStringBuilderFRM(const QString& initial, QWidget* parent)
+    : QDialog(parent),
+      Source(new QComboBox(this)),
+      FileEdit(new QLineEdit(this)),
+      ServerEdit(new QLineEdit(this)),
+      PortEdit(new QLineEdit(this)),
+      DatabaseEdit(new QLineEdit(this)),
+      UserEdit(new QLineEdit(this)),
+      PasswordEdit(new QLineEdit(this)),
+      RawEdit(new QPlainTextEdit(this)),
+      TestButton(new QPushButton(this))
+{
+    setObjectName(QStringLiteral("ConnectionStringBuilderFRM"));
+    setWindowTitle(OwnText("Connection string", "连接串"));
+    for (const QString& d : ListOdbcDrivers())
+        Source->addItem(kDriverPrefix + d);
+    for (const QString& s : ListOdbcDataSources())
+        Source->addItem(kSourcePrefix + s);
+    Source->setObjectName(QStringLiteral("Source"));
+    RawEdit->setObjectName(QStringLiteral("RawEdit"));
+    PasswordEdit->setEchoMode(QLineEdit::Normal);
+
+    auto* browse = new QToolButton(this);
+    browse->setText(QStringLiteral("…"));
+    connect(browse, &QToolButton::clicked, this, [this] {
+        const QString file = QFileDialog::getOpenFileName(this, QString(), FileEdit->text());
+        if (!file.isEmpty())
+            FileEdit->setText(file);
+    });
+    auto* fileRow = new QHBoxLayout;
+    fileRow->addWidget(FileEdit, 1);
+    fileRow->addWidget(browse);
+
+    auto* form = new QFormLayout;
+    form->addRow(OwnText("Driver or data source:", "驱动程序或数据源："), Source);
+    form->addRow(OwnText("Database file:", "数据库文件："), fileRow);
+    form->addRow(OwnText("Server:", "服务器："), ServerEdit);
+    form->addRow(OwnText("Port:", "端口："), PortEdit);
+    form->addRow(OwnText("Database:", "数据库："), DatabaseEdit);
+    form->addRow(OwnText("User:", "用户名："), UserEdit);
+    form->addRow(OwnText("Password:", "密码："), PasswordEdit);
+    form->addRow(OwnText("Connection string:", "连接串："), RawEdit);
+    RawEdit->setMinimumHeight(70);
+
+    TestButton->setText(GetLanguageText(QStringLiteral("0023"), QStringLiteral("测试连接")));
+    TestButton->setObjectName(QStringLiteral("TestButton"));
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setText(GetLanguageText(QStringLiteral("0009"), QStringLiteral("确定")));
+    buttons->button(QDialogButtonBox::Cancel)->setText(GetLanguageText(QStringLiteral("0010"), QStringLiteral("取消")));
+    buttons->addButton(TestButton, QDialogButtonBox::ActionRole);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(TestButton, &QPushButton::clicked, this, [this] {
+        Connection c;
+        try {
+            c.open(connectionString());
+            ShowInfo(GetLanguageText(QStringLiteral("1014"), QStringLiteral("测试连接成功！")));
+        } catch (const AppError& e) {
+            ShowWarning(JoinMessage(GetLanguageText(QStringLiteral("1012"), QStringLiteral("由于以下原因，连接数据库失败！")),
+                                    e.message()));
+        }
+    });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(buttons);
+    resize(520, 380);
+
+    load(initial);
+    connect(Source, &QComboBox::currentIndexChanged, this, [this] { rebuild(); });
+    for (QLineEdit* e : {FileEdit, ServerEdit, PortEdit, DatabaseEdit, UserEdit, PasswordEdit})
+        connect(e, &QLineEdit::textChanged, this, [this] { rebuild(); });
+}
+
+QString TConnectionStringBuilderFRM::connectionString() const
+{
+    return RawEdit->toPlainText().trimmed();
+}
+
+void TConnectionStringBuilderFRM::load(const QString& text)
+{
+    m_loading = true;
+    const OdbcStringParts p = ParseOdbcStringParts(text);
+    const QString wanted = p.dataSource.isEmpty() ? kDriverPrefix + p.driver : kSourcePrefix + p.dataSource;
+    int index = Source->findText(wanted, Qt::MatchFixedString);
+    if (index < 0 && (!p.driver.isEmpty() || !p.dataSource.isEmpty())) {
+        Source->addItem(wanted);
+        index = Source->count() - 1;
+    }
+    Source->setCurrentIndex(index);
+    FileEdit->setText(p.file);
+    ServerEdit->setText(p.server);
+    PortEdit->setText(p.port);
+    DatabaseEdit->setText(p.database);
+    UserEdit->setText(p.user);
+    PasswordEdit->setText(p.password);
+    RawEdit->setPlainText(text);
+    m_loading = false;
+}
+
+void TConnectionStringBuilderFRM::rebuild()
+{
+    if (m_loading)
+        return;
+    OdbcStringParts p;
+    const QString source = Source->currentText();
+    if (source.startsWith(kDriverPrefix))
+        p.driver = source.mid(kDriverPrefix.size());
+    else if (source.startsWith(kSourcePrefix))
+        p.dataSource = source.mid(kSourcePrefix.size());
+    p.file = FileEdit->text();
+    p.server = ServerEdit->text();
+    p.port = PortEdit->text();
+    p.database = DatabaseEdit->text();
+    p.user = UserEdit->text();
+    p.password = PasswordEdit->text();
+    RawEdit->setPlainText(BuildOdbcString(p));
+}
+
+QString EditConnectionString(QWidget* parent, const QString& initial)
+{
+    TConnectionStringBuilderFRM dialog(initial, parent);
+    return dialog.exec() == QDialog::Accepted ? dialog.connectionString() : initial;
+}

@@ -1,0 +1,35 @@
+#pragma once
+// The connection-string builder used for "Custom Connect": pick an installed ODBC driver or
+// data source, fill the usual keys or edit the string itself, test it, and take it.
+#include <QDialog>
+
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+class TConnectionStringBuilderFRM : public QDialog {
+    Q_OBJECT
+public:
+    TConnectionStringBuilderFRM(const QString& initial, QWidget* parent = nullptr);
+
+    [[nodiscard]] QString connectionString() const;
+
+    QComboBox* Source;   // "Driver: name" / "DSN: name"
+    QLineEdit* FileEdit;
+    QLineEdit* ServerEdit;
+    QLineEdit* PortEdit;
+    QLineEdit* DatabaseEdit;
+    QLineEdit* UserEdit;
+    QLineEdit* PasswordEdit;
+    QPlainTextEdit* RawEdit;
+    QPushButton* TestButton;
+
+private:
+    void rebuild();
+    void load(const QString& text);
+    bool m_loading = false;
+};
+
+// The edited string after OK, `initial` after Cancel.
+[[nodiscard]] QString EditConnectionString(QWidget* parent, const QString& initial);

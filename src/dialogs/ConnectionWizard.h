@@ -1,0 +1,82 @@
+#pragma once
+// TSQLServerLogFRM: the connection wizard. The widgets show and edit a ConnectionWizardState,
+// which does the deciding.
+#include "dialogs/ConnectionWizardState.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <functional>
+#include <memory>
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QToolButton;
+class QTreeWidget;
+
+// The database field: an editable combo box whose drop-down announces itself first (so the
+// SQL Server list can be filled) and can be switched off.
+class DatabaseCombo : public QComboBox {
+    Q_OBJECT
+public:
+    explicit DatabaseCombo(QWidget* parent = nullptr);
+    void setDropDownEnabled(bool on);
+    [[nodiscard]] bool dropDownEnabled() const { return m_dropDown; }
+    void showPopup() override;
+
+signals:
+    void buttonDown();   // ComboBox1ButtonDown
+
+private:
+    bool m_dropDown = false;
+};
+
+class TSQLServerLogFRM : public QDialog {
+    Q_OBJECT
+public:
+    TSQLServerLogFRM(const QString& type, QWidget* parent = nullptr);
+    ~TSQLServerLogFRM() override;
+
+    ConnectionWizardState& state() { return *m_state; }
+
+    // Fills the lists and fields for a new connection or for a saved one.
+    void startNew();
+    void startEdit(const TConnectionInfo& info);
+
+    QLabel *Label12, *Label13, *Label2, *Label3, *Label6, *Label4, *Label5, *Label8, *Label10, *Label11, *Label9,
+        *Label7, *Label1;
+    QLineEdit *Edit1, *Edit2, *Edit3, *Edit5;
+    DatabaseCombo* ComboBox1;
+    QToolButton* BrowseButton;
+    QComboBox *ComboBox2, *ComboBox3;
+    QPlainTextEdit* Memo1;
+    QPushButton *Button1, *BitBtn1, *BitBtn2, *BitBtn3;
+    QLabel* Band;     // the left band picture
+    QLabel* Marker;   // the arrow beside the current type
+
+    // Replaces what the browse button opens for each kind (tests).
+    std::function<std::optional<QString>(BrowseKind, const QString& current)> browseHook;
+
+    void done(int result) override;   // FormCloseQuery
+
+private:
+    void ArrangeForType();
+    void ApplyLanguage();
+    void HideField(const QString& key);
+    void showState();
+    void fieldEdited();
+    void browse();
+    void buildLayout();
+
+    std::unique_ptr<ConnectionWizardState> m_state;
+    bool m_loading = false;
+};
+
+// The two entries. `refreshTrees` is the main window's RefreshTrees; `tree` its connection
+// tree, in which the saved connection is selected afterwards.
+bool ShowNewConnectionWizard(QWidget* parent, const QString& type, const std::function<void()>& refreshTrees,
+                             QTreeWidget* tree);
+bool ShowEditConnectionWizard(QWidget* parent, const QString& type, const TConnectionInfo& info,
+                              const std::function<void()>& refreshTrees, QTreeWidget* tree);

@@ -1,0 +1,200 @@
+#include "dialogs/ConnectionWizardState.h"
+
+#include "app/AppError.h"
+#include "config/TemplateCatalogue.h"
+#include "db/Connection.h"
+#include "db/Placeholders.h"
+#include "db/dataset/Dataset.h"
+#include "lang/LanguageText.h"
+#include "lang/Prompts.h"
+
+TypeArrangement ArrangementFor(const QString& type)
+{
+    struct Row {
+        const char* type;
+        QStringList hidden;
+        DatabaseButton button;
+        std::optional<BrowseKind> browse;
+        const char* filter;
+        bool odbc;
+    };
+    static const Row rows[] = {
+        {"Microsoft SQL Server", {}, DatabaseButton::DropDown, std::nullopt, nullptr, false},
+        {"Oracle DBMS", {"Addr"}, DatabaseButton::None, std::nullopt, nullptr, false},
+        {"Microsoft Access", {"Addr", "UserName"}, DatabaseButton::Browse, BrowseKind::File,
+         "*Microsoft Access 文件|*.mdb", false},
+        {"InterBase", {}, DatabaseButton::Browse, BrowseKind::File, "InterBase 数据库 *.gdb|*.gdb", false},
+        {"FoxPro/dBase", {"Addr", "UserName", "PassWord"}, DatabaseButton::Browse, BrowseKind::Folder, nullptr, false},
+        {"Paradox", {"Addr", "UserName", "PassWord"}, DatabaseButton::Browse, BrowseKind::Folder, nullptr, false},
+        {"SqlAnyWhere", {}, DatabaseButton::Browse, BrowseKind::File, "Sybase SqlAnyWhere *.db|*.db", false},
+        {"MySQL", {}, DatabaseButton::None, std::nullopt, nullptr, false},
+        {"DB2", {}, DatabaseButton::None, std::nullopt, nullptr, false},
+        {"Informix", {}, DatabaseButton::None, std::nullopt, nullptr, false},
+        {"Other Databases", {}, DatabaseButton::None, std::nullopt, nullptr, false},
+        {"Custom Connect", {"UserName", "PassWord", "Addr", "Ver1", "Ver2"}, DatabaseButton::Browse,
+         BrowseKind::DataLink, nullptr, true},
+    };
+    for (int i = 0; i < int(std::size(rows)); ++i) {
+        const Row& r = rows[i];
+        if (type != QString::fromUtf8(r.type))
+            continue;
+        TypeArrangement a;
+        a.hiddenGroups = r.hidden;
+        a.button = r.button;
+        a.browseKind = r.browse;
+        if (r.filter)
+            a.fileFilter = QString::fromUtf8(r.filter);
+        a.marker = 156 + 14 * i;
+        a.odbcButton = r.odbc;
+        return a;
+    }
+    return {};
+}
+
+QString QtFileFilter(const QString& filter)
+{
+    const QStringList parts = filter.split(u'|');
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2)
+        out << QStringLiteral("%1 (%2)").arg(parts[i], QString(parts[i + 1]).replace(u';', u' '));
+    return out.join(QStringLiteral(";;"));
+}
+
+ConnectionWizardState::ConnectionWizardState(const QString& type)
+    : m_type(type), m_arrangement(ArrangementFor(type)), m_connection(std::make_unique<Connection>())
+{
+    if (m_arrangement.browseKind)
+        m_browseKind = *m_arrangement.browseKind;
+    if (m_arrangement.fileFilter)
+        m_fileFilter = *m_arrangement.fileFilter;
+    if (m_arrangement.marker)
+        m_marker = *m_arrangement.marker;
+    m_opener = [](Connection& c, const QString& text) { c.open(text); };
+    m_lister = [](Connection& c, const QString& sql) {
+        QStringList names;
+        Dataset d;
+        if (d.open(c, sql))
+            for (qint64 i = 0; i < d.recordCount(); ++i)
+                names << d.displayText(i, 0);
+        return names;
+    };
+    m_versions = ListVersions(m_type);
+}
+
+ConnectionWizardState::~ConnectionWizardState() = default;
+
+QString ConnectionWizardState::versionText() const
+{
+    return m_version >= 0 ? m_versions[m_version] : QString();
+}
+
+QString ConnectionWizardState::templateText() const
+{
+    return m_template >= 0 ? m_templates[m_template] : QString();
+}
+
+void ConnectionWizardState::startNew()
+{
+    if (!m_versions.isEmpty())
+        chooseVersion(0);
+}
+
+void ConnectionWizardState::startEdit(const TConnectionInfo& info)
+{
+    const auto find = [](const QStringList& list, const QString& text) {
+        for (int i = 0; i < list.size(); ++i)
+            if (list[i].compare(text, Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    };
+    m_version = find(m_versions, info.Version);
+    m_templates.clear();
+    m_template = -1;
+    if (m_version >= 0)
+        chooseVersion(m_version);
+    chooseTemplate(m_version >= 0 ? find(m_templates, info.Template) : -1);
+    addr = info.Addr;
+    userName = info.UserName;
+    passWord = info.PassWord;
+    dbName = info.DbName;
+    name = info.Name;
+    if (m_template >= 0)
+        updatePreview();
+}
+
+void ConnectionWizardState::chooseVersion(int index)
+{
+    m_version = index;
+    if (index < 0)
+        return;
+    m_templates = ListTemplates(m_type, m_versions[index]);
+    m_template = -1;
+    if (!m_templates.isEmpty())
+        chooseTemplate(0);
+}
+
+void ConnectionWizardState::chooseTemplate(int index)
+{
+    m_template = index;
+    if (index < 0)
+        m_preview.clear();
+    else
+        updatePreview();
+}
+
+void ConnectionWizardState::updatePreview()
+{
+    TConnectionInfo values;
+    values.UserName = userName;
+    values.PassWord = passWord;
+    values.Addr = addr;
+    values.DbName = dbName;
+    m_preview = ResolveConnectionString(GetTemplateText(m_type, versionText(), templateText()), values);
+}
+
+bool ConnectionWizardState::tryConnect(const QString& text)
+{
+    m_connection->close();
+    try {
+        m_opener(*m_connection, text);
+        return true;
+    } catch (const AppError& e) {
+        ShowWarning(JoinMessage(GetLanguageText(QStringLiteral("1012"), QStringLiteral("由于以下原因，连接数据库失败！")),
+                                e.message()));
+        return false;
+    }
+}
+
+bool ConnectionWizardState::test()
+{
+    if (!tryConnect(connectionText()))
+        return false;
+    ShowInfo(GetLanguageText(QStringLiteral("1014"), QStringLiteral("测试连接成功！")));
+    return true;
+}
+
+bool ConnectionWizardState::validateOk()
+{
+    if (!tryConnect(connectionText()))
+        return false;
+    if (name.trimmed().isEmpty()) {
+        ShowWarning(GetLanguageText(QStringLiteral("1013"), QStringLiteral("连接名称不能为空！")));
+        return false;
+    }
+    return true;
+}
+
+void ConnectionWizardState::fillDatabaseList()
+{
+    if (!m_databases.isEmpty() || !tryConnect(m_preview))
+        return;
+    m_databases = m_lister(*m_connection, QString::fromLatin1(kDatabaseListQuery));
+}
+
+void ConnectionWizardState::save(const QString* oldName) const
+{
+    if (oldName)
+        UpdateConnection(m_type, *oldName, name, userName, passWord, addr, dbName, versionText(), templateText());
+    else
+        AddConnection(m_type, name, userName, passWord, addr, dbName, versionText(), templateText());
+}

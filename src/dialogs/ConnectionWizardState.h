@@ -1,0 +1,104 @@
+#pragma once
+// What the connection wizard knows and decides, without widgets: the arrangement per database
+// type, the field texts, the version and template choices, the preview, the connection test,
+// the OK validation, the SQL Server database list and saving.
+#include "config/SavedConnections.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class Connection;
+
+enum class BrowseKind { File, Folder, DataLink };
+enum class DatabaseButton { None, DropDown, Browse };
+
+// How the wizard lays itself out for one database type.
+struct TypeArrangement {
+    QStringList hiddenGroups;                 // "Addr", "UserName", "PassWord", "Ver1", "Ver2"
+    DatabaseButton button = DatabaseButton::None;
+    std::optional<BrowseKind> browseKind;     // nullopt: unchanged
+    std::optional<QString> fileFilter;        // "description|pattern"; nullopt: unchanged
+    std::optional<int> marker;                // y of the arrow marker; nullopt: not moved
+    bool odbcButton = false;
+};
+[[nodiscard]] TypeArrangement ArrangementFor(const QString& type);
+
+// "desc|pattern|desc|pattern" as a file dialog filter: "desc (pattern);;desc (pattern)".
+[[nodiscard]] QString QtFileFilter(const QString& filter);
+
+inline constexpr char kDatabaseListQuery[] = "select   name   from   master..sysdatabases ";
+
+class ConnectionWizardState {
+public:
+    // Opens `connection` with a connection string; throws AppError with the driver's message.
+    using Opener = std::function<void(Connection& connection, const QString& connectionString)>;
+    // Runs a query on the open connection and returns the first column of its rows as text.
+    using Lister = std::function<QStringList(Connection& connection, const QString& sql)>;
+
+    explicit ConnectionWizardState(const QString& type);
+    ~ConnectionWizardState();
+
+    void setOpener(Opener opener) { m_opener = std::move(opener); }
+    void setLister(Lister lister) { m_lister = std::move(lister); }
+
+    [[nodiscard]] const QString& type() const { return m_type; }
+    [[nodiscard]] const TypeArrangement& arrangement() const { return m_arrangement; }
+    [[nodiscard]] BrowseKind browseKind() const { return m_browseKind; }
+    [[nodiscard]] const QString& fileFilter() const { return m_fileFilter; }
+    [[nodiscard]] int marker() const { return m_marker; }
+    [[nodiscard]] bool isCustomConnect() const { return m_type == QLatin1String(kCustomConnect); }
+
+    // Field texts, as typed (hidden fields keep theirs).
+    QString addr = QStringLiteral("127.0.0.1");
+    QString userName = QStringLiteral("sa");
+    QString passWord;
+    QString dbName;
+    QString name;
+
+    [[nodiscard]] const QStringList& versions() const { return m_versions; }
+    [[nodiscard]] const QStringList& templates() const { return m_templates; }
+    [[nodiscard]] int versionIndex() const { return m_version; }
+    [[nodiscard]] int templateIndex() const { return m_template; }
+    [[nodiscard]] QString versionText() const;
+    [[nodiscard]] QString templateText() const;
+    [[nodiscard]] const QString& preview() const { return m_preview; }
+
+    // Step by step as the dialog runs.
+    void startNew();
+    void startEdit(const TConnectionInfo& info);
+    void chooseVersion(int index);    // ComboBox2Change
+    void chooseTemplate(int index);   // ComboBox3Change
+    void updatePreview();             // after any field change
+
+    // The text the test and the OK validation connect with.
+    [[nodiscard]] QString connectionText() const { return isCustomConnect() ? dbName : m_preview; }
+    bool tryConnect(const QString& text);   // warning 1012 + CR CR + the driver's text on failure
+    bool test();                            // info 1014 on success
+    bool validateOk();                      // connect first, then the trimmed name (1013)
+
+    // The SQL Server database list, filled at most once (an empty result is tried again).
+    [[nodiscard]] const QStringList& databaseList() const { return m_databases; }
+    void fillDatabaseList();
+
+    // Stores the values: AddConnection for a new one, UpdateConnection(oldName, ...) for an edit.
+    void save(const QString* oldName) const;
+
+private:
+    QString m_type;
+    TypeArrangement m_arrangement;
+    BrowseKind m_browseKind = BrowseKind::File;
+    QString m_fileFilter;
+    int m_marker = 155;
+    QStringList m_versions;
+    QStringList m_templates;
+    int m_version = -1;
+    int m_template = -1;
+    QString m_preview;
+    QStringList m_databases;
+    std::unique_ptr<Connection> m_connection;
+    Opener m_opener;
+    Lister m_lister;
+};
