@@ -1,0 +1,273 @@
+// The database explorer in the main window: the connection tree, listing objects of a SQLite
+// file and of the test PostgreSQL, and the explorer commands.
+#include "app/ImageList.h"
+#include "app/MainCommands.h"
+#include "app/MainForm.h"
+#include "app/MainStatusBar.h"
+#include "common/TestSupport.h"
+#include "config/SavedConnections.h"
+#include "db/Connection.h"
+#include "db/ConnectionTree.h"
+#include "db/ExplorerCommands.h"
+#include "db/ExplorerPanel.h"
+#include "db/SchemaListing.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QListWidget>
+#include <QMenu>
+#include <QProgressBar>
+#include <QFile>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace {
+QStringList Captions(const QListWidget* list)
+{
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
+    return out;
+}
+
+QTreeWidgetItem* Node(QTreeWidget* tree, const QString& type, const QString& name = QString())
+{
+    for (int t = 0; t < tree->topLevelItemCount(); ++t) {
+        QTreeWidgetItem* typeNode = tree->topLevelItem(t);
+        if (typeNode->text(0) != type)
+            continue;
+        if (name.isEmpty())
+            return typeNode;
+        for (int c = 0; c < typeNode->childCount(); ++c)
+            if (typeNode->child(c)->text(0) == name)
+                return typeNode->child(c);
+    }
+    return nullptr;
+}
+
+void Select(QTreeWidget* tree, QTreeWidgetItem* node)
+{
+    tree->setCurrentItem(node);
+    node->setSelected(true);
+}
+
+bool SameImage(const QIcon& icon, int index)
+{
+    return icon.cacheKey() == SharedImage(index).cacheKey();
+}
+}   // namespace
+
+class TestExplorer : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void defaultTree();
+    void listingSqlite();
+    void listingPostgres();
+    void failedOpenShowsZero();
+    void typeNodeSelectionListsNothing();
+    void contextMenuByLevel();
+    void deleteConnection_data();
+    void deleteConnection();
+    void clickOnObjectRunsSelect();
+
+private:
+    QTreeWidget* tree() { return m_window->panels().explorer->TreeView1; }
+    QListWidget* list() { return m_window->panels().explorer->ListView1; }
+    QComboBox* kinds() { return m_window->panels().explorer->ComboBox1; }
+    void showWindow();
+    std::unique_ptr<TempWorkFolder> m_folder;
+    std::unique_ptr<PromptRecorder> m_prompts;
+    std::unique_ptr<TMainFRM> m_window;
+    QString m_sqlite;
+};
+
+void TestExplorer::init()
+{
+    m_folder = std::make_unique<TempWorkFolder>();
+    m_prompts = std::make_unique<PromptRecorder>();
+    m_sqlite = NewSqliteFile(m_folder->dataHome() + "/shop.db");
+    Connection c;
+    c.open(m_sqlite);
+    c.execute("CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT)");
+    c.execute("CREATE TABLE orders (id INTEGER PRIMARY KEY, customer INTEGER)");
+    c.execute("CREATE VIEW big_orders AS SELECT * FROM orders WHERE id > 10");
+    AddConnection("Custom Connect", "shop", "", "", "", m_sqlite, "", "");
+}
+
+void TestExplorer::cleanup()
+{
+    m_window.reset();
+    m_prompts.reset();
+    m_folder.reset();
+}
+
+void TestExplorer::showWindow()
+{
+    m_window = std::make_unique<TMainFRM>();
+    m_window->show();
+}
+
+void TestExplorer::defaultTree()
+{
+    QVERIFY(DeleteConnection("Custom Connect", "shop"));
+    showWindow();
+    QCOMPARE(tree()->topLevelItemCount(), 12);
+    QCOMPARE(tree()->topLevelItem(11)->text(0), QString("Custom Connect"));
+    QCOMPARE(tree()->topLevelItem(0)->text(0), QString("Microsoft SQL Server"));
+    for (int i = 0; i < 12; ++i) {
+        QCOMPARE(tree()->topLevelItem(i)->childCount(), 0);
+        QVERIFY(!tree()->topLevelItem(i)->isExpanded());
+        QVERIFY(SameImage(tree()->topLevelItem(i)->icon(0), 31));
+    }
+}
+
+void TestExplorer::listingSqlite()
+{
+    showWindow();
+    QTreeWidgetItem* shop = Node(tree(), "Custom Connect", "shop");
+    QVERIFY(shop);
+    QVERIFY(SameImage(shop->icon(0), 28));
+    QCOMPARE(ConnectionOf(shop)->DbName, m_sqlite);
+    Select(tree(), shop);
+    m_window->explorer().TreeView1DblClick();
+    QCOMPARE(Captions(list()), QStringList({"customers", "orders"}));
+    QVERIFY(SameImage(list()->item(0)->icon(), 27));
+    QCOMPARE(m_window->statusPanels()->panelText(0), QString("数据表:2"));
+    // The records are shared between the node and the items.
+    QCOMPARE(list()->item(0)->data(Qt::UserRole).value<ConnectionInfoPtr>(), ConnectionOf(shop));
+
+    kinds()->setCurrentIndex(1);   // lists again at once
+    QCOMPARE(Captions(list()), QStringList({"big_orders"}));
+    QVERIFY(SameImage(list()->item(0)->icon(), 40));
+    kinds()->setCurrentIndex(3);
+    QVERIFY(Captions(list()).contains("big_orders"));
+    QVERIFY(Captions(list()).contains("customers"));
+    QVERIFY(!m_window->StatusProgressBar->isVisible());
+    QCOMPARE(m_prompts->prompts.size(), 0);
+    QCOMPARE(ListTableNames(*ConnectionOf(shop)), QStringList({"customers", "orders"}));
+}
+
+void TestExplorer::listingPostgres()
+{
+    REQUIRE_TEST_PG();
+    Connection c;
+    c.open(TestPgOdbcString());
+    c.execute("DROP VIEW IF EXISTS explorer_v");
+    c.execute("DROP TABLE IF EXISTS explorer_t");
+    c.execute("CREATE TABLE explorer_t (id integer)");
+    c.execute("CREATE VIEW explorer_v AS SELECT * FROM explorer_t");
+    AddConnection("Custom Connect", "pg", "", "", "", TestPgOdbcString(), "", "");
+    showWindow();
+    Select(tree(), Node(tree(), "Custom Connect", "pg"));
+    m_window->explorer().TreeView1DblClick();
+    QVERIFY2(Captions(list()).contains("public.explorer_t"), qPrintable(Captions(list()).join(',')));
+    QVERIFY(!Captions(list()).contains("public.explorer_v"));
+    kinds()->setCurrentIndex(2);
+    const QStringList system = Captions(list());
+    QVERIFY2(system.contains("pg_catalog.pg_class"), qPrintable(system.mid(0, 5).join(',')));
+    QVERIFY(SameImage(list()->item(system.indexOf("pg_catalog.pg_class"))->icon(), 41));
+    QCOMPARE(m_window->statusPanels()->panelText(0), QString("数据表:%1").arg(system.size()));
+    kinds()->setCurrentIndex(1);
+    QVERIFY(Captions(list()).contains("public.explorer_v"));
+
+    TConnectionInfo info;
+    info.DBaseType = "Custom Connect";
+    info.DbName = info.ConnectionString = TestPgOdbcString();
+    const QStringList tables = ListTableNames(info);
+    QVERIFY(tables.contains("public.explorer_t"));
+    QVERIFY(!tables.contains("public.explorer_v"));
+    QVERIFY(!tables.contains("pg_catalog.pg_class"));
+}
+
+void TestExplorer::failedOpenShowsZero()
+{
+    AddConnection("Custom Connect", "gone", "", "", "", "Driver=SQLite3;Database=" + m_folder->dataHome() + "/gone.db",
+                  "", "");
+    showWindow();
+    Select(tree(), Node(tree(), "Custom Connect", "shop"));
+    m_window->explorer().TreeView1DblClick();
+    QCOMPARE(list()->count(), 2);
+    Select(tree(), Node(tree(), "Custom Connect", "gone"));
+    m_window->explorer().TreeView1DblClick();
+    QCOMPARE(list()->count(), 0);
+    QCOMPARE(m_window->statusPanels()->panelText(0), QString("数据表:0"));
+    QCOMPARE(m_prompts->texts(PromptKind::Warning).size(), 1);
+    QVERIFY(m_prompts->texts(PromptKind::Warning).front().startsWith("由于以下原因，连接数据库失败！\r\r"));
+    QVERIFY(!QFile::exists(m_folder->dataHome() + "/gone.db"));
+}
+
+void TestExplorer::typeNodeSelectionListsNothing()
+{
+    showWindow();
+    Select(tree(), Node(tree(), "Custom Connect", "shop"));
+    m_window->explorer().TreeView1DblClick();
+    const QStringList before = Captions(list());
+    Select(tree(), Node(tree(), "Custom Connect"));
+    m_window->explorer().TreeView1DblClick();
+    QCOMPARE(Captions(list()), before);
+    kinds()->setCurrentIndex(1);
+    QCOMPARE(Captions(list()), before);
+}
+
+void TestExplorer::contextMenuByLevel()
+{
+    showWindow();
+    const MainMenus& m = m_window->menus();
+    const auto visible = [&] {
+        m_window->explorer().PopupMenu4Popup();
+        return QList<bool>{m.N10->isVisible(), m.N11->isVisible(), m.N13->isVisible()};
+    };
+    tree()->setCurrentItem(nullptr);
+    QCOMPARE(visible(), QList<bool>({false, false, false}));
+    Select(tree(), Node(tree(), "Custom Connect", "shop"));
+    QCOMPARE(visible(), QList<bool>({true, true, false}));
+    Select(tree(), Node(tree(), "MySQL"));
+    QCOMPARE(visible(), QList<bool>({false, false, true}));
+    // Hiding the menu's items leaves the commands' buttons alone.
+    QVERIFY(m_window->commands().get("DeleteConnectionBut")->isVisible());
+}
+
+void TestExplorer::deleteConnection_data()
+{
+    QTest::addColumn<bool>("confirm");
+    QTest::newRow("confirmed") << true;
+    QTest::newRow("cancelled") << false;
+}
+
+void TestExplorer::deleteConnection()
+{
+    QFETCH(bool, confirm);
+    showWindow();
+    Select(tree(), Node(tree(), "Custom Connect", "shop"));
+    m_window->explorer().TreeView1DblClick();
+    m_prompts->answers = {confirm};
+    m_window->commands().get("DeleteConnectionBut")->trigger();
+    QCOMPARE(m_prompts->texts(PromptKind::Confirm), QStringList({"确定删除当前连接吗？"}));
+    QCOMPARE(Node(tree(), "Custom Connect", "shop") != nullptr, !confirm);
+    QCOMPARE(ListConnections("Custom Connect").size(), confirm ? 0 : 1);
+    QCOMPARE(list()->count(), confirm ? 0 : 2);
+
+    // Nothing is asked without a selected connection.
+    Select(tree(), Node(tree(), "MySQL"));
+    m_window->commands().get("DeleteConnectionBut")->trigger();
+    QCOMPARE(m_prompts->texts(PromptKind::Confirm).size(), 1);
+}
+
+void TestExplorer::clickOnObjectRunsSelect()
+{
+    showWindow();
+    QStringList ran;
+    m_window->OpenInResultWindow = [&](bool newWindow, const QString& sql, const QString& caption) {
+        ran << QString("%1|%2|%3").arg(newWindow).arg(sql, caption);
+    };
+    Select(tree(), Node(tree(), "Custom Connect", "shop"));
+    m_window->explorer().TreeView1DblClick();
+    list()->setCurrentRow(1);
+    m_window->explorer().ListView1Click();
+    QCOMPARE(ran, QStringList({"0|select * from orders|orders"}));
+}
+
+QTEST_MAIN(TestExplorer)
+#include "tst_explorer.moc"
