@@ -1,0 +1,202 @@
+// The options dialog: maintaining versions and templates of the catalogue.
+#include "common/TestSupport.h"
+#include "config/Settings.h"
+#include "config/TemplateCatalogue.h"
+#include "dialogs/OptionsDialog.h"
+#include "lang/LanguageText.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace {
+QStringList Items(const QComboBox* c)
+{
+    QStringList out;
+    for (int i = 0; i < c->count(); ++i)
+        out << c->itemText(i);
+    return out;
+}
+
+QStringList Items(const QListWidget* l)
+{
+    QStringList out;
+    for (int i = 0; i < l->count(); ++i)
+        out << l->item(i)->text();
+    return out;
+}
+}   // namespace
+
+class TestOptions : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void typeTreeAndBlankPage();
+    void addVersion();
+    void addSaveAndReadTemplate();
+    void deleteWithConfirmation_data();
+    void deleteWithConfirmation();
+    void deleteOnlyVersion();
+    void pageCaptionFallsBack();
+
+private:
+    void chooseType(const QString& type);
+    std::unique_ptr<TempWorkFolder> m_folder;
+    std::unique_ptr<PromptRecorder> m_prompts;
+    std::unique_ptr<TOptionFRM> m_dialog;
+    QStringList m_names;   // answers to the name prompts
+};
+
+void TestOptions::init()
+{
+    m_folder = std::make_unique<TempWorkFolder>();
+    m_prompts = std::make_unique<PromptRecorder>();
+    m_dialog = std::make_unique<TOptionFRM>();
+    m_dialog->askName = [this](const QString&) { return m_names.isEmpty() ? QString() : m_names.takeFirst(); };
+    m_dialog->show();
+}
+
+void TestOptions::cleanup()
+{
+    m_dialog.reset();
+    m_prompts.reset();
+    m_folder.reset();
+}
+
+void TestOptions::chooseType(const QString& type)
+{
+    const QList<QTreeWidgetItem*> found = m_dialog->TreeView1->findItems(type, Qt::MatchExactly);
+    QVERIFY(!found.isEmpty());
+    m_dialog->TreeView1->setCurrentItem(found.front());
+    m_dialog->TreeView1Click();
+}
+
+void TestOptions::typeTreeAndBlankPage()
+{
+    QTreeWidget* tree = m_dialog->TreeView1;
+    QCOMPARE(tree->topLevelItemCount(), 11);
+    QVERIFY(tree->findItems("Custom Connect", Qt::MatchExactly).isEmpty());
+    QCOMPARE(tree->topLevelItem(10)->data(0, Qt::UserRole).toInt(), 11);
+    QCOMPARE(m_dialog->Notebook1->currentIndex(), 0);
+    chooseType("MySQL");
+    QCOMPARE(m_dialog->Notebook1->currentIndex(), 1);
+    QCOMPARE(m_dialog->GroupBox1->title(), QString("MySQL"));
+    QCOMPARE(m_dialog->ComboBox1->currentText(), QString("Standard"));
+    QCOMPARE(Items(m_dialog->ListBox1), QStringList({"OLE DB Provider", "OLE2"}));
+    QVERIFY(!m_dialog->ListBox1->currentItem() || !m_dialog->ListBox1->currentItem()->isSelected());
+    QCOMPARE(m_dialog->TreeView2->topLevelItemCount(), 0);
+    QCOMPARE(m_dialog->ValueListEditor1->rowCount(), 0);
+    QCOMPARE(m_dialog->ValueListEditor1->columnWidth(0), 150);
+}
+
+void TestOptions::addVersion()
+{
+    chooseType("MySQL");
+    m_names = {"standard"};   // differs only in letter case
+    m_dialog->SpeedButton4->click();
+    QCOMPARE(m_prompts->texts(PromptKind::Warning), QStringList({"版本已经存在！"}));
+    QCOMPARE(ListVersions("MySQL"), QStringList({"Standard"}));
+
+    m_names = {"8.0"};
+    m_dialog->SpeedButton4->click();
+    QCOMPARE(ListVersions("MySQL"), QStringList({"Standard", "8.0"}));
+    QCOMPARE(Items(m_dialog->ComboBox1), QStringList({"Standard", "8.0"}));
+    QCOMPARE(m_dialog->ComboBox1->currentIndex(), 0);
+
+    m_names = {};   // Cancel in the input dialog
+    m_dialog->SpeedButton4->click();
+    QCOMPARE(ListVersions("MySQL").size(), 2);
+    // Closing with Cancel keeps what the buttons wrote.
+    m_dialog->BitBtn2->click();
+    QCOMPARE(ListVersions("MySQL").size(), 2);
+}
+
+void TestOptions::addSaveAndReadTemplate()
+{
+    chooseType("MySQL");
+    m_dialog->SpeedButton2->click();   // nothing selected: nothing saved
+    m_names = {"ole2"};
+    m_dialog->SpeedButton1->click();
+    QCOMPARE(m_prompts->texts(PromptKind::Warning), QStringList({"模板已经存在！"}));
+    m_names = {"ODBC"};
+    m_dialog->SpeedButton1->click();
+    QCOMPARE(Items(m_dialog->ListBox1), QStringList({"OLE DB Provider", "OLE2", "ODBC"}));
+    QCOMPARE(m_dialog->Memo1->toPlainText(), QString());
+
+    m_dialog->ListBox1->setCurrentRow(2);
+    m_dialog->ListBox1Click();
+    QCOMPARE(m_dialog->Memo1->toPlainText(), QString());
+    m_dialog->Memo1->setPlainText("Driver={MariaDB Unicode};\nServer=$Addr;");
+    m_dialog->SpeedButton2->click();
+    QCOMPARE(GetTemplateText("MySQL", "Standard", "ODBC"), QString("Driver={MariaDB Unicode};\r\nServer=$Addr;"));
+    m_dialog->ListBox1->setCurrentRow(0);
+    m_dialog->ListBox1Click();
+    m_dialog->ListBox1->setCurrentRow(2);
+    m_dialog->ListBox1Click();
+    QCOMPARE(m_dialog->Memo1->toPlainText(), QString("Driver={MariaDB Unicode};\nServer=$Addr;"));
+}
+
+void TestOptions::deleteWithConfirmation_data()
+{
+    QTest::addColumn<bool>("confirm");
+    QTest::newRow("OK") << true;
+    QTest::newRow("Cancel") << false;
+}
+
+void TestOptions::deleteWithConfirmation()
+{
+    QFETCH(bool, confirm);
+    chooseType("MySQL");
+    m_dialog->ListBox1->setCurrentRow(1);
+    m_prompts->answers = {confirm, confirm};
+    m_dialog->SpeedButton3->click();
+    QCOMPARE(ListTemplates("MySQL", "Standard"),
+             confirm ? QStringList({"OLE DB Provider"}) : QStringList({"OLE DB Provider", "OLE2"}));
+    m_dialog->SpeedButton6->click();
+    QCOMPARE(ListVersions("MySQL").isEmpty(), confirm);
+    QCOMPARE(m_prompts->texts(PromptKind::Confirm),
+             QStringList({"这将删除当前模板，是否确认？\r\r同时也会造成使用此模板的数据库连接失效！",
+                          "这将一同删除下面的模板，是否确认？\r\r同时也会造成使用此模板的数据库连接失效！"}));
+}
+
+void TestOptions::deleteOnlyVersion()
+{
+    chooseType("MySQL");
+    m_prompts->answers = {true};
+    m_dialog->SpeedButton6->click();
+    QCOMPARE(m_dialog->ComboBox1->count(), 0);
+    QCOMPARE(m_dialog->ListBox1->count(), 0);
+    m_dialog->SpeedButton6->click();   // an empty list: nothing asked
+    m_dialog->SpeedButton1->click();
+    QCOMPARE(m_prompts->texts(PromptKind::Confirm).size(), 1);
+}
+
+void TestOptions::pageCaptionFallsBack()
+{
+    QCOMPARE(m_dialog->PageControl1->tabText(0), QString("连接模板"));
+    QFile file(m_folder->path("Chinese.ini"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArray table = file.readAll();
+    file.close();
+    const qsizetype at = table.indexOf("\r\n1001");
+    table.remove(at, table.indexOf("\r\n", at + 2) - at);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(table);
+    file.close();
+    InvalidateLanguageCache();
+    TOptionFRM again;
+    QCOMPARE(again.PageControl1->tabText(0), QString("数据库连接模板"));
+    QCOMPARE(again.windowTitle(), QString("选项"));
+}
+
+QTEST_MAIN(TestOptions)
+#include "tst_options.moc"
