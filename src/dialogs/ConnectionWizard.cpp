@@ -27,8 +27,12 @@ DatabaseCombo::DatabaseCombo(QWidget* parent) : QComboBox(parent)
 void DatabaseCombo::setDropDownEnabled(bool on)
 {
     m_dropDown = on;
-    setStyleSheet(on ? QString() : QStringLiteral("QComboBox::drop-down { width: 0px; border: none; }"
-                                                  "QComboBox::down-arrow { image: none; }"));
+    setStyleSheet(on ? QString()
+                     : QStringLiteral("QComboBox { padding-right: 2px; border: 1px solid #a0a6ae; border-radius: 2px;"
+                                      "  background: white; }"
+                                      "QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: top right;"
+                                      "  width: 0px; border-width: 0px; }"
+                                      "QComboBox::down-arrow { image: none; width: 0px; }"));
 }
 
 void DatabaseCombo::showPopup()
@@ -124,8 +128,8 @@ void TSQLServerLogFRM::buildLayout()
     Marker->setPixmap(WizardMarkerPicture());
     Marker->setGeometry(38, 155, 9, 11);
 
-    const int lx = 196, fx = 320, fw = 390, h = 24;
-    auto row = [&](QLabel* label, QWidget* field, int y, int width = 390) {
+    const int lx = 196, fx = 350, fw = 370, h = 24;
+    auto row = [&](QLabel* label, QWidget* field, int y, int width = 370) {
         label->setGeometry(lx, y, fx - lx - 4, h);
         field->setGeometry(fx, y, width, h);
     };
@@ -164,6 +168,8 @@ void TSQLServerLogFRM::buildLayout()
     Memo1->setReadOnly(true);
     Memo1->setFrameShape(QFrame::NoFrame);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Memo1->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
     Label1->setGeometry(lx, 356, fx - lx - 4, h);
     Memo1->setGeometry(fx, 356, fw, 100);
@@ -175,7 +181,7 @@ void TSQLServerLogFRM::buildLayout()
     Button1 = new QPushButton(QStringLiteral("ODBC"), this);
     Button1->setGeometry(188, 484, 80, 28);
     BitBtn1 = new QPushButton(QStringLiteral("测试连接"), this);
-    BitBtn1->setGeometry(440, 484, 90, 28);
+    BitBtn1->setGeometry(410, 484, 120, 28);
     BitBtn2 = new QPushButton(QStringLiteral("确定"), this);
     BitBtn2->setGeometry(540, 484, 90, 28);
     BitBtn2->setDefault(true);
