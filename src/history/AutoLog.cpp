@@ -1,0 +1,173 @@
+#include "history/AutoLog.h"
+
+#include "app/AppError.h"
+#include "app/WorkFolder.h"
+#include "config/ConfigDocument.h"
+#include "config/XmlWriter.h"
+
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+std::function<QTime()>& Clock()
+{
+    static std::function<QTime()> clock;
+    return clock;
+}
+
+QString Now()
+{
+    const QTime t = Clock() ? Clock()() : QTime::currentTime();
+    return t.toString(QStringLiteral("hh:mm:ss"));
+}
+
+QDomElement ChildNamed(QDomElement parent, const QString& tag, const QString& name)
+{
+    for (QDomElement e = parent.firstChildElement(tag); !e.isNull(); e = e.nextSiblingElement(tag))
+        if (e.attribute(QStringLiteral("Name")) == name)
+            return e;
+    QDomElement e = parent.ownerDocument().createElement(tag);
+    parent.appendChild(e);
+    e.setAttribute(QStringLiteral("Name"), name);
+    return e;
+}
+
+QDomElement ChildOrNew(QDomElement parent, const QString& tag)
+{
+    QDomElement e = parent.firstChildElement(tag);
+    if (e.isNull()) {
+        e = parent.ownerDocument().createElement(tag);
+        parent.appendChild(e);
+    }
+    return e;
+}
+
+// Records the day in the index; an unusable configuration document is left alone.
+void IndexDay(const QString& y, const QString& m, const QString& d)
+{
+    ConfigDocument doc = ConfigDocument::load();
+    if (!doc.hasRoot() || doc.root().tagName() != u"Project")
+        return;
+    QDomElement autoLog = ChildOrNew(ChildOrNew(doc.root(), QStringLiteral("LogContents")), QStringLiteral("AutoLog"));
+    ChildNamed(ChildNamed(ChildNamed(autoLog, QStringLiteral("Year"), y), QStringLiteral("Month"), m),
+               QStringLiteral("Day"), d);
+    doc.save();
+}
+
+QDomDocument NewDayDocument()
+{
+    QDomDocument doc;
+    doc.setContent(QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"utf-8\" ?><Project></Project>"));
+    return doc;
+}
+
+// The bytes of one item as the serializer writes it inside Project, with its line end.
+QByteArray ItemBytes(const QString& time, const QString& text)
+{
+    QDomDocument doc = NewDayDocument();
+    QDomElement item = doc.createElement(QStringLiteral("Item"));
+    doc.documentElement().appendChild(item);
+    item.setAttribute(QStringLiteral("Time"), time);
+    item.appendChild(doc.createTextNode(text));
+    const QByteArray all = SerializeXml(doc);
+    const qsizetype start = all.indexOf("<Item");
+    const qsizetype end = all.lastIndexOf("</Project>");
+    qsizetype lineStart = start;
+    while (lineStart > 0 && all[lineStart - 1] != '\n')
+        --lineStart;
+    return all.mid(lineStart, end - lineStart);
+}
+
+// What every day file this program writes begins and ends with.
+const QByteArray& OwnPrefix()
+{
+    static const QByteArray prefix = [] {
+        const QByteArray all = SerializeXml(NewDayDocument());
+        return all.left(all.indexOf("<Project") + int(sizeof("<Project>") - 1));
+    }();
+    return prefix;
+}
+const QByteArray kClosing = QByteArrayLiteral("</Project>");
+
+// Inserts the item before the closing tag of a file this program wrote; false when the file
+// is not one (the caller then parses it).
+bool AppendInPlace(const QString& path, const QByteArray& item)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    const QByteArray head = file.read(OwnPrefix().size());
+    if (head != OwnPrefix())
+        return false;
+    const qint64 size = file.size();
+    const qint64 tailSize = std::min<qint64>(size, 64);
+    file.seek(size - tailSize);
+    const QByteArray tail = file.read(tailSize);
+    const qsizetype at = tail.lastIndexOf(kClosing);
+    if (at < 0 || !tail.mid(at + kClosing.size()).trimmed().isEmpty())
+        return false;
+    const qint64 closingPos = size - tailSize + at;
+    QByteArray rest = item + tail.mid(at);
+    file.seek(closingPos);
+    if (file.write(rest) != rest.size() || !file.flush())
+        throw AppError(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    return true;
+}
+
+// Keeps a day file that cannot be read under a name of its own.
+void SetAside(const QString& path)
+{
+    const QFileInfo info(path);
+    for (int n = 1;; ++n) {
+        const QString target = info.absolutePath() + u'/' + info.completeBaseName()
+                               + QStringLiteral(".unreadable-%1.xml").arg(n);
+        if (QFile::exists(target))
+            continue;
+        if (!QFile::rename(path, target))
+            throw AppError(QStringLiteral("Cannot set aside the unreadable log %1").arg(QDir::toNativeSeparators(path)));
+        return;
+    }
+}
+}   // namespace
+
+void SetAutoLogClock(std::function<QTime()> clock)
+{
+    Clock() = std::move(clock);
+}
+
+QString DayFilePath(const QDate& day)
+{
+    return WorkFolder() + QStringLiteral("/Qorvane_Log_") + day.toString(QStringLiteral("yyyyMMdd"))
+           + QStringLiteral(".xml");
+}
+
+void AppendAutoLog(const QString& sqlText, const QDateTime& when)
+{
+    const QDate day = when.date();
+    IndexDay(day.toString(QStringLiteral("yyyy")), day.toString(QStringLiteral("MM")), day.toString(QStringLiteral("dd")));
+
+    const QString path = DayFilePath(day);
+    const QString time = Now();
+    if (QFile::exists(path) && AppendInPlace(path, ItemBytes(time, sqlText)))
+        return;
+    QDomDocument doc;
+    if (QFile::exists(path)) {
+        QFile file(path);
+        const bool parsed = file.open(QIODevice::ReadOnly) && doc.setContent(&file)
+                            && doc.documentElement().tagName() == u"Project";
+        file.close();
+        if (!parsed) {
+            SetAside(path);
+            doc = NewDayDocument();
+        }
+    } else {
+        doc = NewDayDocument();
+    }
+    QDomElement item = doc.createElement(QStringLiteral("Item"));
+    doc.documentElement().appendChild(item);
+    item.setAttribute(QStringLiteral("Time"), time);
+    item.appendChild(doc.createTextNode(sqlText));
+    WriteFileAtomically(path, SerializeXml(doc));
+}

@@ -1,0 +1,185 @@
+// The automatic SQL log: the index in option.xml, the day files, and recovery from files that
+// cannot be used.
+#include "common/TestSupport.h"
+#include "config/ConfigDocument.h"
+#include "history/AutoLog.h"
+
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QTest>
+
+namespace {
+// "2009/03/09" for every Day of the index, in document order.
+QStringList IndexedDays()
+{
+    QStringList days;
+    const QDomElement autoLog = ConfigDocument::load().select("LogContents/AutoLog"_path);
+    for (QDomElement y = autoLog.firstChildElement(); !y.isNull(); y = y.nextSiblingElement())
+        for (QDomElement m = y.firstChildElement(); !m.isNull(); m = m.nextSiblingElement())
+            for (QDomElement d = m.firstChildElement(); !d.isNull(); d = d.nextSiblingElement())
+                days << y.attribute("Name") + '/' + m.attribute("Name") + '/' + d.attribute("Name");
+    return days;
+}
+
+// (Time, text) of every Item of a day file.
+QList<QPair<QString, QString>> Items(const QString& path)
+{
+    QList<QPair<QString, QString>> items;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return items;
+    QDomDocument doc;
+    if (!doc.setContent(&file))
+        return {{"unreadable", ""}};
+    for (QDomElement e = doc.documentElement().firstChildElement("Item"); !e.isNull(); e = e.nextSiblingElement("Item"))
+        items.append({e.attribute("Time"), e.text()});
+    return items;
+}
+
+QDateTime At(const char* text)
+{
+    return QDateTime::fromString(QString::fromLatin1(text), "yyyy-MM-dd hh:mm:ss");
+}
+}   // namespace
+
+class TestAutoLog : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void firstStatementCreatesIndexAndFile();
+    void sameDayAppends();
+    void newMonthUnderExistingYear();
+    void textComesBackIdentical_data();
+    void textComesBackIdentical();
+    void whenDecidesTheDayClockTheTime();
+    void missingIndexSectionsAreRecreated();
+    void unreadableDayFileIsKept();
+    void foreignButWellFormedFileIsParsed();
+    void malformedOptionIsLeftAlone();
+
+private:
+    std::unique_ptr<TempWorkFolder> m_folder;
+};
+
+void TestAutoLog::init()
+{
+    m_folder = std::make_unique<TempWorkFolder>();
+    SetAutoLogClock([] { return QTime(10, 5, 7); });
+}
+
+void TestAutoLog::cleanup()
+{
+    SetAutoLogClock({});
+    m_folder.reset();
+}
+
+void TestAutoLog::firstStatementCreatesIndexAndFile()
+{
+    AppendAutoLog("select 1", At("2009-03-09 08:00:00"));
+    QCOMPARE(IndexedDays(), QStringList({"2009/03/09"}));
+    const QString path = m_folder->path("Qorvane_Log_20090309.xml");
+    QCOMPARE(DayFilePath(QDate(2009, 3, 9)), path);
+    QCOMPARE(Items(path), (QList<QPair<QString, QString>>{{"10:05:07", "select 1"}}));
+    QVERIFY(ReadAll(path).startsWith("<?xml version=\"1.0\" encoding=\"utf-8\"?>"));
+}
+
+void TestAutoLog::sameDayAppends()
+{
+    AppendAutoLog("select 1", At("2009-03-09 08:00:00"));
+    const QByteArray index = ReadAll(m_folder->path("option.xml"));
+    for (int i = 2; i <= 5; ++i)
+        AppendAutoLog(QString("select %1").arg(i), At("2009-03-09 09:00:00"));
+    QCOMPARE(ReadAll(m_folder->path("option.xml")), index);
+    const auto items = Items(m_folder->path("Qorvane_Log_20090309.xml"));
+    QCOMPARE(items.size(), 5);
+    QCOMPARE(items.last().second, QString("select 5"));
+}
+
+void TestAutoLog::newMonthUnderExistingYear()
+{
+    AppendAutoLog("a", At("2009-03-09 08:00:00"));
+    AppendAutoLog("b", At("2009-12-01 08:00:00"));
+    AppendAutoLog("c", At("2010-01-31 08:00:00"));
+    AppendAutoLog("d", At("2009-03-10 08:00:00"));
+    QCOMPARE(IndexedDays(), QStringList({"2009/03/09", "2009/03/10", "2009/12/01", "2010/01/31"}));
+    const QDomElement year = ConfigDocument::load().select("LogContents/AutoLog/Year"_path);
+    QCOMPARE(year.attribute("Name"), QString("2009"));
+    QCOMPARE(year.lastChildElement().attribute("Name"), QString("12"));
+    QVERIFY(QFile::exists(m_folder->path("Qorvane_Log_20100131.xml")));
+}
+
+void TestAutoLog::textComesBackIdentical_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("markup") << "select * from t where a < 3 & b > 'x' and c = \"y\"";
+    QTest::newRow("line breaks") << "select *\r\nfrom t\r\n\twhere a = 1\n";
+    QTest::newRow("Chinese") << "select 名称 from 客户";
+    QTest::newRow("closing tag inside") << "select '</Project>' as x";
+}
+
+void TestAutoLog::textComesBackIdentical()
+{
+    QFETCH(QString, text);
+    AppendAutoLog("first", At("2009-03-09 08:00:00"));
+    AppendAutoLog(text, At("2009-03-09 08:00:01"));   // the in-place path
+    AppendAutoLog(text, At("2009-03-11 08:00:01"));   // the new-file path
+    QCOMPARE(Items(m_folder->path("Qorvane_Log_20090309.xml")).last().second, text);
+    QCOMPARE(Items(m_folder->path("Qorvane_Log_20090311.xml")).last().second, text);
+}
+
+void TestAutoLog::whenDecidesTheDayClockTheTime()
+{
+    SetAutoLogClock([] { return QTime(0, 0, 2); });
+    AppendAutoLog("late", At("2009-03-09 23:59:59"));
+    QCOMPARE(Items(m_folder->path("Qorvane_Log_20090309.xml")),
+             (QList<QPair<QString, QString>>{{"00:00:02", "late"}}));
+    QVERIFY(!QFile::exists(m_folder->path("Qorvane_Log_20090310.xml")));
+}
+
+void TestAutoLog::missingIndexSectionsAreRecreated()
+{
+    ConfigDocument doc = ConfigDocument::load();
+    QDomElement contents = doc.select("LogContents"_path);
+    doc.root().removeChild(contents);
+    doc.save();
+    AppendAutoLog("x", At("2009-03-09 08:00:00"));
+    QCOMPARE(IndexedDays(), QStringList({"2009/03/09"}));
+}
+
+void TestAutoLog::unreadableDayFileIsKept()
+{
+    const QString path = m_folder->path("Qorvane_Log_20090309.xml");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("<Project><Item Time=\"01:00:00\">half");
+    file.close();
+    AppendAutoLog("new", At("2009-03-09 08:00:00"));
+    QCOMPARE(Items(path), (QList<QPair<QString, QString>>{{"10:05:07", "new"}}));
+    QCOMPARE(ReadAll(m_folder->path("Qorvane_Log_20090309.unreadable-1.xml")),
+             QByteArray("<Project><Item Time=\"01:00:00\">half"));
+}
+
+void TestAutoLog::foreignButWellFormedFileIsParsed()
+{
+    const QString path = m_folder->path("Qorvane_Log_20090309.xml");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("<?xml version=\"1.0\" encoding=\"utf-8\" ?><Project><Item Time=\"01:00:00\">old</Item></Project>");
+    file.close();
+    AppendAutoLog("new", At("2009-03-09 08:00:00"));
+    AppendAutoLog("newer", At("2009-03-09 08:00:00"));
+    QCOMPARE(Items(path), (QList<QPair<QString, QString>>{{"01:00:00", "old"}, {"10:05:07", "new"}, {"10:05:07", "newer"}}));
+}
+
+void TestAutoLog::malformedOptionIsLeftAlone()
+{
+    m_folder->writeOption("<Project><broken");
+    AppendAutoLog("kept", At("2009-03-09 08:00:00"));
+    QCOMPARE(ReadAll(m_folder->path("option.xml")), QByteArray("<Project><broken"));
+    QCOMPARE(Items(m_folder->path("Qorvane_Log_20090309.xml")).size(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestAutoLog)
+#include "tst_autolog.moc"
