@@ -35,6 +35,20 @@ void AttachContextMenu(QWidget* widget, QMenu* menu)
                      [widget, menu](const QPoint& at) { menu->popup(widget->mapToGlobal(at)); });
 }
 
+QAction* AddStandIn(QMenu* menu, QAction* command, const char* itemName)
+{
+    QAction* item = menu->addAction(command->icon(), command->text());
+    item->setObjectName(QLatin1String(itemName));
+    item->setShortcuts(command->shortcuts());
+    item->setShortcutContext(Qt::WidgetShortcut);
+    QObject::connect(item, &QAction::triggered, command, &QAction::trigger);
+    QObject::connect(command, &QAction::changed, item, [item, command] {
+        item->setText(command->text());
+        item->setEnabled(command->isEnabled());
+    });
+    return item;
+}
+
 QMenu* AttachedContextMenu(const QWidget* widget)
 {
     return qobject_cast<QMenu*>(widget->property(kMenuProperty).value<QObject*>());

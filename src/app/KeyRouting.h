@@ -14,6 +14,10 @@ class QWidget;
 void AttachContextMenu(QWidget* widget, QMenu* menu);
 [[nodiscard]] QMenu* AttachedContextMenu(const QWidget* widget);
 
+// A menu item that stands in for a command: same caption (kept in step), icon and shortcut,
+// runs the command, and can be hidden without hiding the command anywhere else.
+QAction* AddStandIn(QMenu* menu, QAction* command, const char* itemName);
+
 [[nodiscard]] QAction* RouteKey(const QKeySequence& key, const QWidget* focus,
                                 const QList<QList<QAction*>>& commandLists);
 

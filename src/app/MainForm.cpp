@@ -15,6 +15,10 @@
 #include "db/ExplorerPanel.h"
 #include "dialogs/ConnectionWizard.h"
 #include "dialogs/OptionsDialog.h"
+#include "workspace/BlobBinding.h"
+#include "workspace/BlobTool.h"
+#include "workspace/DataFrame.h"
+#include "workspace/Workspace.h"
 #include "dialogs/AboutBox.h"
 #include "lang/LanguageText.h"
 #include "lang/MainLanguage.h"
@@ -70,6 +74,23 @@ TMainFRM::TMainFRM(QWidget* parent) : QMainWindow(parent)
         if (OpenInResultWindow)
             OpenInResultWindow(newWindow, sql, caption);
     };
+    m_blob = new BlobBinding(m_panels.blobTool->DBMemo1, m_panels.blobTool->Image1, this);
+    WorkspaceParts parts;
+    parts.status = m_statusBar;
+    parts.editor = m_panels.SynEdit1;
+    parts.output = m_panels.SynEdit2;
+    parts.fieldList = m_panels.CheckListBox1;
+    parts.address = m_menus.dxBarCombo1;
+    parts.blob = m_blob;
+    parts.commands = m_commands;
+    m_workspace = new Workspace(this, m_panels.dxTabContainerDockSite2, m_panels.explorer, parts, WindowCounter, this);
+    activeResultFrameHook = [this]() -> QWidget* { return m_workspace->ActiveResultFrame(); };
+    OpenInResultWindow = [this](bool newWindow, const QString& sql, const QString& caption) {
+        m_workspace->OpenInResultWindow(newWindow, sql, caption);
+    };
+    relabelStructureTitles = [this](const QString& a, const QString& b, const QString& c, const QString& d) {
+        m_workspace->relabelStructureTitles({a, b, c, d});
+    };
     OpenOptionsDialog = [this] {
         TOptionFRM options(this);
         options.exec();
@@ -121,6 +142,11 @@ void TMainFRM::connectCommands()
     });
     on("ExitBut", [this] { close(); });
     on("UpdateTreeInfoBut", [this] { RefreshTrees(); });
+    on("RunSQL1", [this] { m_workspace->RunSQL1(); });
+    on("RunSQL2", [this] { m_workspace->RunSQL2(); });
+    on("OpenNewWindowBut", [this] { m_workspace->OpenNewWindowBut(); });
+    on("ReadSQLToBut", [this] { m_workspace->ReadSQLToBut(); });
+    on("QhViewBut", [this] { m_workspace->QhViewBut(); });
     on("DeleteConnectionBut", [this] { m_explorer->DeleteConnectionBut(); });
     on("EditConnectionBut", [this] { m_explorer->EditConnectionBut(); });
     on("SetChineseBut", [this] { SetChineseButExecute(); });

@@ -10,7 +10,9 @@
 #include <functional>
 #include <memory>
 
+class BlobBinding;
 class ExplorerCommands;
+class Workspace;
 class MainCommands;
 class MainStatusBar;
 class QProgressBar;
@@ -55,6 +57,7 @@ public:
     std::function<void(bool, const QString&, const QString&)> OpenInResultWindow;
 
     [[nodiscard]] ExplorerCommands& explorer() const { return *m_explorer; }
+    [[nodiscard]] Workspace& workspace() const { return *m_workspace; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -81,6 +84,8 @@ private:
     MainStatusBar* m_statusBar = nullptr;
     SharedKeyRouter* m_keyRouter = nullptr;
     ExplorerCommands* m_explorer = nullptr;
+    BlobBinding* m_blob = nullptr;
+    Workspace* m_workspace = nullptr;
     bool m_shown = false;
     bool m_startFailed = false;
     bool m_closeRefusedOnce = false;

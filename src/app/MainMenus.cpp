@@ -154,14 +154,8 @@ MainMenus BuildMainMenus(QMainWindow* window, const MainCommands& c, const MainP
     // The tree menu shows or hides its items by the selected node; its items stand in for the
     // commands, so hiding them leaves the commands' buttons alone.
     m.connectionTreeMenu = NewMenu("PopupMenu4", QString(), window);
-    for (const auto& [command, itemName] : {std::pair{"EditConnectionBut", "N10"}, {"DeleteConnectionBut", "N11"}}) {
-        QAction* target = c.get(command);
-        QAction* item = m.connectionTreeMenu->addAction(target->icon(), target->text());
-        item->setObjectName(QLatin1String(itemName));
-        QObject::connect(item, &QAction::triggered, target, &QAction::trigger);
-        QObject::connect(target, &QAction::changed, item, [item, target] { item->setText(target->text()); });
-        (item->objectName() == u"N10" ? m.N10 : m.N11) = item;
-    }
+    m.N10 = AddStandIn(m.connectionTreeMenu, c.get("EditConnectionBut"), "N10");
+    m.N11 = AddStandIn(m.connectionTreeMenu, c.get("DeleteConnectionBut"), "N11");
     m.N13 = m.connectionTreeMenu->addAction(QStringLiteral("连接到"));
     m.N13->setObjectName(QStringLiteral("N13"));
     AttachContextMenu(panels.explorer->TreeView1, m.connectionTreeMenu);

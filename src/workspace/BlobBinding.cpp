@@ -1,0 +1,69 @@
+#include "workspace/BlobBinding.h"
+
+#include "app/ErrorHandler.h"
+#include "db/dataset/Dataset.h"
+#include "workspace/DataFrame.h"
+#include "workspace/ResultModel.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+
+BlobBinding::BlobBinding(QPlainTextEdit* memo, QLabel* picture, QObject* parent)
+    : QObject(parent), m_memo(memo), m_picture(picture)
+{
+    memo->installEventFilter(this);
+    connect(memo, &QPlainTextEdit::textChanged, this, [this] {
+        if (!m_loading && m_frame)
+            m_dirty = true;
+    });
+}
+
+void BlobBinding::bind(TDataFrame* frame, int field)
+{
+    unbind();
+    m_picture->hide();
+    m_memo->show();
+    m_frame = frame;
+    m_field = field;
+    m_loading = true;
+    const Dataset& d = frame->ADODataSet1;
+    m_memo->setPlainText(d.isOpen() && d.recordCount() > 0 ? d.text(field) : QString());
+    m_loading = false;
+}
+
+void BlobBinding::unbind()
+{
+    commit();
+    m_frame = nullptr;
+    m_field = -1;
+    m_loading = true;
+    m_memo->clear();
+    m_loading = false;
+}
+
+void BlobBinding::commit()
+{
+    if (!m_dirty || !m_frame)
+        return;
+    m_dirty = false;
+    TDataFrame* frame = m_frame;
+    const int field = m_field;
+    const QString text = m_memo->toPlainText();
+    RunGuarded([&] {
+        Dataset& d = frame->ADODataSet1;
+        if (!d.isOpen() || d.recordCount() == 0 || d.text(field) == text)
+            return;
+        d.setFieldText(field, text);
+        if (d.state() == Dataset::State::Edit)
+            d.post();
+    });
+    frame->model1->refreshRow(int(frame->ADODataSet1.recNo() - 1));
+}
+
+bool BlobBinding::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_memo && event->type() == QEvent::FocusOut)
+        commit();
+    return false;
+}

@@ -1,0 +1,69 @@
+#pragma once
+// TDataFrame: one result window. It owns its connection, its result and the field-structure
+// query, shows the result in an editable grid (DBGridEh1) or the structure in a read-only grid
+// (DBGridEh2), and feeds the main window while its tab is active.
+#include "db/Connection.h"
+#include "db/dataset/Dataset.h"
+#include "workspace/WorkspaceParts.h"
+
+#include <QWidget>
+
+class FrozenTableView;
+class QAction;
+class QMenu;
+class QTableView;
+class ResultModel;
+
+class TDataFrame : public QWidget {
+    Q_OBJECT
+public:
+    TDataFrame(const WorkspaceParts& parts, QWidget* parent = nullptr);
+    ~TDataFrame() override;
+
+    QString EditorSql;
+    QString DBaseType;
+    QString ConnectionName;
+
+    Connection ADOConnection1;
+    Dataset ADODataSet1;
+    Dataset ADODataSet2;
+    FrozenTableView* DBGridEh1;
+    QTableView* DBGridEh2;
+    ResultModel* model1;
+    ResultModel* model2;
+    QMenu* PopupMenu1;
+    QAction *N1, *N2, *N3, *N4, *N5, *N6, *N7, *N8, *N9, *N16, *N17, *N18, *N19, *N20, *N21;
+
+    // Closes the connection and opens it with this string. Throws with the driver's message.
+    void openConnection(const QString& connectionString);
+    [[nodiscard]] const QString& connectionString() const { return m_connectionString; }
+    // Closes the result and opens it with this statement (the open events run). A statement
+    // without a result set is reported as done with its affected-row count. Throws on failure.
+    void openResult(const QString& sql);
+    [[nodiscard]] const QString& commandText() const { return m_sql; }
+
+    void ShowResultStatus();
+    void LoadFieldStructure(const QString& objectName);
+    void setStructureTitles(const QStringList& titles);
+    void PopupMenu1Popup();
+    void N21Click();
+    void DBGridEh1CellClick();
+    // QhViewBut: between the data and the field structure.
+    void switchView();
+    [[nodiscard]] bool showsData() const;
+
+private:
+    void ADODataSet1BeforeOpen();
+    void ADODataSet1AfterOpen();
+    void ADODataSet1AfterClose();
+    void ADOConnection1ExecuteComplete(const QString& text);
+    void currentChanged(int previousRow);
+
+    WorkspaceParts m_parts;
+    QString m_connectionString;
+    QString m_sql;
+    bool m_statusPending = false;
+};
+
+// The SQL Server structure query for one object (the part of its name after the first ".").
+[[nodiscard]] QString FieldStructureQuery(const QString& objectName);

@@ -1,0 +1,160 @@
+#include "workspace/ResultModel.h"
+
+#include "app/ErrorHandler.h"
+#include "db/dataset/Dataset.h"
+
+#include <QBrush>
+#include <QColor>
+
+ResultModel::ResultModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void ResultModel::setDataset(Dataset* dataset)
+{
+    beginResetModel();
+    m_dataset = dataset;
+    endResetModel();
+}
+
+void ResultModel::reset()
+{
+    beginResetModel();
+    endResetModel();
+}
+
+void ResultModel::refreshRow(int row)
+{
+    if (row >= 0 && row < rowCount() && columnCount() > 0)
+        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+void ResultModel::setHeaderTitles(const QStringList& titles)
+{
+    m_titles = titles;
+    if (columnCount() > 0)
+        emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+}
+
+int ResultModel::rowCount(const QModelIndex& parent) const
+{
+    if (parent.isValid() || !m_dataset || !m_dataset->isOpen())
+        return 0;
+    return int(std::min<qint64>(m_dataset->recordCount(), std::numeric_limits<int>::max()));
+}
+
+int ResultModel::columnCount(const QModelIndex& parent) const
+{
+    if (parent.isValid() || !m_dataset || !m_dataset->isOpen())
+        return 0;
+    return m_dataset->fieldCount();
+}
+
+QVariant ResultModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || !m_dataset || !m_dataset->isOpen() || index.row() >= rowCount())
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole: return m_dataset->displayText(index.row(), index.column());
+    case Qt::TextAlignmentRole: {
+        const Storage s = m_dataset->field(index.column()).storage;
+        const bool number = s == Storage::Int64 || s == Storage::Double || s == Storage::Decimal;
+        return QVariant::fromValue(Qt::AlignVCenter | (number ? Qt::AlignRight : Qt::AlignLeft));
+    }
+    default: return {};
+    }
+}
+
+QVariant ResultModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal) {
+        if (role == Qt::DisplayRole) {
+            if (section < m_titles.size())
+                return m_titles[section];
+            return m_dataset && m_dataset->isOpen() && section < m_dataset->fieldCount()
+                       ? m_dataset->field(section).column.name
+                       : QVariant();
+        }
+        if (role == Qt::ForegroundRole)
+            return QBrush(QColor(0, 0, 200));
+        return {};
+    }
+    if (role == Qt::DisplayRole && m_dataset && m_dataset->isOpen()) {
+        const bool current = section == m_dataset->recNo() - 1;
+        if (m_dataset->state() == Dataset::State::Insert && current)
+            return QStringLiteral("*");
+        return current ? QStringLiteral("\u25B6") : QString();
+    }
+    return {};
+}
+
+Qt::ItemFlags ResultModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    if (!m_readOnly)
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool ResultModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::EditRole || !m_dataset || !index.isValid())
+        return false;
+    if (value.toString() == m_dataset->displayText(index.row(), index.column()))
+        return false;
+    const bool done = RunGuarded([&] {
+        if (m_dataset->state() == Dataset::State::Browse)
+            m_dataset->moveTo(index.row());
+        m_dataset->setFieldText(index.column(), value.toString());
+        if (m_dataset->state() == Dataset::State::Edit)
+            m_dataset->post();
+    });
+    emit dataChanged(this->index(index.row(), 0), this->index(index.row(), columnCount() - 1));
+    return done;
+}
+
+void ResultModel::appendRecord()
+{
+    if (!m_dataset || !m_dataset->isOpen())
+        return;
+    const int row = rowCount();
+    RunGuarded([&] {
+        beginInsertRows({}, row, row);
+        try {
+            m_dataset->append();
+        } catch (...) {
+            endInsertRows();
+            throw;
+        }
+        endInsertRows();
+    });
+}
+
+void ResultModel::leaveRecord()
+{
+    if (!m_dataset || m_dataset->state() != Dataset::State::Insert)
+        return;
+    const int row = int(m_dataset->recNo() - 1);
+    if (m_dataset->modified()) {
+        // Refused by the database: the dataset has dropped the record already.
+        if (!RunGuarded([this] { m_dataset->post(); }))
+            reset();
+        return;
+    }
+    // Left empty: the new record goes.
+    beginRemoveRows({}, row, row);
+    m_dataset->cancel();
+    endRemoveRows();
+}
+
+void ResultModel::deleteRecord(int row)
+{
+    if (!m_dataset || row < 0 || row >= rowCount())
+        return;
+    RunGuarded([&] {
+        m_dataset->moveTo(row);
+        m_dataset->deleteRecord();
+    });
+    reset();
+}

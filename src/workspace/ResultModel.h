@@ -1,0 +1,42 @@
+#pragma once
+// The grid's model over a Dataset: reads the stored columns directly for the visible cells,
+// copies nothing, and writes edits back through the dataset (post when a record is left).
+#include <QAbstractTableModel>
+#include <QStringList>
+
+class Dataset;
+
+class ResultModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit ResultModel(QObject* parent = nullptr);
+
+    // The dataset shown (null: nothing). Call reset() after it opened, closed or was filtered.
+    void setDataset(Dataset* dataset);
+    [[nodiscard]] Dataset* dataset() const { return m_dataset; }
+    void reset();
+    // Tells the views that the values of one row changed.
+    void refreshRow(int row);
+    // Titles that replace the field names, by column (the structure grid).
+    void setHeaderTitles(const QStringList& titles);
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+
+    [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;
+    [[nodiscard]] int columnCount(const QModelIndex& parent = {}) const override;
+    [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;
+    [[nodiscard]] QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    [[nodiscard]] Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+
+    // A new empty record at the end; it is dropped when left without a value.
+    void appendRecord();
+    // Called when the grid's current row changes: posts or drops the record being edited.
+    void leaveRecord();
+    // Deletes the record of the row (after the caller asked).
+    void deleteRecord(int row);
+
+private:
+    Dataset* m_dataset = nullptr;
+    QStringList m_titles;
+    bool m_readOnly = false;
+};

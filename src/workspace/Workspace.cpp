@@ -1,0 +1,225 @@
+#include "workspace/Workspace.h"
+
+#include "app/ErrorHandler.h"
+#include "db/ConnectionTree.h"
+#include "db/ExplorerPanel.h"
+#include "db/Placeholders.h"
+#include "lang/LanguageText.h"
+#include "lang/Prompts.h"
+#include "workspace/DataFrame.h"
+#include "workspace/EditorText.h"
+
+#include <Qsci/qsciscintilla.h>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QTreeWidget>
+
+namespace {
+bool Within(const QWidget* ancestor, const QWidget* w)
+{
+    return w && (w == ancestor || ancestor->isAncestorOf(w));
+}
+
+// The record's connection string, with placeholders resolved if it was never opened.
+QString ConnectionStringOf(const TConnectionInfo& info)
+{
+    return ResolveConnectionString(info.ConnectionString, info);
+}
+}   // namespace
+
+Workspace::Workspace(QMainWindow* window, QMainWindow* tabSite, ExplorerPanel* explorer, const WorkspaceParts& parts,
+                     int& windowCounter, QObject* parent)
+    : QObject(parent), m_window(window), m_site(tabSite), m_explorer(explorer), m_parts(parts), m_counter(windowCounter)
+{
+    for (QDockWidget* d : tabSite->findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly))
+        watchTab(d);
+    connect(parts.editor, &QsciScintilla::textChanged, this, [this] { SynEdit1Change(); });
+}
+
+void Workspace::watchTab(QDockWidget* tab)
+{
+    connect(tab, &QDockWidget::visibilityChanged, this, [this, tab](bool visible) {
+        if (visible) {
+            m_active = tab;
+            activateTab(tab);
+        } else if (m_active == tab) {
+            activateTab(tab);
+        }
+    });
+}
+
+TDataFrame* Workspace::ActiveResultFrame() const
+{
+    if (!m_active || !m_active->isVisible())
+        return nullptr;
+    QWidget* child = m_active->widget();
+    if (!child || child->objectName().compare(QLatin1String("DataFrame"), Qt::CaseInsensitive) != 0)
+        return nullptr;
+    return qobject_cast<TDataFrame*>(child);
+}
+
+QList<TDataFrame*> Workspace::resultFrames() const
+{
+    QList<TDataFrame*> frames;
+    for (QDockWidget* d : m_site->findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly))
+        if (auto* f = qobject_cast<TDataFrame*>(d->widget()))
+            frames << f;
+    return frames;
+}
+
+Workspace::Gathered Workspace::gather(bool newWindow) const
+{
+    Gathered g;
+    const QWidget* focus = m_window->focusWidget();
+    QListWidget* list = m_explorer->ListView1;
+    const auto fromItem = [&]() -> bool {
+        const QListWidgetItem* item = list->currentItem();
+        if (!item || !item->isSelected())
+            return false;
+        const ConnectionInfoPtr info = item->data(Qt::UserRole).value<ConnectionInfoPtr>();
+        if (!info)
+            return false;
+        g = {ConnectionStringOf(*info), info->DBaseType, info->Name};
+        return true;
+    };
+    if (Within(list, focus)) {
+        fromItem();
+    } else if (Within(m_parts.editor, focus)) {
+        if (const TDataFrame* frame = ActiveResultFrame()) {
+            g.connectionString = frame->connectionString();
+            if (newWindow) {
+                g.type = frame->DBaseType;
+                g.name = frame->ConnectionName;
+            }
+        } else if (!fromItem()) {
+            if (const QTreeWidgetItem* node = SelectedConnectionNode(m_explorer->TreeView1)) {
+                const ConnectionInfoPtr info = ConnectionOf(node);
+                g = {ConnectionStringOf(*info), info->DBaseType, info->Name};
+            }
+        }
+    }
+    return g;
+}
+
+QStringList Workspace::structureTitles() const
+{
+    return {GetLanguageText(QStringLiteral("1052"), QString()), GetLanguageText(QStringLiteral("1053"), QString()),
+            GetLanguageText(QStringLiteral("1054"), QString()), GetLanguageText(QStringLiteral("1055"), QString())};
+}
+
+void Workspace::OpenInResultWindow(bool newWindow, const QString& sql, const QString& objectName)
+{
+    const Gathered g = gather(newWindow);
+    if (TDataFrame* frame = newWindow ? nullptr : ActiveResultFrame()) {
+        // Running from the editor into the current window keeps the window's names, so its
+        // address stays meaningful; a run from the object list names the new connection.
+        if (!g.type.isEmpty() || !g.name.isEmpty() || g.connectionString != frame->connectionString()) {
+            frame->DBaseType = g.type;
+            frame->ConnectionName = g.name;
+        }
+        frame->openConnection(g.connectionString);
+        frame->openResult(sql);
+        if (!objectName.isEmpty())
+            frame->LoadFieldStructure(objectName);
+        activateTab(m_active);
+        return;
+    }
+
+    auto* tab = new QDockWidget(QStringLiteral("Windows%1").arg(m_counter), m_site);
+    tab->setObjectName(QStringLiteral("Windows%1").arg(m_counter));
+    tab->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+    tab->setAttribute(Qt::WA_DeleteOnClose, false);
+    auto* frame = new TDataFrame(m_parts, tab);
+    frame->DBaseType = g.type;
+    frame->ConnectionName = g.name;
+    frame->setStructureTitles(structureTitles());
+    tab->setWidget(frame);
+    QDockWidget* neighbour = nullptr;
+    for (QDockWidget* d : m_site->findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly))
+        if (d != tab && !d->isHidden() && !d->isFloating())
+            neighbour = d;
+    m_site->addDockWidget(Qt::TopDockWidgetArea, tab);
+    if (neighbour)
+        m_site->tabifyDockWidget(neighbour, tab);
+    watchTab(tab);
+    tab->show();
+    tab->raise();
+    m_active = tab;
+
+    frame->openConnection(g.connectionString);
+    frame->openResult(sql);
+    if (!objectName.isEmpty())
+        frame->LoadFieldStructure(objectName);
+    frame->EditorSql = LinesText(m_parts.editor);
+    ++m_counter;
+    activateTab(tab);
+}
+
+void Workspace::activateTab(QDockWidget* tab)
+{
+    if (!tab)
+        return;
+    auto* frame = qobject_cast<TDataFrame*>(tab->widget());
+    if (!frame)
+        return;
+    frame->ShowResultStatus();
+    m_parts.address->setEditText(QStringLiteral("dBaseURL://") + frame->DBaseType + u'/' + frame->ConnectionName);
+    if (LinesText(m_parts.editor) != frame->EditorSql) {
+        const QString sql = frame->EditorSql;
+        m_parts.editor->setText(sql);
+    }
+}
+
+void Workspace::RunSQL1()
+{
+    const QString selected = SelectedText(m_parts.editor);
+    const QString whole = WholeText(m_parts.editor);
+    if (IsBlank(selected) && IsBlank(whole)) {
+        ShowWarning(GetLanguageText(QStringLiteral("1050"), QStringLiteral("请输入SQL命令！")));
+        return;
+    }
+    OpenInResultWindow(false, selected.isEmpty() ? whole : selected, QString());
+}
+
+void Workspace::RunSQL2()
+{
+    const QString selected = SelectedText(m_parts.editor);
+    OpenInResultWindow(true, selected.isEmpty() ? WholeText(m_parts.editor) : selected, QString());
+}
+
+void Workspace::OpenNewWindowBut()
+{
+    const QListWidgetItem* item = m_explorer->ListView1->currentItem();
+    if (!item || !item->isSelected())
+        return;
+    OpenInResultWindow(true, QStringLiteral("select * from ") + item->text(), item->text());
+}
+
+void Workspace::ReadSQLToBut()
+{
+    TDataFrame* frame = ActiveResultFrame();
+    if (!frame)
+        return;
+    InsertAtTop(m_parts.editor, frame->commandText());
+    frame->EditorSql = LinesText(m_parts.editor);
+}
+
+void Workspace::QhViewBut()
+{
+    if (TDataFrame* frame = ActiveResultFrame())
+        frame->switchView();
+}
+
+void Workspace::SynEdit1Change()
+{
+    if (TDataFrame* frame = ActiveResultFrame())
+        frame->EditorSql = LinesText(m_parts.editor);
+}
+
+void Workspace::relabelStructureTitles(const QStringList& titles)
+{
+    for (TDataFrame* frame : resultFrames())
+        frame->setStructureTitles(titles);
+}

@@ -1,0 +1,52 @@
+#pragma once
+// The query workspace: result windows in the tabs of the workspace container, the run routine
+// OpenInResultWindow, the SQL editor's commands and how the editor's text travels with the
+// result windows.
+#include "workspace/WorkspaceParts.h"
+
+#include <QObject>
+#include <QPointer>
+
+class ExplorerPanel;
+class QDockWidget;
+class QMainWindow;
+class TDataFrame;
+
+class Workspace : public QObject {
+    Q_OBJECT
+public:
+    Workspace(QMainWindow* window, QMainWindow* tabSite, ExplorerPanel* explorer, const WorkspaceParts& parts,
+              int& windowCounter, QObject* parent);
+
+    [[nodiscard]] TDataFrame* ActiveResultFrame() const;
+    [[nodiscard]] QList<TDataFrame*> resultFrames() const;
+
+    void OpenInResultWindow(bool newWindow, const QString& sql, const QString& objectName);
+    void RunSQL1();
+    void RunSQL2();
+    void OpenNewWindowBut();
+    void ReadSQLToBut();
+    void QhViewBut();
+    void SynEdit1Change();
+    // Tab activation (dxDockPanel4Activate) for a workspace tab.
+    void activateTab(QDockWidget* tab);
+    // The four field-structure titles of every open result window.
+    void relabelStructureTitles(const QStringList& titles);
+
+private:
+    struct Gathered {
+        QString connectionString;
+        QString type;
+        QString name;
+    };
+    [[nodiscard]] Gathered gather(bool newWindow) const;
+    void watchTab(QDockWidget* tab);
+    [[nodiscard]] QStringList structureTitles() const;
+
+    QMainWindow* m_window;
+    QMainWindow* m_site;
+    ExplorerPanel* m_explorer;
+    WorkspaceParts m_parts;
+    int& m_counter;
+    QPointer<QDockWidget> m_active;
+};
