@@ -244,7 +244,7 @@ void TDataFrame::currentChanged(int previousRow)
 {
     const QModelIndex current = DBGridEh1->currentIndex();
     if (previousRow >= 0 && current.row() != previousRow)
-        model1->leaveRecord();
+        model1->leaveRecord(previousRow);
     if (current.isValid() && ADODataSet1.isOpen() && ADODataSet1.state() == Dataset::State::Browse)
         ADODataSet1.moveTo(current.row());
     DBGridEh1CellClick();

@@ -131,11 +131,13 @@ void ResultModel::appendRecord()
     });
 }
 
-void ResultModel::leaveRecord()
+void ResultModel::leaveRecord(int left)
 {
     if (!m_dataset || m_dataset->state() != Dataset::State::Insert)
         return;
     const int row = int(m_dataset->recNo() - 1);
+    if (row != left)
+        return;
     if (m_dataset->modified()) {
         // Refused by the database: the dataset has dropped the record already.
         if (!RunGuarded([this] { m_dataset->post(); }))

@@ -30,8 +30,8 @@ public:
 
     // A new empty record at the end; it is dropped when left without a value.
     void appendRecord();
-    // Called when the grid's current row changes: posts or drops the record being edited.
-    void leaveRecord();
+    // Called when the grid's current row leaves `row`: posts or drops the new record there.
+    void leaveRecord(int row);
     // Deletes the record of the row (after the caller asked).
     void deleteRecord(int row);
 

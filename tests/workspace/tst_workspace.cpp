@@ -1,0 +1,429 @@
+// Result windows and running SQL in the main window, against a real SQLite file and the test
+// PostgreSQL.
+#include "app/ErrorHandler.h"
+#include "app/MainCommands.h"
+#include "app/MainForm.h"
+#include "app/MainStatusBar.h"
+#include "common/TestSupport.h"
+#include "config/SavedConnections.h"
+#include "db/Connection.h"
+#include "db/ConnectionTree.h"
+#include "db/ExplorerCommands.h"
+#include "db/ExplorerPanel.h"
+#include "history/AutoLog.h"
+#include "workspace/DataFrame.h"
+#include "workspace/FrozenTableView.h"
+#include "workspace/ResultModel.h"
+#include "workspace/Workspace.h"
+
+#include <Qsci/qsciscintilla.h>
+#include <QAbstractItemModelTester>
+#include <QAction>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QFile>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTableView>
+#include <QTest>
+#include <QTreeWidget>
+
+class TestWorkspace : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void objectClickOpensWindow();
+    void windowCaptionsAndFailures();
+    void connectionGathering_data();
+    void connectionGathering();
+    void editorTextFollowsTabs();
+    void runSelectionOrWholeText();
+    void blankEditorWarns();
+    void statementWithoutRowsIsReportedDone();
+    void statusPanelsAndCellInfo();
+    void freezeAndUnfreeze();
+    void resultMenuByView();
+    void structureQueryOnStandInTables();
+    void gridEditWritesToDatabase();
+    void everyStatementIsLogged();
+    void modelTester();
+    void postgresResult();
+
+private:
+    TMainFRM& w() { return *m_window; }
+    QListWidget* list() { return w().panels().explorer->ListView1; }
+    QsciScintilla* editor() { return w().panels().SynEdit1; }
+    TDataFrame* active() { return qobject_cast<TDataFrame*>(w().ActiveResultFrame()); }
+    void listShop();
+    void clickObject(const QString& caption);
+    std::unique_ptr<TempWorkFolder> m_folder;
+    std::unique_ptr<PromptRecorder> m_prompts;
+    std::unique_ptr<TMainFRM> m_window;
+    QString m_sqlite;
+};
+
+void TestWorkspace::init()
+{
+    m_folder = std::make_unique<TempWorkFolder>();
+    m_prompts = std::make_unique<PromptRecorder>();
+    m_sqlite = NewSqliteFile(m_folder->dataHome() + "/shop.db");
+    Connection c;
+    c.open(m_sqlite);
+    c.execute("CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT, city TEXT, note TEXT)");
+    c.execute("INSERT INTO customers VALUES (1, 'Alice', 'Paris', 'a very long note that certainly makes this column "
+              "wider than two hundred pixels when the grid sizes it to its contents')");
+    c.execute("INSERT INTO customers VALUES (2, '王小明', '北京', NULL)");
+    c.execute("CREATE TABLE orders (id INTEGER PRIMARY KEY, customer INTEGER, amount REAL)");
+    c.execute("INSERT INTO orders VALUES (10, 1, 9.5)");
+    AddConnection("Custom Connect", "shop", "", "", "", m_sqlite, "", "");
+    m_window = std::make_unique<TMainFRM>();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+void TestWorkspace::cleanup()
+{
+    m_window.reset();
+    m_prompts.reset();
+    m_folder.reset();
+}
+
+void TestWorkspace::listShop()
+{
+    QTreeWidget* tree = w().panels().explorer->TreeView1;
+    SelectConnectionNode(tree, "Custom Connect", "shop");
+    w().explorer().TreeView1DblClick();
+}
+
+void TestWorkspace::clickObject(const QString& caption)
+{
+    listShop();
+    const QList<QListWidgetItem*> items = list()->findItems(caption, Qt::MatchExactly);
+    QVERIFY(!items.isEmpty());
+    list()->setCurrentItem(items.front());
+    list()->setFocus();
+    w().explorer().ListView1Click();
+}
+
+void TestWorkspace::objectClickOpensWindow()
+{
+    clickObject("customers");
+    TDataFrame* frame = active();
+    QVERIFY(frame);
+    QCOMPARE(frame->parentWidget()->objectName(), QString("Windows1"));
+    QCOMPARE(frame->commandText(), QString("select * from customers"));
+    QCOMPARE(frame->model1->rowCount(), 2);
+    QCOMPARE(frame->model1->index(1, 1).data().toString(), QString("王小明"));
+    QCOMPARE(w().menus().dxBarCombo1->currentText(), QString("dBaseURL://Custom Connect/shop"));
+    QVERIFY(w().panels().SynEdit2->text().startsWith("select * from customers"));
+    QCOMPARE(w().WindowCounter, 2);
+    // A second click reuses the active window.
+    clickObject("orders");
+    QCOMPARE(active(), frame);
+    QCOMPARE(frame->commandText(), QString("select * from orders"));
+    QCOMPARE(w().WindowCounter, 2);
+    // ReadSQLToBut puts the statement at the top of the editor.
+    editor()->setText("-- mine");
+    w().commands().get("ReadSQLToBut")->trigger();
+    QVERIFY(editor()->text().startsWith("select * from orders\r\n-- mine"));
+}
+
+void TestWorkspace::windowCaptionsAndFailures()
+{
+    listShop();
+    list()->setCurrentRow(0);
+    list()->setFocus();
+    w().commands().get("OpenNewWindowBut")->trigger();
+    QCOMPARE(active()->parentWidget()->windowTitle(), QString("Windows1"));
+    // A failing statement in a new window: the tab stays, the counter does not advance.
+    editor()->setText("select * from nowhere");
+    editor()->setFocus();
+    w().commands().get("RunSQL2")->trigger();
+    QVERIFY2(m_prompts->texts(PromptKind::Warning).size() == 1, qPrintable(m_prompts->texts().join("|")));
+    QVERIFY2(m_prompts->texts(PromptKind::Warning).join("|").contains("nowhere"),
+             qPrintable(m_prompts->texts(PromptKind::Warning).front()));
+    QCOMPARE(w().WindowCounter, 2);
+    QCOMPARE(active()->parentWidget()->windowTitle(), QString("Windows2"));
+    QCOMPARE(active()->model1->rowCount(), 0);
+    // The next new window gets the same number.
+    editor()->setText("select 1 as one");
+    w().commands().get("RunSQL2")->trigger();
+    QCOMPARE(w().WindowCounter, 3);
+    QCOMPARE(active()->model1->index(0, 0).data().toString(), QString("1"));
+}
+
+void TestWorkspace::connectionGathering_data()
+{
+    QTest::addColumn<QString>("focus");       // list, editor, other
+    QTest::addColumn<bool>("activeWindow");   // a result tab is active
+    QTest::addColumn<QString>("selection");   // item, node, none
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("list, item") << "list" << false << "item" << true;
+    QTest::newRow("list, nothing selected") << "list" << false << "none" << false;
+    QTest::newRow("editor, active window") << "editor" << true << "none" << true;
+    QTest::newRow("editor, item") << "editor" << false << "item" << true;
+    QTest::newRow("editor, tree node") << "editor" << false << "node" << true;
+    QTest::newRow("editor, nothing") << "editor" << false << "none" << false;
+    QTest::newRow("other control") << "other" << false << "item" << false;
+}
+
+void TestWorkspace::connectionGathering()
+{
+    QFETCH(QString, focus);
+    QFETCH(bool, activeWindow);
+    QFETCH(QString, selection);
+    QFETCH(bool, opens);
+    listShop();
+    if (activeWindow) {
+        list()->setCurrentRow(0);
+        list()->setFocus();
+        w().explorer().ListView1Click();
+        QVERIFY(active());
+    }
+    list()->clearSelection();
+    list()->setCurrentItem(nullptr);
+    QTreeWidget* tree = w().panels().explorer->TreeView1;
+    if (selection == "item") {
+        list()->setCurrentRow(1);
+        tree->setCurrentItem(nullptr);
+    } else if (selection == "node") {
+        SelectConnectionNode(tree, "Custom Connect", "shop");
+    } else {
+        tree->setCurrentItem(nullptr);
+    }
+    if (focus == "list")
+        list()->setFocus();
+    else if (focus == "editor")
+        editor()->setFocus();
+    else
+        w().panels().explorer->ComboBox1->setFocus();
+    RunGuarded([&] { w().workspace().OpenInResultWindow(true, "select count(*) from customers", QString()); });
+    QCOMPARE(m_prompts->texts(PromptKind::Warning).isEmpty(), opens);
+    if (opens) {
+        QCOMPARE(active()->model1->index(0, 0).data().toString(), QString("2"));
+        QCOMPARE(active()->ConnectionName, QString("shop"));
+    }
+}
+
+void TestWorkspace::editorTextFollowsTabs()
+{
+    listShop();
+    list()->setCurrentRow(0);
+    list()->setFocus();
+    w().commands().get("OpenNewWindowBut")->trigger();
+    QDockWidget* first = active()->parentWidget()->findChild<QDockWidget*>() ? nullptr
+                                                                            : qobject_cast<QDockWidget*>(active()->parentWidget());
+    editor()->setText("select 'first'");
+    list()->setCurrentRow(1);
+    w().commands().get("OpenNewWindowBut")->trigger();
+    QDockWidget* second = qobject_cast<QDockWidget*>(active()->parentWidget());
+    editor()->setText("select 'second'");
+    QVERIFY(first && second && first != second);
+    first->raise();
+    QTRY_COMPARE(editor()->text(), QString("select 'first'\r\n"));
+    second->raise();
+    QTRY_COMPARE(editor()->text(), QString("select 'second'\r\n"));
+}
+
+void TestWorkspace::runSelectionOrWholeText()
+{
+    clickObject("customers");
+    editor()->setText("select 1 as a\nselect 2 as b");
+    editor()->setSelection(1, 0, 1, 13);
+    editor()->setFocus();
+    w().commands().get("RunSQL1")->trigger();
+    QCOMPARE(active()->commandText(), QString("select 2 as b"));
+    editor()->setSelection(0, 0, 0, 0);
+    editor()->setText("select 3 as c\n");
+    w().commands().get("RunSQL1")->trigger();
+    QCOMPARE(active()->commandText(), QString("select 3 as c"));
+    // Running from the editor keeps the window's connection and its names.
+    QCOMPARE(w().menus().dxBarCombo1->currentText(), QString("dBaseURL://Custom Connect/shop"));
+}
+
+void TestWorkspace::blankEditorWarns()
+{
+    editor()->setText("  \n\t\n");
+    w().commands().get("RunSQL1")->trigger();
+    QCOMPARE(m_prompts->texts(PromptKind::Warning), QStringList({"请输入SQL命令！"}));
+    QVERIFY(!active());
+}
+
+void TestWorkspace::statementWithoutRowsIsReportedDone()
+{
+    clickObject("customers");
+    editor()->setText("update customers set city = city where id > 0");
+    editor()->setFocus();
+    w().commands().get("RunSQL1")->trigger();
+    QVERIFY(m_prompts->prompts.isEmpty());
+    QVERIFY(w().panels().SynEdit2->text().startsWith("update customers set city = city where id > 0\r\n-- 影响了 2 行"));
+    QCOMPARE(w().statusPanels()->panelText(2), QString("影响了 2 行"));
+    QCOMPARE(active()->model1->rowCount(), 0);
+}
+
+void TestWorkspace::statusPanelsAndCellInfo()
+{
+    clickObject("customers");
+    TDataFrame* frame = active();
+    QCOMPARE(w().statusPanels()->panelText(1), QString("字段数:4"));
+    QCOMPARE(w().statusPanels()->panelText(2), QString("记录数:2"));
+    QCOMPARE(w().panels().CheckListBox1->count(), 4);
+    frame->DBGridEh1->setCurrentIndex(frame->model1->index(1, 2));
+    QCOMPARE(w().statusPanels()->panelText(4), QString("行:2 列:2 = 北京"));
+    QVERIFY2(w().statusPanels()->panelText(3).contains(":=Memo/"), qPrintable(w().statusPanels()->panelText(3)));
+    // The BLOB memo shows the current field.
+    QCOMPARE(findChild<QPlainTextEdit*>(), nullptr);
+    QCOMPARE(w().findChild<QPlainTextEdit*>("DBMemo1")->toPlainText(), QString("北京"));
+    // Wide columns are narrowed to 200 pixels; narrow ones keep their width.
+    QCOMPARE(frame->DBGridEh1->columnWidth(3), 200);
+    QVERIFY(frame->DBGridEh1->columnWidth(0) < 200);
+}
+
+void TestWorkspace::freezeAndUnfreeze()
+{
+    clickObject("customers");
+    TDataFrame* frame = active();
+    frame->DBGridEh1->setCurrentIndex(frame->model1->index(0, 2));
+    frame->PopupMenu1Popup();
+    QCOMPARE(frame->N21->text(), QString("冻结列"));
+    frame->N21Click();
+    QCOMPARE(frame->DBGridEh1->frozenColumns(), 3);
+    frame->PopupMenu1Popup();
+    QCOMPARE(frame->N21->text(), QString("取消冻结"));
+    frame->N21Click();
+    QCOMPARE(frame->DBGridEh1->frozenColumns(), 0);
+    frame->N21Click();
+    clickObject("customers");   // rerun
+    QCOMPARE(frame->DBGridEh1->frozenColumns(), 0);
+}
+
+void TestWorkspace::resultMenuByView()
+{
+    clickObject("customers");
+    TDataFrame* frame = active();
+    const auto visible = [&] {
+        frame->PopupMenu1Popup();
+        QStringList shown;
+        for (const QAction* a : frame->PopupMenu1->actions())
+            if (a->isVisible() && !a->isSeparator())
+                shown << a->objectName();
+        return shown;
+    };
+    QCOMPARE(visible(), QStringList({"N20", "N1", "N2", "N3", "N4", "N5", "N21", "N7", "N9", "N16", "N18"}));
+    w().commands().get("QhViewBut")->trigger();
+    QVERIFY(!frame->showsData());
+    QCOMPARE(visible(), QStringList({"N2", "N5", "N7", "N18"}));
+    // Every opening returns to the data view.
+    clickObject("customers");
+    QVERIFY(frame->showsData());
+}
+
+void TestWorkspace::structureQueryOnStandInTables()
+{
+    // Tables named like SQL Server's system tables, so the exact query can run on SQLite.
+    Connection c;
+    c.open(m_sqlite);
+    c.execute("CREATE TABLE SysObjects (Id INTEGER, Name TEXT, Xtype TEXT)");
+    c.execute("CREATE TABLE SysTypes (Name TEXT, XType INTEGER, UserType INTEGER)");
+    c.execute("CREATE TABLE SysColumns (Id INTEGER, Name TEXT, Length INTEGER, XType INTEGER, Colid INTEGER)");
+    c.execute("CREATE TABLE SysProperties (Id INTEGER, Smallid INTEGER, Value TEXT)");
+    c.execute("INSERT INTO SysObjects VALUES (7, 'customers', 'u')");
+    c.execute("INSERT INTO SysTypes VALUES ('int', 56, 7), ('varchar', 167, 2)");
+    c.execute("INSERT INTO SysColumns VALUES (7, 'id', 4, 56, 1), (7, 'name', 40, 167, 2)");
+    c.execute("INSERT INTO SysProperties VALUES (7, 2, 'the customer''s name')");
+    clickObject("customers");
+    TDataFrame* frame = active();
+    frame->LoadFieldStructure("dbo.customers");
+    QCOMPARE(frame->model2->rowCount(), 2);
+    const auto cell = [&](int r, int col) { return frame->model2->index(r, col).data().toString(); };
+    QCOMPARE(QStringList({cell(0, 0), cell(0, 1), cell(0, 2), cell(0, 3)}), QStringList({"id", "int", "4", ""}));
+    QCOMPARE(QStringList({cell(1, 0), cell(1, 1), cell(1, 2), cell(1, 3)}),
+             QStringList({"name", "varchar", "40", "the customer's name"}));
+    QCOMPARE(FieldStructureQuery("dbo.Orders").split("\r\n").value(13), QString("  AND Sysobjects.Name = 'Orders' "));
+    QCOMPARE(FieldStructureQuery("x").split("\r\n").value(2), QString("\t SysTypes.Name as FieldType,"));
+    // Elsewhere the query fails quietly and the structure stays empty.
+    frame->LoadFieldStructure("nosuch");
+    QCOMPARE(m_prompts->prompts.size(), 0);
+}
+
+void TestWorkspace::gridEditWritesToDatabase()
+{
+    clickObject("customers");
+    TDataFrame* frame = active();
+    QVERIFY(frame->model1->setData(frame->model1->index(0, 2), "Lyon", Qt::EditRole));
+    Connection c;
+    c.open(m_sqlite);
+    Dataset d;
+    QVERIFY(d.open(c, "select city from customers where id = 1"));
+    QCOMPARE(d.displayText(0, 0), QString("Lyon"));
+    // A new record left empty is dropped; one with values is written when left.
+    frame->DBGridEh1->setCurrentIndex(frame->model1->index(0, 0));
+    frame->model1->appendRecord();
+    QCOMPARE(frame->model1->rowCount(), 3);
+    frame->DBGridEh1->setCurrentIndex(frame->model1->index(2, 0));
+    frame->DBGridEh1->setCurrentIndex(frame->model1->index(0, 0));
+    QCOMPARE(frame->model1->rowCount(), 2);
+    frame->model1->appendRecord();
+    frame->DBGridEh1->setCurrentIndex(frame->model1->index(2, 0));
+    QVERIFY(frame->model1->setData(frame->model1->index(2, 0), "3", Qt::EditRole));
+    QVERIFY(frame->model1->setData(frame->model1->index(2, 1), "Carol", Qt::EditRole));
+    frame->DBGridEh1->setCurrentIndex(frame->model1->index(0, 0));
+    QVERIFY(d.open(c, "select name from customers where id = 3"));
+    QCOMPARE(d.displayText(0, 0), QString("Carol"));
+    QVERIFY(m_prompts->prompts.isEmpty());
+}
+
+void TestWorkspace::everyStatementIsLogged()
+{
+    clickObject("customers");
+    editor()->setText("select name from customers");
+    editor()->setFocus();
+    w().commands().get("RunSQL1")->trigger();
+    QFile day(DayFilePath(QDate::currentDate()));
+    QVERIFY(day.open(QIODevice::ReadOnly));
+    const QString log = QString::fromUtf8(day.readAll());
+    QVERIFY(log.contains(">select * from customers</Item>"));
+    QVERIFY(log.contains(">select name from customers</Item>"));
+    QVERIFY(log.contains("SysObjects"));   // the structure query runs on the window's connection too
+}
+
+void TestWorkspace::modelTester()
+{
+    clickObject("customers");
+    TDataFrame* frame = active();
+    QAbstractItemModelTester tester(frame->model1, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    frame->model1->appendRecord();
+    frame->model1->leaveRecord(2);
+    frame->model1->deleteRecord(1);
+    clickObject("orders");
+}
+
+void TestWorkspace::postgresResult()
+{
+    REQUIRE_TEST_PG();
+    Connection c;
+    c.open(TestPgOdbcString());
+    c.execute("DROP TABLE IF EXISTS workspace_t");
+    c.execute("CREATE TABLE workspace_t (id integer primary key, label text)");
+    c.execute("INSERT INTO workspace_t VALUES (1, 'one'), (2, '二')");
+    AddConnection("Custom Connect", "pg", "", "", "", TestPgOdbcString(), "", "");
+    w().explorer().RefreshTrees();
+    SelectConnectionNode(w().panels().explorer->TreeView1, "Custom Connect", "pg");
+    w().explorer().TreeView1DblClick();
+    list()->setCurrentItem(list()->findItems("public.workspace_t", Qt::MatchExactly).value(0));
+    list()->setFocus();
+    w().explorer().ListView1Click();
+    TDataFrame* frame = active();
+    QVERIFY(frame);
+    QCOMPARE(frame->model1->rowCount(), 2);
+    QVERIFY(frame->model1->setData(frame->model1->index(1, 1), "two", Qt::EditRole));
+    Dataset d;
+    QVERIFY(d.open(c, "select label from workspace_t where id = 2"));
+    QCOMPARE(d.displayText(0, 0), QString("two"));
+    QVERIFY(m_prompts->prompts.isEmpty());
+}
+
+QTEST_MAIN(TestWorkspace)
+#include "tst_workspace.moc"
