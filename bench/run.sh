@@ -5,6 +5,8 @@
 #   memory  peak resident memory holding the dataset / the table's raw data bytes
 #   filter  the dataset's filter / sqlite3 counting the same condition on an in-memory copy
 #   locate  locating the last record's key / the dataset's filter
+#   window  a result window opening the table (fetch, model, grid ready) / the dataset's open
+#   autolog appending statement 100,000 of a day to the SQL log / appending statement 1
 #   bash bench/run.sh [ROWS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,7 +27,7 @@ value() { sed -n "s/^$1=//p"; }
 median() { sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
 "$BENCH" bare "$CS" "$SQL" >/dev/null   # warm the file cache
-bare=(); open=(); peak=(); filt=(); loc=(); ref=()
+bare=(); open=(); peak=(); filt=(); loc=(); ref=(); win=()
 for _ in $(seq "$RUNS"); do
   b=$("$BENCH" bare "$CS" "$SQL")
   d=$("$BENCH" dataset "$CS" "$SQL" "$FILTER" id "$LAST_ID")
@@ -41,7 +43,10 @@ for _ in $(seq "$RUNS"); do
   expected=$(echo "$r" | head -1)
   [ "$expected" = "$matched" ] || { echo "filter matched $matched rows, sqlite3 $expected" >&2; exit 1; }
   ref+=("$(echo "$r" | sed -n 's/^Run Time: real \([0-9.]*\).*/\1/p')")
+  win+=("$(build/bench/workspace_bench window "$CS" "$SQL" 2>/dev/null | value window_seconds)")
 done
+LOG=$(build/bench/workspace_bench autolog 2>/dev/null)
+LOG1=$(echo "$LOG" | value first_seconds); LOGN=$(echo "$LOG" | value later_seconds)
 
 RAW=$(sqlite3 "$DATA" "SELECT SUM(COALESCE(length(CAST(customer AS BLOB)),0) + COALESCE(length(CAST(city AS BLOB)),0)
   + COALESCE(length(CAST(created AS BLOB)),0) + COALESCE(length(CAST(note AS BLOB)),0)) + 4 * 8 * COUNT(*) FROM orders")
@@ -49,10 +54,13 @@ RAW=$(sqlite3 "$DATA" "SELECT SUM(COALESCE(length(CAST(customer AS BLOB)),0) + C
 B=$(printf '%s\n' "${bare[@]}" | median); O=$(printf '%s\n' "${open[@]}" | median)
 P=$(printf '%s\n' "${peak[@]}" | median); F=$(printf '%s\n' "${filt[@]}" | median)
 L=$(printf '%s\n' "${loc[@]}" | median); R=$(printf '%s\n' "${ref[@]}" | median)
+W=$(printf '%s\n' "${win[@]}" | median)
 echo "rows $ROWS, raw data $RAW bytes ($(awk -v r="$RAW" -v n="$ROWS" 'BEGIN{printf "%.2f", r/n}') per row), median of $RUNS runs"
-awk -v b="$B" -v o="$O" -v p="$P" -v raw="$RAW" -v f="$F" -v l="$L" -v r="$R" 'BEGIN {
+awk -v b="$B" -v o="$O" -v p="$P" -v raw="$RAW" -v f="$F" -v l="$L" -v r="$R" -v w="$W" -v l1="$LOG1" -v ln="$LOGN" 'BEGIN {
   printf "open    %.3f s / bare fetch %.3f s        = %.2f  (target <= 1.2)\n", o, b, o / b
   printf "memory  %.1f MiB peak / %.1f MiB raw        = %.2f  (target <= 1.5)\n", p / 1024, raw / 1048576, p * 1024 / raw
   printf "filter  %.4f s / sqlite3 in memory %.4f s = %.2f  (target <= 0.3)\n", f, r, f / r
   printf "locate  %.4f s / filter %.4f s            = %.2f  (no slower than filtering)\n", l, f, l / f
+  printf "window  %.3f s / dataset open %.3f s       = %.2f  (target <= 1.1)\n", w, o, w / o
+  printf "autolog %.6f s at 100,000 / %.6f s at 1 = %.2f  (target <= 2)\n", ln, l1, ln / l1
 }'

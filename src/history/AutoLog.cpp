@@ -84,8 +84,10 @@ QByteArray ItemBytes(const QString& time, const QString& text)
 const QByteArray& OwnPrefix()
 {
     static const QByteArray prefix = [] {
-        const QByteArray all = SerializeXml(NewDayDocument());
-        return all.left(all.indexOf("<Project") + int(sizeof("<Project>") - 1));
+        QDomDocument doc = NewDayDocument();
+        doc.documentElement().appendChild(doc.createElement(QStringLiteral("Item")));
+        const QByteArray all = SerializeXml(doc);
+        return all.left(all.indexOf("<Project>") + int(sizeof("<Project>") - 1));
     }();
     return prefix;
 }

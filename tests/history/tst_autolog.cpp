@@ -58,6 +58,7 @@ private slots:
     void unreadableDayFileIsKept();
     void foreignButWellFormedFileIsParsed();
     void malformedOptionIsLeftAlone();
+    void ownFileIsNotParsedAgain();
 
 private:
     std::unique_ptr<TempWorkFolder> m_folder;
@@ -179,6 +180,23 @@ void TestAutoLog::malformedOptionIsLeftAlone()
     AppendAutoLog("kept", At("2009-03-09 08:00:00"));
     QCOMPARE(ReadAll(m_folder->path("option.xml")), QByteArray("<Project><broken"));
     QCOMPARE(Items(m_folder->path("Qorvane_Log_20090309.xml")).size(), 1);
+}
+
+void TestAutoLog::ownFileIsNotParsedAgain()
+{
+    // Appending to a file this program wrote only inserts before the closing tag: a body the
+    // parser would reject shows that the file was not read whole.
+    AppendAutoLog("first", At("2009-03-09 08:00:00"));
+    const QString path = m_folder->path("Qorvane_Log_20090309.xml");
+    QByteArray bytes = ReadAll(path);
+    bytes.insert(bytes.lastIndexOf("</Project>"), "\t<Item Time=\"01:00:00\">&bogus;</Item>\r\n");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+    file.close();
+    AppendAutoLog("second", At("2009-03-09 08:00:00"));
+    QVERIFY(!QFile::exists(m_folder->path("Qorvane_Log_20090309.unreadable-1.xml")));
+    QVERIFY(ReadAll(path).endsWith("&bogus;</Item>\r\n\t<Item Time=\"10:05:07\">second</Item>\r\n</Project>\r\n"));
 }
 
 QTEST_GUILESS_MAIN(TestAutoLog)

@@ -1,0 +1,126 @@
+// Measures the query workspace (run offscreen):
+//   workspace_bench window "<connection>" "<select>"   a result window opening the statement:
+//                                                        fetch, model and grid ready
+//   workspace_bench autolog                             appending statement 1 and statement
+//                                                        100,000 of one day to the SQL log
+// Prints key=value lines (seconds).
+#include "app/MainCommands.h"
+#include "app/MainStatusBar.h"
+#include "app/StartupFiles.h"
+#include "app/WorkFolder.h"
+#include "history/AutoLog.h"
+#include "workspace/BlobBinding.h"
+#include "workspace/DataFrame.h"
+#include "workspace/ResultModel.h"
+#include "workspace/SqlEditor.h"
+
+#include <Qsci/qsciscintilla.h>
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+int Window(const QString& connection, const QString& sql)
+{
+    QWidget host;
+    MainCommands commands(&host);
+    MainStatusBar status;
+    QPlainTextEdit memo;
+    QLabel picture;
+    QListWidget fields;
+    QComboBox address;
+    BlobBinding blob(&memo, &picture, nullptr);
+    WorkspaceParts parts;
+    parts.status = &status;
+    parts.editor = CreateSqlEditor(QStringLiteral("SynEdit1"), false, &host);
+    parts.output = CreateSqlEditor(QStringLiteral("SynEdit2"), true, &host);
+    parts.fieldList = &fields;
+    parts.address = &address;
+    parts.blob = &blob;
+    parts.commands = &commands;
+    TDataFrame frame(parts);
+    frame.resize(1200, 700);
+    frame.show();
+    QCoreApplication::processEvents();
+
+    QElapsedTimer t;
+    t.start();
+    frame.openConnection(connection);
+    frame.openResult(sql);
+    QCoreApplication::processEvents();   // the grid lays out and paints its first page
+    std::printf("rows=%d\nwindow_seconds=%.4f\n", frame.model1->rowCount(), t.nsecsElapsed() / 1e9);
+    return 0;
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+int AutoLog()
+{
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    FormWorkFolder();
+    (void)PrepareWorkFolder();
+    WriteEmbeddedFiles();
+    FormSharedPaths();
+    const QString statement = QStringLiteral("select * from orders where customer like '%ab%' and city = 'Paris'");
+    QElapsedTimer t;
+    std::vector<double> first;
+    for (int day = 1; day <= 9; ++day) {
+        t.restart();
+        AppendAutoLog(statement, QDateTime(QDate(2030, 1, day), QTime(12, 0)));
+        first.push_back(t.nsecsElapsed() / 1e9);
+    }
+    // A day that already holds 99,999 statements.
+    const QDate busy(2030, 2, 1);
+    AppendAutoLog(statement, QDateTime(busy, QTime(12, 0)));
+    QFile file(DayFilePath(busy));
+    file.open(QIODevice::ReadOnly);
+    QByteArray text = file.readAll();
+    file.close();
+    const qsizetype itemStart = text.indexOf("\t<Item");
+    const qsizetype closing = text.lastIndexOf("</Project>");
+    const QByteArray item = text.mid(itemStart, closing - itemStart);
+    text.insert(closing, item.repeated(99'998));
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    file.write(text);
+    file.close();
+    std::vector<double> later;
+    for (int i = 0; i < 9; ++i) {
+        t.restart();
+        AppendAutoLog(statement, QDateTime(busy, QTime(12, 0)));
+        later.push_back(t.nsecsElapsed() / 1e9);
+    }
+    std::printf("first_seconds=%.6f\nlater_seconds=%.6f\nday_file_bytes=%lld\n", Median(first), Median(later),
+                (long long)QFile(DayFilePath(busy)).size());
+    return 0;
+}
+}   // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    try {
+        if (args.size() >= 4 && args[1] == u"window")
+            return Window(args[2], args[3]);
+        if (args.size() >= 2 && args[1] == u"autolog")
+            return AutoLog();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    std::fprintf(stderr, "usage: workspace_bench window <connection> <select> | autolog\n");
+    return 2;
+}
