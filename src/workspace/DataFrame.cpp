@@ -214,9 +214,16 @@ void TDataFrame::ADODataSet1AfterOpen()
     InsertAtTop(m_parts.output, m_sql);
     ShowResultStatus();
     DBGridEh1->resizeColumnsToContents();
-    for (int c = 0; c < model1->columnCount(); ++c)
+    // Sizing looks at the first rows only; the last row often holds the widest number.
+    const int last = model1->rowCount() - 1;
+    const QFontMetrics metrics(DBGridEh1->font());
+    for (int c = 0; c < model1->columnCount(); ++c) {
+        if (last > 0)
+            DBGridEh1->setColumnWidth(c, std::max(DBGridEh1->columnWidth(c),
+                                                  metrics.horizontalAdvance(ADODataSet1.displayText(last, c)) + 12));
         if (DBGridEh1->columnWidth(c) > 200)
             DBGridEh1->setColumnWidth(c, 200);
+    }
 }
 
 void TDataFrame::ShowResultStatus()

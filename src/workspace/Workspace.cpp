@@ -41,6 +41,8 @@ Workspace::Workspace(QMainWindow* window, QMainWindow* tabSite, ExplorerPanel* e
 void Workspace::watchTab(QDockWidget* tab)
 {
     connect(tab, &QDockWidget::visibilityChanged, this, [this, tab](bool visible) {
+        if (m_creating)
+            return;
         if (visible) {
             m_active = tab;
             activateTab(tab);
@@ -144,14 +146,20 @@ void Workspace::OpenInResultWindow(bool newWindow, const QString& sql, const QSt
     if (neighbour)
         m_site->tabifyDockWidget(neighbour, tab);
     watchTab(tab);
+    m_creating = true;
     tab->show();
     tab->raise();
     m_active = tab;
-
-    frame->openConnection(g.connectionString);
-    frame->openResult(sql);
-    if (!objectName.isEmpty())
-        frame->LoadFieldStructure(objectName);
+    try {
+        frame->openConnection(g.connectionString);
+        frame->openResult(sql);
+        if (!objectName.isEmpty())
+            frame->LoadFieldStructure(objectName);
+    } catch (...) {
+        m_creating = false;
+        throw;
+    }
+    m_creating = false;
     frame->EditorSql = LinesText(m_parts.editor);
     ++m_counter;
     activateTab(tab);

@@ -49,4 +49,5 @@ private:
     WorkspaceParts m_parts;
     int& m_counter;
     QPointer<QDockWidget> m_active;
+    bool m_creating = false;   // a new window is being made: its activation comes at the end
 };

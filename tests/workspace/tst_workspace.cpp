@@ -221,10 +221,17 @@ void TestWorkspace::editorTextFollowsTabs()
     QDockWidget* second = qobject_cast<QDockWidget*>(active()->parentWidget());
     editor()->setText("select 'second'");
     QVERIFY(first && second && first != second);
+    // A window made by running the editor's text keeps that text.
+    editor()->setText("select 'third'");
+    editor()->setFocus();
+    w().commands().get("RunSQL2")->trigger();
+    QCOMPARE(editor()->text(), QString("select 'third'"));
+    QCOMPARE(active()->EditorSql, QString("select 'third'\r\n"));
     first->raise();
     QTRY_COMPARE(editor()->text(), QString("select 'first'\r\n"));
+    // The third text was typed while the second tab was active: it became the second's text.
     second->raise();
-    QTRY_COMPARE(editor()->text(), QString("select 'second'\r\n"));
+    QTRY_COMPARE(editor()->text(), QString("select 'third'\r\n"));
 }
 
 void TestWorkspace::runSelectionOrWholeText()
