@@ -14,7 +14,9 @@
 #include "db/ExplorerCommands.h"
 #include "db/ExplorerPanel.h"
 #include "dialogs/ConnectionWizard.h"
+#include "dialogs/InputStringDialog.h"
 #include "dialogs/OptionsDialog.h"
+#include "workspace/EditorText.h"
 #include "workspace/BlobBinding.h"
 #include "workspace/BlobTool.h"
 #include "workspace/DataFrame.h"
@@ -147,6 +149,11 @@ void TMainFRM::connectCommands()
     on("OpenNewWindowBut", [this] { m_workspace->OpenNewWindowBut(); });
     on("ReadSQLToBut", [this] { m_workspace->ReadSQLToBut(); });
     on("QhViewBut", [this] { m_workspace->QhViewBut(); });
+    on("SaveSQLBut", [this] {
+        const QString name = InputString(GetLanguageText(QStringLiteral("SaveSQLBut"), QStringLiteral("标题")), QString(), this);
+        if (!name.isEmpty() && SaveUserLog && SaveUserLog(name, LinesText(m_panels.SynEdit1)) && FillHistoryTree)
+            FillHistoryTree();
+    });
     on("DeleteConnectionBut", [this] { m_explorer->DeleteConnectionBut(); });
     on("EditConnectionBut", [this] { m_explorer->EditConnectionBut(); });
     on("SetChineseBut", [this] { SetChineseButExecute(); });

@@ -53,6 +53,8 @@ public:
     std::function<void(const QString&, const QString&, const QString&, const QString&)> relabelStructureTitles;
     std::function<void()> OpenOptionsDialog;
     std::function<void()> OpenBulkExportDialog;
+    // SaveUserLog(name, text) → saved; filled by the SQL history.
+    std::function<bool(const QString&, const QString&)> SaveUserLog;
     // OpenInResultWindow(newWindow, sql, caption), filled by the workspace.
     std::function<void(bool, const QString&, const QString&)> OpenInResultWindow;
 
