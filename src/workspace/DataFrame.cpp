@@ -140,6 +140,7 @@ TDataFrame::TDataFrame(const WorkspaceParts& parts, QWidget* parent)
     AttachContextMenu(DBGridEh1, PopupMenu1);
     AttachContextMenu(DBGridEh2, PopupMenu1);
 
+    DBGridEh1->installEventFilter(this);
     connect(DBGridEh1->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex&, const QModelIndex& previous) { currentChanged(previous.row()); });
     ADOConnection1.setExecuteCompleteHandler(
@@ -160,6 +161,27 @@ TDataFrame::~TDataFrame()
 {
     if (m_parts.blob && m_parts.blob->frame() == this)
         m_parts.blob->unbind();
+}
+
+bool TDataFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != DBGridEh1 || event->type() != QEvent::KeyPress || !ADODataSet1.isOpen())
+        return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::ControlModifier) {
+        // The grid asks before it deletes a record.
+        const int row = DBGridEh1->currentIndex().row();
+        if (row >= 0 && AskConfirm(OwnText("Delete the current record?", "删除当前记录吗？")))
+            model1->deleteRecord(row);
+        return true;
+    }
+    if (key->key() == Qt::Key_Insert && key->modifiers() == Qt::NoModifier) {
+        model1->appendRecord();
+        if (ADODataSet1.state() == Dataset::State::Insert)
+            DBGridEh1->setCurrentIndex(model1->index(model1->rowCount() - 1, 0));
+        return true;
+    }
+    return false;
 }
 
 void TDataFrame::openConnection(const QString& connectionString)

@@ -52,6 +52,9 @@ public:
     void switchView();
     [[nodiscard]] bool showsData() const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void ADODataSet1BeforeOpen();
     void ADODataSet1AfterOpen();

@@ -380,6 +380,15 @@ void TestWorkspace::gridEditWritesToDatabase()
     QVERIFY(d.open(c, "select name from customers where id = 3"));
     QCOMPARE(d.displayText(0, 0), QString("Carol"));
     QVERIFY(m_prompts->prompts.isEmpty());
+    // Ctrl+Delete asks first; Cancel keeps the record, OK deletes it.
+    frame->DBGridEh1->setCurrentIndex(frame->model1->index(2, 0));
+    m_prompts->answers = {false, true};
+    QTest::keyClick(frame->DBGridEh1, Qt::Key_Delete, Qt::ControlModifier);
+    QCOMPARE(frame->model1->rowCount(), 3);
+    QTest::keyClick(frame->DBGridEh1, Qt::Key_Delete, Qt::ControlModifier);
+    QCOMPARE(frame->model1->rowCount(), 2);
+    QVERIFY(d.open(c, "select count(*) from customers"));
+    QCOMPARE(d.displayText(0, 0), QString("2"));
 }
 
 void TestWorkspace::everyStatementIsLogged()
