@@ -17,6 +17,7 @@
 #include "dialogs/InputStringDialog.h"
 #include "dialogs/OptionsDialog.h"
 #include "workspace/EditorText.h"
+#include "workspace/FieldListCommands.h"
 #include "workspace/BlobBinding.h"
 #include "workspace/BlobTool.h"
 #include "workspace/DataFrame.h"
@@ -87,6 +88,8 @@ TMainFRM::TMainFRM(QWidget* parent) : QMainWindow(parent)
     parts.commands = m_commands;
     m_workspace = new Workspace(this, m_panels.dxTabContainerDockSite2, m_panels.explorer, parts, WindowCounter, this);
     activeResultFrameHook = [this]() -> QWidget* { return m_workspace->ActiveResultFrame(); };
+    m_fieldList = new FieldListCommands(m_panels.fieldPanel, *m_commands, m_statusBar,
+                                        [this] { return m_workspace->ActiveResultFrame(); }, this);
     OpenInResultWindow = [this](bool newWindow, const QString& sql, const QString& caption) {
         m_workspace->OpenInResultWindow(newWindow, sql, caption);
     };

@@ -12,6 +12,7 @@
 
 class BlobBinding;
 class ExplorerCommands;
+class FieldListCommands;
 class Workspace;
 class MainCommands;
 class MainStatusBar;
@@ -60,6 +61,7 @@ public:
 
     [[nodiscard]] ExplorerCommands& explorer() const { return *m_explorer; }
     [[nodiscard]] Workspace& workspace() const { return *m_workspace; }
+    [[nodiscard]] FieldListCommands& fieldList() const { return *m_fieldList; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -88,6 +90,7 @@ private:
     ExplorerCommands* m_explorer = nullptr;
     BlobBinding* m_blob = nullptr;
     Workspace* m_workspace = nullptr;
+    FieldListCommands* m_fieldList = nullptr;
     bool m_shown = false;
     bool m_startFailed = false;
     bool m_closeRefusedOnce = false;

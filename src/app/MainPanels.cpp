@@ -5,6 +5,7 @@
 #include "app/WelcomePage.h"
 #include "db/ExplorerPanel.h"
 #include "workspace/BlobTool.h"
+#include "workspace/FieldListPanel.h"
 #include "workspace/SqlEditor.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -113,14 +114,9 @@ MainPanels BuildMainPanels(QMainWindow* window, const MainCommands& commands)
     p.TreeView2->setObjectName(QStringLiteral("TreeView2"));
     p.TreeView2->setHeaderHidden(true);
     p.dxDockPanel6 = NewPanel("dxDockPanel6", "SQL文件管理器", p.TreeView2, window);
-    auto* fieldPanel = new QWidget;
-    fieldPanel->setObjectName(QStringLiteral("FieldListPanel"));
-    p.CheckListBox1 = new QListWidget(fieldPanel);
-    p.CheckListBox1->setObjectName(QStringLiteral("CheckListBox1"));
-    auto* fieldLayout = new QVBoxLayout(fieldPanel);
-    fieldLayout->setContentsMargins(2, 2, 2, 2);
-    fieldLayout->addWidget(p.CheckListBox1);
-    p.dxDockPanel7 = NewPanel("dxDockPanel7", "字段浏览及数据过滤", fieldPanel, window);
+    p.fieldPanel = new FieldListPanel;
+    p.CheckListBox1 = p.fieldPanel->CheckListBox1;
+    p.dxDockPanel7 = NewPanel("dxDockPanel7", "字段浏览及数据过滤", p.fieldPanel, window);
     for (QDockWidget* d : {p.dxDockPanel6, p.dxDockPanel7}) {
         window->addDockWidget(Qt::RightDockWidgetArea, d);
         d->hide();

@@ -6,6 +6,7 @@
 
 class BlobTool;
 class ExplorerPanel;
+class FieldListPanel;
 class MainCommands;
 class QDockWidget;
 class QListWidget;
@@ -36,6 +37,7 @@ struct MainPanels {
     BlobTool* blobTool = nullptr;
     QTreeWidget* TreeView2 = nullptr;
     QListWidget* CheckListBox1 = nullptr;
+    FieldListPanel* fieldPanel = nullptr;
 
     // Makes a panel visible in its docking place and brings it to the front.
     static void ShowPanel(QDockWidget* panel);

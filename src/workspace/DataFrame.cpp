@@ -258,12 +258,14 @@ void TDataFrame::ShowResultStatus()
     for (int i = 0; i < list->count(); ++i)
         shown << list->item(i)->text();
     if (shown != names) {
+        const QSignalBlocker quiet(list);
         list->clear();
         for (const QString& name : names) {
             auto* item = new QListWidgetItem(name, list);
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
             item->setCheckState(Qt::Unchecked);
         }
+        list->viewport()->update();
     }
     m_parts.status->setPanelText(1, Lang("1023", "字段数:") + QString::number(ADODataSet1.fieldCount()));
     m_parts.status->setPanelText(2, Lang("1022", "记录数:") + QString::number(ADODataSet1.recordCount()));

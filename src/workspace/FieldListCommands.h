@@ -1,0 +1,35 @@
+#pragma once
+// The field list panel's filter, the six filter commands, removing the filter, find, and the
+// field-name commands. All act on the active result window.
+#include <QObject>
+#include <functional>
+
+class FieldListPanel;
+class MainCommands;
+class MainStatusBar;
+class TDataFrame;
+
+class FieldListCommands : public QObject {
+    Q_OBJECT
+public:
+    FieldListCommands(FieldListPanel* panel, const MainCommands& commands, MainStatusBar* status,
+                      std::function<TDataFrame*()> activeFrame, QObject* parent);
+
+    void Edit1Change();
+    void CheckListBox1Click();
+    void selectAll(bool on);
+    void FieldCopyList1But();
+    void FieldCopyList2But();
+    void filterByCommand(const QString& op);
+    void CancelFilterBut();
+    void FindLocalBut();
+
+    // Replaces the find dialog (tests): returns false on Cancel, else the field and the text.
+    std::function<bool(const QStringList& fields, const QString& current, QString& field, QString& text)> askFind;
+
+private:
+    void showCount(TDataFrame* frame);
+    FieldListPanel* m_panel;
+    MainStatusBar* m_status;
+    std::function<TDataFrame*()> m_active;
+};

@@ -1,0 +1,190 @@
+// The field list panel, the filter commands and find, on a result window over a SQLite file.
+#include "app/MainCommands.h"
+#include "app/MainForm.h"
+#include "app/MainStatusBar.h"
+#include "common/TestSupport.h"
+#include "config/SavedConnections.h"
+#include "db/Connection.h"
+#include "db/ConnectionTree.h"
+#include "db/ExplorerCommands.h"
+#include "db/ExplorerPanel.h"
+#include "workspace/DataFrame.h"
+#include "workspace/FieldListCommands.h"
+#include "workspace/FieldListPanel.h"
+#include "workspace/FrozenTableView.h"
+#include "workspace/ResultModel.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+class TestFieldList : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void panelFilter();
+    void filterCommands();
+    void findLocal();
+    void jumpToColumnAndCopy();
+    void resultCommandsWithoutResult();
+
+private:
+    TMainFRM& w() { return *m_window; }
+    FieldListPanel* panel() { return w().panels().fieldPanel; }
+    TDataFrame* frame() { return qobject_cast<TDataFrame*>(w().ActiveResultFrame()); }
+    void tick(const QString& name);
+    QString ids();
+    std::unique_ptr<TempWorkFolder> m_folder;
+    std::unique_ptr<PromptRecorder> m_prompts;
+    std::unique_ptr<TMainFRM> m_window;
+};
+
+void TestFieldList::init()
+{
+    m_folder = std::make_unique<TempWorkFolder>();
+    m_prompts = std::make_unique<PromptRecorder>();
+    const QString sqlite = NewSqliteFile(m_folder->dataHome() + "/shop.db");
+    Connection c;
+    c.open(sqlite);
+    c.execute("CREATE TABLE people (id INTEGER PRIMARY KEY, name TEXT, city TEXT, qty INTEGER)");
+    c.execute("INSERT INTO people VALUES (1, 'Alice', 'Paris', 5), (2, 'O''Brien', 'Dublin', 10), "
+              "(3, 'bob', 'paris', 7), (4, '王小明', '北京', 100)");
+    AddConnection("Custom Connect", "shop", "", "", "", sqlite, "", "");
+    m_window = std::make_unique<TMainFRM>();
+    m_window->show();
+    SelectConnectionNode(w().panels().explorer->TreeView1, "Custom Connect", "shop");
+    w().explorer().TreeView1DblClick();
+    QListWidget* list = w().panels().explorer->ListView1;
+    list->setCurrentRow(0);
+    list->setFocus();
+    w().explorer().ListView1Click();
+    QVERIFY(frame());
+}
+
+void TestFieldList::cleanup()
+{
+    m_window.reset();
+    m_prompts.reset();
+    m_folder.reset();
+}
+
+void TestFieldList::tick(const QString& name)
+{
+    panel()->CheckListBox1->findItems(name, Qt::MatchExactly).value(0)->setCheckState(Qt::Checked);
+}
+
+QString TestFieldList::ids()
+{
+    QStringList out;
+    for (int r = 0; r < frame()->model1->rowCount(); ++r)
+        out << frame()->model1->index(r, 0).data().toString();
+    return out.join(',');
+}
+
+void TestFieldList::panelFilter()
+{
+    QCOMPARE(panel()->fieldNames(), QStringList({"id", "name", "city", "qty"}));
+    panel()->ComboBox2->setCurrentIndex(0);   // Like
+    panel()->ComboBox3->setCurrentIndex(0);   // or
+    tick("name");
+    tick("city");
+    panel()->Edit1->setText("o");
+    QCOMPARE(frame()->ADODataSet1.filter(), QString("name Like '%o%' or \r\ncity Like '%o%'"));
+    QCOMPARE(ids(), QString("2,3"));
+    QCOMPARE(w().statusPanels()->panelText(2), QString("记录数:2"));
+    panel()->Edit1->setText("'");   // a quote filters instead of failing
+    QCOMPARE(ids(), QString("2"));
+    panel()->Edit1->setText("  ");   // blank: unfiltered
+    QCOMPARE(ids(), QString("1,2,3,4"));
+    QCOMPARE(w().statusPanels()->panelText(2), QString("记录数:4"));
+    // "=" on a number field with text that is not a number: the error is shown, the result
+    // stays unfiltered.
+    panel()->ComboBox2->setCurrentIndex(1);
+    tick("qty");
+    panel()->Edit1->setText("many");
+    QCOMPARE(m_prompts->texts(PromptKind::Warning).size(), 1);
+    QVERIFY(m_prompts->texts(PromptKind::Warning).front().contains("qty"));
+    QVERIFY(!frame()->ADODataSet1.filtered());
+    QCOMPARE(ids(), QString("1,2,3,4"));
+    QVERIFY(m_window->isVisible());
+}
+
+void TestFieldList::filterCommands()
+{
+    FrozenTableView* grid = frame()->DBGridEh1;
+    grid->setCurrentIndex(frame()->model1->index(1, 1));   // O'Brien
+    w().commands().get("FilterBut1")->trigger();
+    QCOMPARE(ids(), QString("2"));
+    grid->setCurrentIndex(frame()->model1->index(0, 3));   // qty 10
+    w().commands().get("FilterBut6")->trigger();           // not less than
+    QCOMPARE(ids(), QString("2,4"));
+    grid->setCurrentIndex(frame()->model1->index(0, 3));
+    w().commands().get("FilterBut2")->trigger();
+    QCOMPARE(ids(), QString("4"));
+    w().commands().get("CancelFilterBut")->trigger();
+    QCOMPARE(ids(), QString("1,2,3,4"));
+    QCOMPARE(frame()->ADODataSet1.filter(), QString());
+    QCOMPARE(w().statusPanels()->panelText(2), QString("记录数:4"));
+    QVERIFY(m_prompts->prompts.isEmpty());
+}
+
+void TestFieldList::findLocal()
+{
+    QString offered;
+    QString field = "name", text = "bob";
+    w().fieldList().askFind = [&](const QStringList& fields, const QString& current, QString& f, QString& t) {
+        offered = fields.join(',') + '|' + current;
+        f = field;
+        t = text;
+        return true;
+    };
+    frame()->DBGridEh1->setCurrentIndex(frame()->model1->index(0, 2));
+    w().commands().get("FindLocalBut")->trigger();
+    QCOMPARE(offered, QString("id,name,city,qty|city"));
+    QCOMPARE(frame()->DBGridEh1->currentIndex().row(), 2);
+    QCOMPARE(frame()->DBGridEh1->currentIndex().column(), 1);
+    text = "Bob";   // neither partial nor case-insensitive
+    w().commands().get("FindLocalBut")->trigger();
+    QCOMPARE(m_prompts->texts(PromptKind::Info), QStringList({"没找到！"}));
+    field = "qty";
+    text = "lots";
+    w().commands().get("FindLocalBut")->trigger();
+    QCOMPARE(m_prompts->texts(PromptKind::Warning).size(), 1);
+}
+
+void TestFieldList::jumpToColumnAndCopy()
+{
+    QListWidget* list = panel()->CheckListBox1;
+    list->setCurrentRow(3);
+    w().fieldList().CheckListBox1Click();
+    QCOMPARE(frame()->DBGridEh1->currentIndex().column(), 3);
+    w().commands().get("FieldSelectAllBut")->trigger();
+    QCOMPARE(panel()->tickedFields().size(), 4);
+    QCOMPARE(ids(), QString("1,2,3,4"));   // only the marks changed
+    w().commands().get("FieldCopyList2But")->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString("id,name,city,qty"));
+    w().commands().get("FieldCancelSelectAllBut")->trigger();
+    w().commands().get("FieldCopyList1But")->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString());
+}
+
+void TestFieldList::resultCommandsWithoutResult()
+{
+    w().panels().dxDockPanel4->show();
+    w().panels().dxDockPanel4->raise();
+    QTRY_VERIFY(!w().ActiveResultFrame());
+    for (const char* name : {"FilterBut1", "CancelFilterBut", "FindLocalBut"})
+        w().commands().get(name)->trigger();
+    panel()->Edit1->setText("x");
+    QVERIFY(m_prompts->prompts.isEmpty());
+}
+
+QTEST_MAIN(TestFieldList)
+#include "tst_fieldlist.moc"
