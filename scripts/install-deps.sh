@@ -14,7 +14,7 @@ PACKAGES=(
   # running and looking at the program
   fonts-wqy-microhei xvfb xauth imagemagick
   # test helpers
-  python3
+  python3 python3-xlrd
 )
 
 missing=()

@@ -1,0 +1,23 @@
+#pragma once
+// What the exporters write: a table of cell texts with a title row, read cell by cell so that
+// a selection of a million records is never copied whole.
+#include <QString>
+
+class TableSource {
+public:
+    virtual ~TableSource() = default;
+    [[nodiscard]] virtual int rowCount() const = 0;
+    [[nodiscard]] virtual int columnCount() const = 0;
+    [[nodiscard]] virtual QString title(int column) const = 0;
+    [[nodiscard]] virtual QString cell(int row, int column) const = 0;
+    // True when the column holds numbers (the workbook stores them as numbers).
+    [[nodiscard]] virtual bool isNumeric(int column) const = 0;
+};
+
+enum class ExportFormat { Text = 1, Csv = 2, Html = 3, Rtf = 4, Xls = 5 };
+
+// The extension of a format as the save dialog lists it ("txt", "csv", "htm", "rtf", "xls").
+[[nodiscard]] QString ExportExtension(ExportFormat format);
+// The file name with ".ext" appended unless its last three characters already are the
+// extension (in any letter case).
+[[nodiscard]] QString WithExportExtension(const QString& fileName, ExportFormat format);

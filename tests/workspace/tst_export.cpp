@@ -1,0 +1,161 @@
+// The five save formats of a grid area, checked with the format checkers: the text export of
+// the same table is the expectation for the HTML, RTF and workbook files.
+#include "app/AppError.h"
+#include "common/TestSupport.h"
+#include "workspace/export/TableExport.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+class Table : public TableSource {
+public:
+    Table(QStringList titles, QList<QStringList> rows, QList<int> numeric = {})
+        : m_titles(std::move(titles)), m_rows(std::move(rows)), m_numeric(std::move(numeric))
+    {
+    }
+    int rowCount() const override { return int(m_rows.size()); }
+    int columnCount() const override { return int(m_titles.size()); }
+    QString title(int c) const override { return m_titles[c]; }
+    QString cell(int r, int c) const override { return m_rows[r][c]; }
+    bool isNumeric(int c) const override { return m_numeric.contains(c); }
+
+private:
+    QStringList m_titles;
+    QList<QStringList> m_rows;
+    QList<int> m_numeric;
+};
+
+Table Sample()
+{
+    return Table({"名称", "数量", "备注 Note"},
+                 {{"中文字符串测试", "42.5", "He said \"hi\""},
+                  {"a & b <c> {x} \\y", "-7", ""},
+                  {"emoji 😀 é ñ", "99.50", "tab\there"}},
+                 {1});
+}
+
+// Runs one of the shared checkers; an empty result means the file matched.
+QString Check(const char* tool, const QStringList& args)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("python3"), QStringList{QStringLiteral(KESTRINE_TOOLS "/") + tool} + args);
+    if (!p.waitForFinished(60000))
+        return QStringLiteral("checker did not finish");
+    return p.exitCode() == 0 ? QString() : QString::fromUtf8(p.readAll());
+}
+}   // namespace
+
+class TestExport : public QObject {
+    Q_OBJECT
+private slots:
+    void textAndCsvLayout();
+    void documentsMatchTheText_data();
+    void documentsMatchTheText();
+    void largeWorkbook();
+    void limits();
+    void extensions_data();
+    void extensions();
+    void emptySelectionMakesEmptyFile();
+};
+
+void TestExport::textAndCsvLayout()
+{
+    const Table t({"id", "name"}, {{"1", "Alice"}, {"2", "say \"hi\""}});
+    QCOMPARE(TableText(t), QString("id\tname\r\n1\tAlice\r\n2\tsay \"hi\""));
+    QCOMPARE(TableCsv(t), QByteArray("\"id\";\"name\"\r\n\"1\";\"Alice\"\r\n\"2\";\"say \"\"hi\"\"\""));
+    QTemporaryDir dir;
+    SaveTable(dir.filePath("a.csv"), ExportFormat::Csv, t);
+    QVERIFY(ReadAll(dir.filePath("a.csv")).startsWith("\xEF\xBB\xBF\"id\";"));
+    SaveTable(dir.filePath("a.txt"), ExportFormat::Text, Sample());
+    QVERIFY(QString::fromUtf8(ReadAll(dir.filePath("a.txt"))).startsWith("名称\t数量"));
+}
+
+void TestExport::documentsMatchTheText_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::newRow("html") << int(ExportFormat::Html);
+    QTest::newRow("rtf") << int(ExportFormat::Rtf);
+    QTest::newRow("xls") << int(ExportFormat::Xls);
+}
+
+void TestExport::documentsMatchTheText()
+{
+    QFETCH(int, format);
+    QTemporaryDir dir;
+    // The expectation: the text export, with the tab inside a cell (which text cannot carry)
+    // left out.
+    const Table t({"名称", "数量", "备注 Note"},
+                  {{"中文字符串测试", "42.5", "He said \"hi\""},
+                   {"a & b <c> {x} \\y", "-7", ""},
+                   {"emoji 😀 é ñ", "99.50", "香量"}},
+                  {1});
+    SaveTable(dir.filePath("expected.txt"), ExportFormat::Text, t);
+    const QString file = dir.filePath(WithExportExtension("area", ExportFormat(format)));
+    SaveTable(file, ExportFormat(format), t);
+    const QString problem = format == int(ExportFormat::Xls)
+                                ? Check("check_xls.py", {"--numeric-columns", "2", file, dir.filePath("expected.txt")})
+                                : Check("check_doc_table.py", {file, dir.filePath("expected.txt")});
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+}
+
+void TestExport::largeWorkbook()
+{
+    // Many distinct strings and strings longer than one record: the string table continues.
+    QList<QStringList> rows;
+    for (int i = 0; i < 3000; ++i)
+        rows << QStringList{QString("行 %1").arg(i), QString::number(i)};
+    rows << QStringList{QString("长").repeated(20003), "1"} << QStringList{QString("x").repeated(9000), "2"};
+    const Table t({"text", "n"}, rows, {1});
+    QTemporaryDir dir;
+    SaveTable(dir.filePath("big.txt"), ExportFormat::Text, t);
+    SaveTable(dir.filePath("big.xls"), ExportFormat::Xls, t);
+    const QString problem = Check("check_xls.py", {"--numeric-columns", "2", dir.filePath("big.xls"), dir.filePath("big.txt")});
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+}
+
+void TestExport::limits()
+{
+    QList<QStringList> rows(65536, QStringList{"x"});
+    QVERIFY_THROWS_EXCEPTION(AppError, (void)XlsWorkbook(Table({"a"}, rows)));
+    rows.removeLast();
+    QVERIFY(!XlsWorkbook(Table({"a"}, rows)).isEmpty());
+    QVERIFY_THROWS_EXCEPTION(AppError, (void)XlsWorkbook(Table({"a"}, {{QString(40000, u'x')}})));
+}
+
+void TestExport::extensions_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("appended") << "file1" << int(ExportFormat::Csv) << "file1.csv";
+    QTest::newRow("any case") << "data.CSV" << int(ExportFormat::Csv) << "data.CSV";
+    QTest::newRow("no dot needed") << "mycsv" << int(ExportFormat::Csv) << "mycsv";
+    QTest::newRow("other extension") << "a.txt" << int(ExportFormat::Xls) << "a.txt.xls";
+    QTest::newRow("htm") << "page" << int(ExportFormat::Html) << "page.htm";
+}
+
+void TestExport::extensions()
+{
+    QFETCH(QString, name);
+    QFETCH(int, format);
+    QTEST(WithExportExtension(name, ExportFormat(format)), "result");
+}
+
+void TestExport::emptySelectionMakesEmptyFile()
+{
+    QTemporaryDir dir;
+    for (int f = 1; f <= 5; ++f) {
+        const QString path = dir.filePath(QString("empty%1").arg(f));
+        SaveTable(path, ExportFormat(f), Table({}, {}));
+        QVERIFY(QFile::exists(path));
+        QCOMPARE(QFileInfo(path).size(), 0);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestExport)
+#include "tst_export.moc"
