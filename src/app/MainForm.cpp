@@ -18,6 +18,7 @@
 #include "dialogs/OptionsDialog.h"
 #include "workspace/EditorText.h"
 #include "workspace/FieldListCommands.h"
+#include "workspace/ResultCommands.h"
 #include "workspace/BlobBinding.h"
 #include "workspace/BlobTool.h"
 #include "workspace/DataFrame.h"
@@ -90,6 +91,8 @@ TMainFRM::TMainFRM(QWidget* parent) : QMainWindow(parent)
     activeResultFrameHook = [this]() -> QWidget* { return m_workspace->ActiveResultFrame(); };
     m_fieldList = new FieldListCommands(m_panels.fieldPanel, *m_commands, m_statusBar,
                                         [this] { return m_workspace->ActiveResultFrame(); }, this);
+    m_results = new ResultCommands(this, m_panels.explorer, *m_commands,
+                                   [this] { return m_workspace->ActiveResultFrame(); }, this);
     OpenInResultWindow = [this](bool newWindow, const QString& sql, const QString& caption) {
         m_workspace->OpenInResultWindow(newWindow, sql, caption);
     };
@@ -151,7 +154,6 @@ void TMainFRM::connectCommands()
     on("RunSQL2", [this] { m_workspace->RunSQL2(); });
     on("OpenNewWindowBut", [this] { m_workspace->OpenNewWindowBut(); });
     on("ReadSQLToBut", [this] { m_workspace->ReadSQLToBut(); });
-    on("QhViewBut", [this] { m_workspace->QhViewBut(); });
     on("SaveSQLBut", [this] {
         const QString name = InputString(GetLanguageText(QStringLiteral("SaveSQLBut"), QStringLiteral("标题")), QString(), this);
         if (!name.isEmpty() && SaveUserLog && SaveUserLog(name, LinesText(m_panels.SynEdit1)) && FillHistoryTree)

@@ -13,6 +13,7 @@
 class BlobBinding;
 class ExplorerCommands;
 class FieldListCommands;
+class ResultCommands;
 class Workspace;
 class MainCommands;
 class MainStatusBar;
@@ -62,6 +63,7 @@ public:
     [[nodiscard]] ExplorerCommands& explorer() const { return *m_explorer; }
     [[nodiscard]] Workspace& workspace() const { return *m_workspace; }
     [[nodiscard]] FieldListCommands& fieldList() const { return *m_fieldList; }
+    [[nodiscard]] ResultCommands& results() const { return *m_results; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -91,6 +93,7 @@ private:
     BlobBinding* m_blob = nullptr;
     Workspace* m_workspace = nullptr;
     FieldListCommands* m_fieldList = nullptr;
+    ResultCommands* m_results = nullptr;
     bool m_shown = false;
     bool m_startFailed = false;
     bool m_closeRefusedOnce = false;

@@ -214,12 +214,6 @@ void Workspace::ReadSQLToBut()
     frame->EditorSql = LinesText(m_parts.editor);
 }
 
-void Workspace::QhViewBut()
-{
-    if (TDataFrame* frame = ActiveResultFrame())
-        frame->switchView();
-}
-
 void Workspace::SynEdit1Change()
 {
     if (TDataFrame* frame = ActiveResultFrame())

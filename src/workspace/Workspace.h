@@ -26,7 +26,6 @@ public:
     void RunSQL2();
     void OpenNewWindowBut();
     void ReadSQLToBut();
-    void QhViewBut();
     void SynEdit1Change();
     // Tab activation (dxDockPanel4Activate) for a workspace tab.
     void activateTab(QDockWidget* tab);

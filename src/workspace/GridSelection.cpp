@@ -1,0 +1,59 @@
+#include "workspace/GridSelection.h"
+
+#include <QItemSelectionModel>
+#include <QTableView>
+#include <set>
+
+GridSelection::GridSelection(const QTableView* view) : m_view(view)
+{
+    const QAbstractItemModel* model = view->model();
+    const QItemSelectionModel* selection = view->selectionModel();
+    if (!model || !selection)
+        return;
+    const int rowTotal = model->rowCount(), columnTotal = model->columnCount();
+    std::set<int> columns;
+    std::vector<std::pair<int, int>> spans;
+    bool allRecords = true, allColumns = true;
+    for (const QItemSelectionRange& range : selection->selection()) {
+        if (!range.isValid())
+            continue;
+        spans.emplace_back(range.top(), range.bottom());
+        for (int c = range.left(); c <= range.right(); ++c)
+            columns.insert(c);
+        allColumns = allColumns && range.left() == 0 && range.right() == columnTotal - 1;
+        allRecords = allRecords && range.top() == 0 && range.bottom() == rowTotal - 1;
+    }
+    if (spans.empty())
+        return;
+    m_wholeRecords = allColumns;
+    m_wholeColumns = allRecords;
+    std::sort(spans.begin(), spans.end());
+    int next = -1;
+    for (const auto& [top, bottom] : spans)
+        for (int r = std::max(top, next); r <= bottom; ++r) {
+            m_rows << r;
+            next = r + 1;
+        }
+    for (int c = 0; c < columnTotal; ++c)
+        if ((m_wholeRecords || columns.count(c)) && !view->isColumnHidden(c))
+            m_columns << c;
+}
+
+QString GridSelection::title(int column) const
+{
+    return m_view->model()->headerData(m_columns[column], Qt::Horizontal, Qt::DisplayRole).toString();
+}
+
+QString GridSelection::cell(int row, int column) const
+{
+    return m_view->model()->index(m_rows[row], m_columns[column]).data(Qt::DisplayRole).toString();
+}
+
+bool GridSelection::isNumeric(int column) const
+{
+    const QAbstractItemModel* model = m_view->model();
+    if (model->rowCount() == 0)
+        return false;
+    const QVariant align = model->index(0, m_columns[column]).data(Qt::TextAlignmentRole);
+    return align.isValid() && (align.value<Qt::Alignment>() & Qt::AlignRight);
+}

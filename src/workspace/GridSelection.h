@@ -1,0 +1,34 @@
+#pragma once
+// A grid's selection as a table for exports and the clipboard: the rows from the union of the
+// selected ranges, the visible columns from the union of their columns (selected records give
+// every visible column, selected columns every record). Cells are read from the model when
+// written, never copied.
+#include "workspace/export/TableSource.h"
+
+#include <QList>
+
+class QTableView;
+
+class GridSelection : public TableSource {
+public:
+    explicit GridSelection(const QTableView* view);
+
+    [[nodiscard]] int rowCount() const override { return int(m_rows.size()); }
+    [[nodiscard]] int columnCount() const override { return int(m_columns.size()); }
+    [[nodiscard]] QString title(int column) const override;
+    [[nodiscard]] QString cell(int row, int column) const override;
+    [[nodiscard]] bool isNumeric(int column) const override;
+
+    [[nodiscard]] const QList<int>& rows() const { return m_rows; }
+    [[nodiscard]] const QList<int>& columns() const { return m_columns; }
+    // What kind of selection it is, for deleting.
+    [[nodiscard]] bool wholeRecords() const { return m_wholeRecords; }
+    [[nodiscard]] bool wholeColumns() const { return m_wholeColumns; }
+
+private:
+    const QTableView* m_view;
+    QList<int> m_rows;
+    QList<int> m_columns;
+    bool m_wholeRecords = false;
+    bool m_wholeColumns = false;
+};

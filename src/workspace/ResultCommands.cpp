@@ -1,0 +1,352 @@
+#include "workspace/ResultCommands.h"
+
+#include "app/ErrorHandler.h"
+#include "app/MainCommands.h"
+#include "config/SavedConnections.h"
+#include "db/Connection.h"
+#include "db/ExplorerPanel.h"
+#include "db/OpenConnection.h"
+#include "history/AutoLog.h"
+#include "lang/LanguageText.h"
+#include "lang/Prompts.h"
+#include "workspace/DataFrame.h"
+#include "workspace/FrozenTableView.h"
+#include "workspace/GridPrinter.h"
+#include "workspace/GridSelection.h"
+#include "workspace/ResultModel.h"
+#include "workspace/export/TableExport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDateTime>
+#include <QFileDialog>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMimeData>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+
+namespace {
+const char* const kSaveFilters[] = {"Text files (*.txt)", "Comma separated values (*.csv)", "HTML file (*.htm)",
+                                    "Rich Text Format (*.rtf)", "Microsoft Excel Workbook (*.xls)"};
+
+QString Lang(const char* key, const char* fallback)
+{
+    return GetLanguageText(QString::fromLatin1(key), QString::fromUtf8(fallback));
+}
+
+bool Within(const QWidget* ancestor, const QWidget* w)
+{
+    return w && (w == ancestor || ancestor->isAncestorOf(w));
+}
+}   // namespace
+
+ResultCommands::ResultCommands(QMainWindow* window, ExplorerPanel* explorer, const MainCommands& commands,
+                               std::function<TDataFrame*()> activeFrame, QObject* parent)
+    : QObject(parent), m_window(window), m_explorer(explorer), m_active(std::move(activeFrame))
+{
+    askSaveFile = [this](QString& fileName, int& type) {
+        QFileDialog dialog(m_window);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+        QStringList filters;
+        for (const char* f : kSaveFilters)
+            filters << QString::fromLatin1(f);
+        dialog.setNameFilters(filters);
+        dialog.selectNameFilter(filters[m_lastType - 1]);
+        dialog.selectFile(QStringLiteral("file1"));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return false;
+        fileName = dialog.selectedFiles().front();
+        type = int(filters.indexOf(dialog.selectedNameFilter())) + 1;
+        return true;
+    };
+    const std::pair<const char*, void (ResultCommands::*)()> handlers[] = {
+        {"FirstRecordBut", &ResultCommands::FirstRecordBut},   {"LastRecordBut", &ResultCommands::LastRecordBut},
+        {"DelRecordBut", &ResultCommands::DelRecordBut},       {"ClearRecordBut", &ResultCommands::ClearRecordBut},
+        {"UpdateDataBut", &ResultCommands::UpdateDataBut},     {"ToGotoBut", &ResultCommands::UpdateDataBut},
+        {"AreaCutBut", &ResultCommands::AreaCutBut},           {"AreaCopyBut", &ResultCommands::AreaCopyBut},
+        {"AreaPasteBut", &ResultCommands::AreaPasteBut},       {"AreaDelBut", &ResultCommands::AreaDelBut},
+        {"AreaSelBut", &ResultCommands::AreaSelBut},           {"AreaSaveToBut", &ResultCommands::AreaSaveToBut},
+        {"PrintSetupBut", &ResultCommands::PrintSetupBut},     {"PrintPreviewBut", &ResultCommands::PrintPreviewBut},
+        {"PrintBut", &ResultCommands::PrintBut},               {"QhViewBut", &ResultCommands::QhViewBut},
+        {"FieldCopyNameBut", &ResultCommands::FieldCopyNameBut}};
+    for (const auto& [name, handler] : handlers)
+        connect(commands.get(name), &QAction::triggered, this, [this, handler = handler] {
+            RunGuarded([this, handler] { (this->*handler)(); });
+        });
+}
+
+ResultCommands::~ResultCommands() = default;
+
+QTableView* ResultCommands::focusedGrid(TDataFrame* frame) const
+{
+    const QWidget* focus = m_window->focusWidget();
+    if (Within(frame->DBGridEh1, focus))
+        return frame->DBGridEh1;
+    if (Within(frame->DBGridEh2, focus))
+        return frame->DBGridEh2;
+    return nullptr;
+}
+
+void ResultCommands::FirstRecordBut()
+{
+    TDataFrame* frame = m_active();
+    if (!frame || !frame->ADODataSet1.isOpen())
+        return;
+    frame->ADODataSet1.first();
+    if (frame->model1->rowCount() > 0)
+        frame->DBGridEh1->setCurrentIndex(frame->model1->index(0, std::max(0, frame->DBGridEh1->currentIndex().column())));
+}
+
+void ResultCommands::LastRecordBut()
+{
+    TDataFrame* frame = m_active();
+    if (!frame || !frame->ADODataSet1.isOpen())
+        return;
+    frame->ADODataSet1.last();
+    const int last = frame->model1->rowCount() - 1;
+    if (last >= 0) {
+        const QModelIndex target = frame->model1->index(last, std::max(0, frame->DBGridEh1->currentIndex().column()));
+        frame->DBGridEh1->setCurrentIndex(target);
+        frame->DBGridEh1->scrollTo(target);
+    }
+}
+
+void ResultCommands::DelRecordBut()
+{
+    TDataFrame* frame = m_active();
+    if (!frame || !frame->ADODataSet1.isOpen() || frame->ADODataSet1.recordCount() == 0)
+        return;
+    if (!AskConfirm(Lang("1017", "确定删除当前记录吗？")))
+        return;
+    const int row = int(frame->ADODataSet1.recNo() - 1);
+    frame->ADODataSet1.deleteRecord();
+    frame->model1->reset();
+    if (frame->model1->rowCount() > 0)
+        frame->DBGridEh1->setCurrentIndex(frame->model1->index(std::min(row, frame->model1->rowCount() - 1), 0));
+}
+
+void ResultCommands::ClearRecordBut()
+{
+    const QListWidgetItem* item = m_explorer->ListView1->currentItem();
+    if (!item || !item->isSelected())
+        return;
+    const QString name = item->text();
+    const QString statement = QStringLiteral("Delete From ") + name;
+    if (!AskConfirm(Lang("1018", "确定要清空数据吗？") + QStringLiteral("\r\r") + Lang("1019", "将执行以下命令：")
+                    + statement))
+        return;
+    const ConnectionInfoPtr info = item->data(Qt::UserRole).value<ConnectionInfoPtr>();
+    if (!info)
+        return;
+    const std::unique_ptr<Connection> connection = OpenConnection(*info);
+    if (!connection->isOpen())
+        return;
+    connection->execute(statement);
+    AppendAutoLog(statement, QDateTime::currentDateTime());
+    ShowInfo(Lang("1020", "清空完毕！"));
+    if (m_active())
+        UpdateDataBut();
+}
+
+void ResultCommands::UpdateDataBut()
+{
+    TDataFrame* frame = m_active();
+    if (!frame)
+        return;
+    frame->openResult(frame->commandText());
+}
+
+void ResultCommands::copy(QTableView* grid)
+{
+    const GridSelection selection(grid);
+    auto* mime = new QMimeData;
+    mime->setText(TableText(selection));
+    mime->setData(QStringLiteral("text/csv"), TableCsv(selection));
+    mime->setData(QStringLiteral("text/rtf"), TableRtf(selection));
+    QApplication::clipboard()->setMimeData(mime);
+}
+
+void ResultCommands::AreaCopyBut()
+{
+    TDataFrame* frame = m_active();
+    if (!frame)
+        return;
+    if (QTableView* grid = focusedGrid(frame))
+        copy(grid);
+}
+
+bool ResultCommands::deleteArea(TDataFrame* frame)
+{
+    Dataset& d = frame->ADODataSet1;
+    const GridSelection selection(frame->DBGridEh1);
+    if (!d.isOpen() || selection.rowCount() == 0)
+        return false;
+    if (!d.canModify())
+        throw AppError(d.readOnlyReason());
+    if (selection.wholeRecords()) {
+        // Every deletion is confirmed, also of everything at once: records are gone for good.
+        const QString question = selection.rowCount() == 1 ? OwnText("Delete record?", "删除记录吗？")
+                                                            : OwnText("Delete all selected records?", "删除选中的全部记录吗？");
+        if (!AskConfirm(question))
+            return false;
+        const QList<int>& rows = selection.rows();
+        for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+            d.moveTo(*it);
+            d.deleteRecord();
+        }
+    } else {
+        if (!AskConfirm(OwnText("Clear selected cells?", "清除选中的单元格吗？")))
+            return false;
+        for (const int row : selection.rows()) {
+            d.moveTo(row);
+            for (const int column : selection.columns())
+                d.setFieldValue(column, CellValue::Null());
+            d.post();
+        }
+    }
+    frame->model1->reset();
+    return true;
+}
+
+void ResultCommands::AreaDelBut()
+{
+    if (TDataFrame* frame = m_active())
+        deleteArea(frame);
+}
+
+void ResultCommands::AreaCutBut()
+{
+    TDataFrame* frame = m_active();
+    if (!frame)
+        return;
+    copy(frame->DBGridEh1);
+    deleteArea(frame);
+}
+
+void ResultCommands::AreaPasteBut()
+{
+    TDataFrame* frame = m_active();
+    if (!frame || !frame->ADODataSet1.isOpen())
+        return;
+    Dataset& d = frame->ADODataSet1;
+    if (!d.canModify())
+        throw AppError(d.readOnlyReason());
+    QString text = QApplication::clipboard()->text();
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (text.endsWith(u'\n'))
+        text.chop(1);
+    if (text.isEmpty())
+        return;
+    const QModelIndex current = frame->DBGridEh1->currentIndex();
+    const int firstRow = std::max(0, current.row()), firstColumn = std::max(0, current.column());
+    const QStringList lines = text.split(u'\n');
+    for (int i = 0; i < lines.size() && firstRow + i < frame->model1->rowCount(); ++i) {
+        const QStringList cells = lines[i].split(u'\t');
+        d.moveTo(firstRow + i);
+        for (int k = 0; k < cells.size() && firstColumn + k < d.fieldCount(); ++k)
+            d.setFieldText(firstColumn + k, cells[k]);
+        d.post();
+        frame->model1->refreshRow(firstRow + i);
+    }
+}
+
+void ResultCommands::AreaSelBut()
+{
+    TDataFrame* frame = m_active();
+    if (!frame)
+        return;
+    if (QTableView* grid = focusedGrid(frame))
+        grid->selectAll();
+}
+
+void ResultCommands::AreaSaveToBut()
+{
+    TDataFrame* frame = m_active();
+    if (!frame)
+        return;
+    QString fileName;
+    int type = m_lastType;
+    QTableView* grid = focusedGrid(frame);   // before the dialog takes the focus
+    if (!askSaveFile(fileName, type))
+        return;
+    m_lastType = std::clamp(type, 1, 5);
+    const auto format = ExportFormat(m_lastType);
+    fileName = WithExportExtension(fileName, format);
+    if (grid)
+        SaveTable(fileName, format, GridSelection(grid));
+}
+
+void ResultCommands::PrintSetupBut()
+{
+    if (!m_active())
+        return;
+    if (!m_printer)
+        m_printer = std::make_unique<QPrinter>();
+    QPageSetupDialog dialog(m_printer.get(), m_window);
+    dialog.exec();
+}
+
+void ResultCommands::PrintPreviewBut()
+{
+    TDataFrame* frame = m_active();
+    if (!frame)
+        return;
+    if (!m_printer)
+        m_printer = std::make_unique<QPrinter>();
+    QPrintPreviewDialog preview(m_printer.get(), m_window);
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this,
+            [frame](QPrinter* printer) { PrintGrid(printer, frame->DBGridEh1); });
+    preview.exec();
+}
+
+void ResultCommands::PrintBut()
+{
+    TDataFrame* frame = m_active();
+    if (!frame)
+        return;
+    if (!m_printer)
+        m_printer = std::make_unique<QPrinter>();
+    QPrintDialog dialog(m_printer.get(), m_window);
+    if (dialog.exec() == QDialog::Accepted)
+        PrintGrid(m_printer.get(), frame->DBGridEh1);
+}
+
+void ResultCommands::QhViewBut()
+{
+    TDataFrame* frame = m_active();
+    if (!frame)
+        return;
+    if (frame->showsData()) {
+        const QModelIndex current = frame->DBGridEh1->currentIndex();
+        const QString field = current.isValid() && frame->ADODataSet1.isOpen()
+                                  ? frame->ADODataSet1.field(current.column()).column.name
+                                  : QString();
+        frame->switchView();
+        frame->DBGridEh2->setFocus();
+        Dataset& structure = frame->ADODataSet2;
+        if (structure.isOpen() && structure.fieldCount() > 0 && !field.isEmpty()
+            && structure.locate(structure.fieldIndex(QStringLiteral("FieldName")) >= 0
+                                    ? structure.fieldIndex(QStringLiteral("FieldName"))
+                                    : 0,
+                                field))
+            frame->DBGridEh2->setCurrentIndex(frame->model2->index(int(structure.recNo() - 1), 0));
+    } else {
+        frame->switchView();
+        frame->DBGridEh1->setFocus();
+    }
+}
+
+void ResultCommands::FieldCopyNameBut()
+{
+    TDataFrame* frame = m_active();
+    if (!frame || !frame->ADODataSet1.isOpen())
+        return;
+    const QModelIndex current = frame->DBGridEh1->currentIndex();
+    if (current.isValid())
+        QApplication::clipboard()->setText(frame->ADODataSet1.field(current.column()).column.name);
+}

@@ -1,0 +1,53 @@
+#pragma once
+// The commands on the rows and cells of the active result window: records, area (cut, copy,
+// paste, delete, select, save), printing, the view switch and copying a field's name; and
+// clearing the table chosen in the object list.
+#include <QObject>
+#include <functional>
+#include <memory>
+
+class ExplorerPanel;
+class MainCommands;
+class QMainWindow;
+class QPrinter;
+class QTableView;
+class TDataFrame;
+
+class ResultCommands : public QObject {
+    Q_OBJECT
+public:
+    ResultCommands(QMainWindow* window, ExplorerPanel* explorer, const MainCommands& commands,
+                   std::function<TDataFrame*()> activeFrame, QObject* parent);
+    ~ResultCommands() override;
+
+    void FirstRecordBut();
+    void LastRecordBut();
+    void DelRecordBut();
+    void ClearRecordBut();
+    void UpdateDataBut();
+    void AreaCutBut();
+    void AreaCopyBut();
+    void AreaPasteBut();
+    void AreaDelBut();
+    void AreaSelBut();
+    void AreaSaveToBut();
+    void PrintSetupBut();
+    void PrintPreviewBut();
+    void PrintBut();
+    void QhViewBut();
+    void FieldCopyNameBut();
+
+    // Replaces the save dialog (tests): false on Cancel, else the file name and type (1..5).
+    std::function<bool(QString& fileName, int& type)> askSaveFile;
+
+private:
+    [[nodiscard]] QTableView* focusedGrid(TDataFrame* frame) const;
+    void copy(QTableView* grid);
+    bool deleteArea(TDataFrame* frame);
+
+    QMainWindow* m_window;
+    ExplorerPanel* m_explorer;
+    std::function<TDataFrame*()> m_active;
+    std::unique_ptr<QPrinter> m_printer;
+    int m_lastType = 1;
+};
