@@ -1,0 +1,282 @@
+// The commands on the active result window: records, area, saving, printing, the view switch.
+#include "app/MainCommands.h"
+#include "app/MainForm.h"
+#include "common/TestSupport.h"
+#include "config/SavedConnections.h"
+#include "db/Connection.h"
+#include "db/ConnectionTree.h"
+#include "db/ExplorerCommands.h"
+#include "db/ExplorerPanel.h"
+#include "history/AutoLog.h"
+#include "workspace/DataFrame.h"
+#include "workspace/FrozenTableView.h"
+#include "workspace/GridPrinter.h"
+#include "workspace/ResultCommands.h"
+#include "workspace/ResultModel.h"
+
+#include <Qsci/qsciscintilla.h>
+#include <QAction>
+#include <QClipboard>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QListWidget>
+#include <QMimeData>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+class TestResultCommands : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void firstLastAndDelete();
+    void deleteOnEmptyResultAsksNothing();
+    void saveSelection_data();
+    void saveSelection();
+    void saveWithoutGridFocusWritesNothing();
+    void copyAndPaste();
+    void deleteArea();
+    void clearTable();
+    void refreshShowsEverythingAgain();
+    void viewSwitchFindsTheField();
+    void fieldNameAndPrint();
+
+private:
+    TMainFRM& w() { return *m_window; }
+    TDataFrame* frame() { return qobject_cast<TDataFrame*>(w().ActiveResultFrame()); }
+    void open(const QString& object);
+    QString query(const QString& sql);
+    std::unique_ptr<TempWorkFolder> m_folder;
+    std::unique_ptr<PromptRecorder> m_prompts;
+    std::unique_ptr<TMainFRM> m_window;
+    QString m_sqlite;
+};
+
+void TestResultCommands::init()
+{
+    m_folder = std::make_unique<TempWorkFolder>();
+    m_prompts = std::make_unique<PromptRecorder>();
+    m_sqlite = NewSqliteFile(m_folder->dataHome() + "/shop.db");
+    Connection c;
+    c.open(m_sqlite);
+    c.execute("CREATE TABLE people (id INTEGER PRIMARY KEY, name TEXT, city TEXT, qty INTEGER)");
+    c.execute("INSERT INTO people VALUES (1, 'Alice', 'Paris', 5), (2, 'bob', 'Dublin', 10), (3, '王小明', '北京', 7)");
+    c.execute("CREATE TABLE empty (id INTEGER PRIMARY KEY)");
+    AddConnection("Custom Connect", "shop", "", "", "", m_sqlite, "", "");
+    m_window = std::make_unique<TMainFRM>();
+    m_window->show();
+    open("people");
+}
+
+void TestResultCommands::cleanup()
+{
+    m_window.reset();
+    m_prompts.reset();
+    m_folder.reset();
+}
+
+void TestResultCommands::open(const QString& object)
+{
+    SelectConnectionNode(w().panels().explorer->TreeView1, "Custom Connect", "shop");
+    w().explorer().TreeView1DblClick();
+    QListWidget* list = w().panels().explorer->ListView1;
+    list->setCurrentItem(list->findItems(object, Qt::MatchExactly).value(0));
+    list->setFocus();
+    w().explorer().ListView1Click();
+    QVERIFY(frame());
+}
+
+QString TestResultCommands::query(const QString& sql)
+{
+    Connection c;
+    c.open(m_sqlite);
+    Dataset d;
+    d.open(c, sql);
+    QStringList rows;
+    for (qint64 r = 0; r < d.recordCount(); ++r) {
+        QStringList cells;
+        for (int f = 0; f < d.fieldCount(); ++f)
+            cells << (d.isNull(r, f) ? "<null>" : d.displayText(r, f));
+        rows << cells.join('|');
+    }
+    return rows.join(';');
+}
+
+void TestResultCommands::firstLastAndDelete()
+{
+    w().commands().get("LastRecordBut")->trigger();
+    QCOMPARE(frame()->ADODataSet1.recNo(), 3);
+    QCOMPARE(frame()->DBGridEh1->currentIndex().row(), 2);
+    w().commands().get("FirstRecordBut")->trigger();
+    QCOMPARE(frame()->ADODataSet1.recNo(), 1);
+    frame()->DBGridEh1->setCurrentIndex(frame()->model1->index(1, 0));
+    m_prompts->answers = {false, true};
+    w().commands().get("DelRecordBut")->trigger();
+    QCOMPARE(query("select count(*) from people"), QString("3"));
+    w().commands().get("DelRecordBut")->trigger();
+    QCOMPARE(m_prompts->texts(PromptKind::Confirm), QStringList({"确定删除当前记录吗？", "确定删除当前记录吗？"}));
+    QCOMPARE(query("select id from people order by id"), QString("1;3"));
+    QCOMPARE(frame()->model1->rowCount(), 2);
+}
+
+void TestResultCommands::deleteOnEmptyResultAsksNothing()
+{
+    open("empty");
+    w().commands().get("DelRecordBut")->trigger();
+    QVERIFY(m_prompts->prompts.isEmpty());
+}
+
+void TestResultCommands::saveSelection_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("text") << 1 << "area" << "area.txt";
+    QTest::newRow("csv, upper-case extension kept") << 2 << "area.CSV" << "area.CSV";
+    QTest::newRow("xls") << 5 << "area" << "area.xls";
+}
+
+void TestResultCommands::saveSelection()
+{
+    QFETCH(int, type);
+    QFETCH(QString, name);
+    QFETCH(QString, written);
+    QTemporaryDir dir;
+    w().results().askSaveFile = [&](QString& fileName, int& chosen) {
+        fileName = dir.filePath(name);
+        chosen = type;
+        return true;
+    };
+    // Two records, three columns.
+    FrozenTableView* grid = frame()->DBGridEh1;
+    grid->setFocus();
+    grid->selectionModel()->select(QItemSelection(frame()->model1->index(0, 1), frame()->model1->index(1, 3)),
+                                   QItemSelectionModel::ClearAndSelect);
+    w().commands().get("AreaSaveToBut")->trigger();
+    const QString path = dir.filePath(written);
+    QVERIFY2(QFile::exists(path), qPrintable(path));
+    if (type == 1)
+        QCOMPARE(QString::fromUtf8(ReadAll(path)), QString("name\tcity\tqty\r\nAlice\tParis\t5\r\nbob\tDublin\t10"));
+    if (type == 2)
+        QVERIFY(ReadAll(path).endsWith("\"bob\";\"Dublin\";\"10\""));
+    if (type == 5)
+        QVERIFY(ReadAll(path).startsWith("\xD0\xCF\x11\xE0"));
+}
+
+void TestResultCommands::saveWithoutGridFocusWritesNothing()
+{
+    QTemporaryDir dir;
+    w().results().askSaveFile = [&](QString& fileName, int& chosen) {
+        fileName = dir.filePath("nothing");
+        chosen = 1;
+        return true;
+    };
+    w().panels().SynEdit1->setFocus();
+    w().commands().get("AreaSaveToBut")->trigger();
+    QVERIFY(!QFile::exists(dir.filePath("nothing.txt")));
+}
+
+void TestResultCommands::copyAndPaste()
+{
+    FrozenTableView* grid = frame()->DBGridEh1;
+    grid->setFocus();
+    grid->selectionModel()->select(QItemSelection(frame()->model1->index(0, 1), frame()->model1->index(0, 2)),
+                                   QItemSelectionModel::ClearAndSelect);
+    w().commands().get("AreaCopyBut")->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString("name\tcity\r\nAlice\tParis"));
+    QVERIFY(QGuiApplication::clipboard()->mimeData()->hasFormat("text/rtf"));
+    QGuiApplication::clipboard()->setText("Zed\tZagreb\r\nYan\tYork\r\n");
+    grid->setCurrentIndex(frame()->model1->index(1, 1));
+    w().commands().get("AreaPasteBut")->trigger();
+    QCOMPARE(query("select name, city from people order by id"), QString("Alice|Paris;Zed|Zagreb;Yan|York"));
+    QCOMPARE(frame()->model1->index(2, 2).data().toString(), QString("York"));
+}
+
+void TestResultCommands::deleteArea()
+{
+    FrozenTableView* grid = frame()->DBGridEh1;
+    grid->setFocus();
+    // A rectangle is cleared after asking.
+    grid->selectionModel()->select(QItemSelection(frame()->model1->index(0, 2), frame()->model1->index(1, 2)),
+                                   QItemSelectionModel::ClearAndSelect);
+    m_prompts->answers = {true};
+    w().commands().get("AreaDelBut")->trigger();
+    QCOMPARE(query("select city from people order by id"), QString("<null>;<null>;北京"));
+    // Whole records are deleted after asking; Cancel keeps them.
+    grid->selectionModel()->select(QItemSelection(frame()->model1->index(0, 0), frame()->model1->index(1, 3)),
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_prompts->answers = {false, true};
+    w().commands().get("AreaDelBut")->trigger();
+    QCOMPARE(query("select count(*) from people"), QString("3"));
+    w().commands().get("AreaDelBut")->trigger();
+    QCOMPARE(query("select id from people"), QString("3"));
+    QCOMPARE(m_prompts->texts(PromptKind::Confirm).mid(1),
+             QStringList({"删除选中的全部记录吗？", "删除选中的全部记录吗？"}));
+}
+
+void TestResultCommands::clearTable()
+{
+    QListWidget* list = w().panels().explorer->ListView1;
+    list->setCurrentItem(list->findItems("people", Qt::MatchExactly).value(0));
+    m_prompts->answers = {true};
+    w().commands().get("ClearRecordBut")->trigger();
+    QCOMPARE(m_prompts->texts(PromptKind::Confirm), QStringList({"确定要清空数据吗？\r\r将执行以下命令：Delete From people"}));
+    QCOMPARE(m_prompts->texts(PromptKind::Info), QStringList({"清空完毕！"}));
+    QCOMPARE(query("select count(*) from people"), QString("0"));
+    QCOMPARE(frame()->model1->rowCount(), 0);   // the active result was refreshed
+    QVERIFY(ReadAll(DayFilePath(QDate::currentDate())).contains(">Delete From people</Item>"));
+}
+
+void TestResultCommands::refreshShowsEverythingAgain()
+{
+    frame()->ADODataSet1.setFilter("qty > 6");
+    frame()->ADODataSet1.setFiltered(true);
+    frame()->model1->reset();
+    QCOMPARE(frame()->model1->rowCount(), 2);
+    frame()->DBGridEh1->setFrozenColumns(2);
+    w().commands().get("UpdateDataBut")->trigger();
+    QCOMPARE(frame()->model1->rowCount(), 3);
+    QVERIFY(!frame()->ADODataSet1.filtered());
+    QCOMPARE(frame()->DBGridEh1->frozenColumns(), 0);
+}
+
+void TestResultCommands::viewSwitchFindsTheField()
+{
+    // The structure query reads SQL Server's system tables: stand-ins of the same names.
+    Connection c;
+    c.open(m_sqlite);
+    c.execute("CREATE TABLE SysObjects (Id INTEGER, Name TEXT, Xtype TEXT)");
+    c.execute("CREATE TABLE SysTypes (Name TEXT, XType INTEGER, UserType INTEGER)");
+    c.execute("CREATE TABLE SysColumns (Id INTEGER, Name TEXT, Length INTEGER, XType INTEGER, Colid INTEGER)");
+    c.execute("CREATE TABLE SysProperties (Id INTEGER, Smallid INTEGER, Value TEXT)");
+    c.execute("INSERT INTO SysObjects VALUES (7, 'people', 'u')");
+    c.execute("INSERT INTO SysTypes VALUES ('int', 56, 7), ('varchar', 167, 2)");
+    c.execute("INSERT INTO SysColumns VALUES (7, 'id', 4, 56, 1), (7, 'name', 40, 167, 2), (7, 'city', 40, 167, 3)");
+    open("people");
+    frame()->DBGridEh1->setCurrentIndex(frame()->model1->index(0, 2));
+    w().commands().get("QhViewBut")->trigger();
+    QVERIFY(!frame()->showsData());
+    QCOMPARE(frame()->model2->rowCount(), 3);
+    QCOMPARE(frame()->model2->index(frame()->DBGridEh2->currentIndex().row(), 0).data().toString(), QString("city"));
+    w().commands().get("QhViewBut")->trigger();
+    QVERIFY(frame()->showsData());
+}
+
+void TestResultCommands::fieldNameAndPrint()
+{
+    frame()->DBGridEh1->setCurrentIndex(frame()->model1->index(0, 3));
+    w().commands().get("FieldCopyNameBut")->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString("qty"));
+    QTemporaryDir dir;
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("grid.pdf"));
+    PrintGrid(&printer, frame()->DBGridEh1);
+    QVERIFY(QFileInfo(dir.filePath("grid.pdf")).size() > 1000);
+}
+
+QTEST_MAIN(TestResultCommands)
+#include "tst_resultcommands.moc"
