@@ -19,6 +19,8 @@
 #include "workspace/EditorText.h"
 #include "workspace/FieldListCommands.h"
 #include "workspace/ResultCommands.h"
+#include "history/HistoryTree.h"
+#include "history/UserLog.h"
 #include "workspace/BlobBinding.h"
 #include "workspace/BlobTool.h"
 #include "workspace/DataFrame.h"
@@ -99,6 +101,9 @@ TMainFRM::TMainFRM(QWidget* parent) : QMainWindow(parent)
     relabelStructureTitles = [this](const QString& a, const QString& b, const QString& c, const QString& d) {
         m_workspace->relabelStructureTitles({a, b, c, d});
     };
+    m_history = new HistoryCommands(m_panels.TreeView2, m_menus.N12, m_panels.SynEdit1, this);
+    FillHistoryTree = [this] { ::FillHistoryTree(m_panels.TreeView2); };
+    SaveUserLog = [](const QString& name, const QString& text) { return ::SaveUserLog(name, text); };
     OpenOptionsDialog = [this] {
         TOptionFRM options(this);
         options.exec();

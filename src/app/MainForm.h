@@ -13,6 +13,7 @@
 class BlobBinding;
 class ExplorerCommands;
 class FieldListCommands;
+class HistoryCommands;
 class ResultCommands;
 class Workspace;
 class MainCommands;
@@ -64,6 +65,7 @@ public:
     [[nodiscard]] Workspace& workspace() const { return *m_workspace; }
     [[nodiscard]] FieldListCommands& fieldList() const { return *m_fieldList; }
     [[nodiscard]] ResultCommands& results() const { return *m_results; }
+    [[nodiscard]] HistoryCommands& history() const { return *m_history; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -94,6 +96,7 @@ private:
     Workspace* m_workspace = nullptr;
     FieldListCommands* m_fieldList = nullptr;
     ResultCommands* m_results = nullptr;
+    HistoryCommands* m_history = nullptr;
     bool m_shown = false;
     bool m_startFailed = false;
     bool m_closeRefusedOnce = false;

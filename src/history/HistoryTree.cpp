@@ -1,0 +1,104 @@
+#include "history/HistoryTree.h"
+
+#include "app/ErrorHandler.h"
+#include "app/ImageList.h"
+#include "app/WorkFolder.h"
+#include "config/ConfigDocument.h"
+#include "history/SqlFileDialog.h"
+#include "history/UserLog.h"
+#include "lang/LanguageText.h"
+#include "lang/Prompts.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QTreeWidget>
+#include <QUrl>
+
+namespace {
+constexpr int kFileIdRole = Qt::UserRole;
+
+QTreeWidgetItem* Node(QTreeWidgetItem* parent, const QString& caption, int image)
+{
+    auto* node = new QTreeWidgetItem(parent, {caption});
+    node->setIcon(0, SharedImage(image));
+    return node;
+}
+
+QString Text(const char* key, const char* fallback)
+{
+    return GetLanguageText(QString::fromLatin1(key), QString::fromUtf8(fallback));
+}
+
+int Depth(const QTreeWidgetItem* node)
+{
+    int depth = 0;
+    for (const QTreeWidgetItem* p = node->parent(); p; p = p->parent())
+        ++depth;
+    return depth;
+}
+
+bool IsSavedLog(const QTreeWidget* tree, const QTreeWidgetItem* node)
+{
+    return node && node->parent() && !node->parent()->parent() && tree->indexOfTopLevelItem(node->parent()) == 1;
+}
+}   // namespace
+
+void FillHistoryTree(QTreeWidget* tree)
+{
+    tree->setUpdatesEnabled(false);
+    tree->clear();
+    const ConfigDocument doc = ConfigDocument::load();
+    const QDomElement autoLog = doc.select(ConfigPath().step(QStringLiteral("LogContents")).step(QStringLiteral("AutoLog")));
+    auto* top1 = new QTreeWidgetItem(tree, {Text("1035", "SQL运行日志")});
+    top1->setIcon(0, SharedImage(29));
+    const auto name = [](const QDomElement& e) { return e.attribute(QStringLiteral("Name")); };
+    for (QDomElement y = autoLog.firstChildElement(); !y.isNull(); y = y.nextSiblingElement()) {
+        QTreeWidgetItem* year = Node(top1, name(y) + u' ' + Text("0006", "年"), 18);
+        for (QDomElement m = y.firstChildElement(); !m.isNull(); m = m.nextSiblingElement()) {
+            QTreeWidgetItem* month = Node(year, name(m) + u' ' + Text("0007", "年"), 15);
+            for (QDomElement d = m.firstChildElement(); !d.isNull(); d = d.nextSiblingElement())
+                Node(month, name(d) + u' ' + Text("0008", "年"), 13);
+        }
+    }
+    auto* top2 = new QTreeWidgetItem(tree, {Text("1036", "用户保存SQL日志")});
+    top2->setIcon(0, SharedImage(29));
+    for (const UserLogEntry& log : ListUserLogs())
+        Node(top2, log.name, 13)->setData(0, kFileIdRole, log.fileId);
+    tree->setUpdatesEnabled(true);
+}
+
+HistoryCommands::HistoryCommands(QTreeWidget* tree, QAction* deleteEntry, QsciScintilla* editor, QObject* parent)
+    : QObject(parent), m_tree(tree), m_editor(editor)
+{
+    openFile = [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+    showDay = [this](const QString& dayFile) { ShowSqlFileManager(dayFile, m_editor, m_tree->window()); };
+    tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    connect(tree, &QTreeWidget::itemDoubleClicked, this, [this] { RunGuarded([this] { TreeView2DblClick(); }); });
+    connect(deleteEntry, &QAction::triggered, this, [this] { RunGuarded([this] { N12Click(); }); });
+}
+
+void HistoryCommands::TreeView2DblClick()
+{
+    const QTreeWidgetItem* node = m_tree->currentItem();
+    if (!node)
+        return;
+    if (Depth(node) == 3) {
+        const QString y = node->parent()->parent()->text(0).left(4);
+        const QString m = node->parent()->text(0).left(2);
+        const QString d = node->text(0).left(2);
+        showDay(WorkFolder() + QStringLiteral("/Qorvane_Log_") + y + m + d + QStringLiteral(".xml"));
+    } else if (IsSavedLog(m_tree, node)) {
+        openFile(UserLogPath(node->data(0, kFileIdRole).toString()));
+    }
+}
+
+void HistoryCommands::N12Click()
+{
+    QTreeWidgetItem* node = m_tree->currentItem();
+    if (!IsSavedLog(m_tree, node))
+        return;
+    if (!AskConfirm(Text("1017", "确定删除当前日志吗？")))
+        return;
+    DeleteUserLog(node->text(0));
+    delete node;
+}

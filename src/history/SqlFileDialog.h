@@ -1,0 +1,29 @@
+#pragma once
+// TSqlFileFRM: the statements of one day of the automatic log, with their times; the chosen
+// one goes to the top of the SQL editor.
+#include <QDialog>
+
+class QPushButton;
+class QTreeWidget;
+class QsciScintilla;
+
+class TSqlFileFRM : public QDialog {
+    Q_OBJECT
+public:
+    TSqlFileFRM(QsciScintilla* editor, QWidget* parent = nullptr);
+
+    void fill(const QString& dayFile);
+    void done(int result) override;   // FormCloseQuery
+
+    QTreeWidget* ListView1;
+    QPushButton* BitBtn1;
+    QPushButton* BitBtn2;
+
+protected:
+    void showEvent(QShowEvent* event) override;   // FormShow
+
+private:
+    QsciScintilla* m_editor;
+};
+
+void ShowSqlFileManager(const QString& dayFile, QsciScintilla* editor, QWidget* parent);
