@@ -1,0 +1,203 @@
+// Saved SQL logs, the history tree and the SQL file manager.
+#include "app/MainCommands.h"
+#include "app/MainForm.h"
+#include "common/TestSupport.h"
+#include "config/ConfigDocument.h"
+#include "config/Settings.h"
+#include "history/AutoLog.h"
+#include "history/HistoryTree.h"
+#include "history/SqlFileDialog.h"
+#include "history/UserLog.h"
+
+#include <Qsci/qsciscintilla.h>
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace {
+QStringList Captions(const QTreeWidgetItem* node)
+{
+    QStringList out;
+    for (int i = 0; i < node->childCount(); ++i)
+        out << node->child(i)->text(0);
+    return out;
+}
+}   // namespace
+
+class TestHistory : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void saveAndDelete();
+    void sameSecondGetsItsOwnFile();
+    void treeShowsBothLogs();
+    void treeActions();
+    void fileManager();
+
+private:
+    std::unique_ptr<TempWorkFolder> m_folder;
+    std::unique_ptr<PromptRecorder> m_prompts;
+};
+
+void TestHistory::init()
+{
+    m_folder = std::make_unique<TempWorkFolder>();
+    m_prompts = std::make_unique<PromptRecorder>();
+}
+
+void TestHistory::cleanup()
+{
+    m_prompts.reset();
+    m_folder.reset();
+}
+
+void TestHistory::saveAndDelete()
+{
+    const QDateTime at(QDate(2009, 3, 9), QTime(8, 5, 1));
+    QVERIFY(SaveUserLog("mine", "select 1\nselect 2\r\nselect 3", at));
+    QCOMPARE(ReadAll(m_folder->path("Qorvane_ULog_20090309080501.txt")), QByteArray("select 1\r\nselect 2\r\nselect 3\r\n"));
+    const QDomElement item = ConfigDocument::load().select("LogContents/UserLog/Item"_path);
+    QCOMPARE(item.attribute("Name"), QString("mine"));
+    QCOMPARE(item.attribute("FileID"), QString("20090309080501"));
+    QVERIFY(ReadAll(m_folder->path("option.xml")).contains("<Item Name=\"mine\" FileID=\"20090309080501\"/>"));
+
+    const QByteArray before = ReadAll(m_folder->path("option.xml"));
+    QVERIFY(!SaveUserLog("mine", "other", at.addSecs(60)));
+    QCOMPARE(m_prompts->texts(PromptKind::Info), QStringList({"模板已经存在！"}));
+    QCOMPARE(ReadAll(m_folder->path("option.xml")), before);
+
+    QVERIFY(SaveUserLog("say \"hi\" / there", "", at.addSecs(120)));   // quotes and slashes in a name
+    QCOMPARE(ReadAll(m_folder->path("Qorvane_ULog_20090309080701.txt")), QByteArray());
+    QVERIFY(SaveUserLog("third", "x", at.addSecs(180)));
+    DeleteUserLog("say \"hi\" / there");
+    QVERIFY(!QFile::exists(m_folder->path("Qorvane_ULog_20090309080701.txt")));
+    QStringList names;
+    for (const UserLogEntry& e : ListUserLogs())
+        names << e.name;
+    QCOMPARE(names, QStringList({"mine", "third"}));
+    QFile::remove(m_folder->path("Qorvane_ULog_20090309080501.txt"));
+    DeleteUserLog("mine");   // the file is gone already: the entry goes all the same
+    QCOMPARE(ListUserLogs().size(), 1);
+}
+
+void TestHistory::sameSecondGetsItsOwnFile()
+{
+    const QDateTime at(QDate(2009, 3, 9), QTime(8, 5, 1));
+    QVERIFY(SaveUserLog("a", "first", at));
+    QVERIFY(SaveUserLog("b", "second", at));
+    const QList<UserLogEntry> logs = ListUserLogs();
+    QVERIFY(logs[0].fileId != logs[1].fileId);
+    QCOMPARE(ReadAll(UserLogPath(logs[0].fileId)), QByteArray("first\r\n"));
+    QCOMPARE(ReadAll(UserLogPath(logs[1].fileId)), QByteArray("second\r\n"));
+}
+
+void TestHistory::treeShowsBothLogs()
+{
+    QTreeWidget tree;
+    FillHistoryTree(&tree);
+    QCOMPARE(tree.topLevelItemCount(), 2);
+    QCOMPARE(tree.topLevelItem(0)->text(0), QString("SQL运行日志"));
+    QCOMPARE(tree.topLevelItem(0)->childCount(), 0);
+    QCOMPARE(tree.topLevelItem(1)->text(0), QString("用户保存SQL日志"));
+    AppendAutoLog("select 1", QDateTime(QDate(2009, 3, 9), QTime(8, 0)));
+    QVERIFY(SaveUserLog("mine", "select 1"));
+    FillHistoryTree(&tree);
+    const QTreeWidgetItem* year = tree.topLevelItem(0)->child(0);
+    QCOMPARE(year->text(0), QString("2009 年"));
+    QCOMPARE(year->child(0)->text(0), QString("03 月"));
+    QCOMPARE(year->child(0)->child(0)->text(0), QString("09 日"));
+    QCOMPARE(Captions(tree.topLevelItem(1)), QStringList({"mine"}));
+    SetLanguage("English");
+    FillHistoryTree(&tree);
+    QCOMPARE(tree.topLevelItem(0)->child(0)->child(0)->child(0)->text(0), QString("09 date"));
+    QCOMPARE(tree.topLevelItem(1)->text(0), QString("Users save SQL Log"));
+}
+
+void TestHistory::treeActions()
+{
+    AppendAutoLog("select 1", QDateTime(QDate(2009, 3, 9), QTime(8, 0)));
+    QVERIFY(SaveUserLog("mine", "select 1"));
+    QVERIFY(SaveUserLog("yours", "select 2", QDateTime::currentDateTime().addSecs(5)));
+    TMainFRM w;
+    w.show();
+    QTreeWidget* tree = w.panels().TreeView2;
+    QCOMPARE(Captions(tree->topLevelItem(1)), QStringList({"mine", "yours"}));
+    QStringList opened, days;
+    w.history().openFile = [&](const QString& path) { opened << path; };
+    w.history().showDay = [&](const QString& path) { days << path; };
+    tree->setCurrentItem(tree->topLevelItem(0)->child(0)->child(0)->child(0));
+    w.history().TreeView2DblClick();
+    QCOMPARE(days, QStringList({m_folder->path("Qorvane_Log_20090309.xml")}));
+    tree->setCurrentItem(tree->topLevelItem(0)->child(0));   // a year: nothing
+    w.history().TreeView2DblClick();
+    tree->setCurrentItem(tree->topLevelItem(1)->child(0));
+    w.history().TreeView2DblClick();
+    QCOMPARE(opened, QStringList({UserLogPath(ListUserLogs().front().fileId)}));
+    QCOMPARE(days.size(), 1);
+
+    m_prompts->answers = {false, true};
+    w.menus().N12->trigger();
+    QCOMPARE(tree->topLevelItem(1)->childCount(), 2);
+    w.menus().N12->trigger();
+    QCOMPARE(Captions(tree->topLevelItem(1)), QStringList({"yours"}));
+    QCOMPARE(ListUserLogs().size(), 1);
+
+    // Saving from the editor refreshes the tree.
+    w.panels().SynEdit1->setText("select 42");
+    QTimer::singleShot(0, [] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        QVERIFY(dialog);
+        dialog->findChild<QLineEdit*>("Edit1")->setText("answer");
+        dialog->findChild<QPushButton*>("BitBtn1")->click();
+    });
+    w.commands().get("SaveSQLBut")->trigger();
+    QCOMPARE(Captions(tree->topLevelItem(1)), QStringList({"yours", "answer"}));
+}
+
+void TestHistory::fileManager()
+{
+    SetAutoLogClock([] { return QTime(10, 0, 1); });
+    const QDateTime day(QDate(2009, 3, 9), QTime(8, 0));
+    AppendAutoLog("select 1", day);
+    AppendAutoLog("select *\r\nfrom t\r\nwhere a < 3", day);
+    AppendAutoLog("select 3", day);
+    SetAutoLogClock({});
+    QsciScintilla editor;
+    editor.setText("select 'mine'");
+    TSqlFileFRM dialog(&editor);
+    dialog.fill(DayFilePath(day.date()));
+    QCOMPARE(dialog.ListView1->topLevelItemCount(), 3);
+    QCOMPARE(dialog.ListView1->topLevelItem(1)->text(0), QString("10:00:01"));
+    dialog.show();
+    dialog.BitBtn1->click();   // nothing selected
+    QCOMPARE(m_prompts->texts(PromptKind::Warning), QStringList({"请选择一个有效的项目！"}));
+    QVERIFY(dialog.isVisible());
+    dialog.ListView1->topLevelItem(1)->setSelected(true);
+    m_prompts->answers = {true};
+    dialog.BitBtn1->click();
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(editor.text(), QString("select *\r\nfrom t\r\nwhere a < 3\r\nselect 'mine'"));
+
+    // Cancel never changes the editor; a missing day file gives an empty list.
+    TSqlFileFRM empty(&editor);
+    empty.fill(m_folder->path("Qorvane_Log_20000101.xml"));
+    QCOMPARE(empty.ListView1->topLevelItemCount(), 0);
+    empty.show();
+    empty.BitBtn2->click();
+    QCOMPARE(editor.text(), QString("select *\r\nfrom t\r\nwhere a < 3\r\nselect 'mine'"));
+
+    SetLanguage("English");
+    TSqlFileFRM english(&editor);
+    english.show();
+    QCOMPARE(english.windowTitle(), QString("SQL File Manager"));
+    QCOMPARE(english.ListView1->headerItem()->text(0), QString("Time"));
+}
+
+QTEST_MAIN(TestHistory)
+#include "tst_history.moc"
