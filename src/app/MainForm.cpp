@@ -21,6 +21,7 @@
 #include "workspace/ResultCommands.h"
 #include "history/HistoryTree.h"
 #include "history/UserLog.h"
+#include "tools/BcpToolDialog.h"
 #include "workspace/BlobBinding.h"
 #include "workspace/BlobTool.h"
 #include "workspace/DataFrame.h"
@@ -104,6 +105,10 @@ TMainFRM::TMainFRM(QWidget* parent) : QMainWindow(parent)
     m_history = new HistoryCommands(m_panels.TreeView2, m_menus.N12, m_panels.SynEdit1, this);
     FillHistoryTree = [this] { ::FillHistoryTree(m_panels.TreeView2); };
     SaveUserLog = [](const QString& name, const QString& text) { return ::SaveUserLog(name, text); };
+    OpenBulkExportDialog = [this] {
+        TBcpToolFRM tool(this);
+        tool.exec();
+    };
     OpenOptionsDialog = [this] {
         TOptionFRM options(this);
         options.exec();
