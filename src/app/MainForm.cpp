@@ -22,6 +22,7 @@
 #include "history/HistoryTree.h"
 #include "history/UserLog.h"
 #include "tools/BcpToolDialog.h"
+#include "tools/EtlFrame.h"
 #include "workspace/BlobBinding.h"
 #include "workspace/BlobTool.h"
 #include "workspace/DataFrame.h"
@@ -141,7 +142,17 @@ void TMainFRM::connectCommands()
         {"InputSQLBut", m_panels.dxDockPanel3}, {"OutSQLBut", m_panels.dxDockPanel2},
         {"SQLFileBut", m_panels.dxDockPanel6}, {"FieldListBut", m_panels.dxDockPanel7}};
     for (const auto& [name, panel] : shows)
-        on(name, [panel] { MainPanels::ShowPanel(panel); });
+        on(name, [this, panel] {
+            // The lower panels live in their tab container, which the ETL panel may have hidden.
+            if (m_panels.dxTabContainerDockSite1->isAncestorOf(panel))
+                m_panels.dxTabContainerDockSite1->show();
+            MainPanels::ShowPanel(panel);
+        });
+    // ETL1Activate: the ETL panel gets the room of the lower tab container.
+    connect(m_panels.ETL1, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+        if (visible && m_shown)
+            m_panels.dxTabContainerDockSite1->hide();
+    });
     on("AboutBut", [this] {
         TAboutBoxFRM about(this);
         about.exec();
@@ -310,7 +321,11 @@ QWidget* TMainFRM::ActiveResultFrame() const
     return activeResultFrameHook ? activeResultFrameHook() : nullptr;
 }
 
-void TMainFRM::FillEtlStateTree() {}
+void TMainFRM::FillEtlStateTree()
+{
+    if (auto* frame = m_panels.ETL1->findChild<TETLFrame*>(QStringLiteral("ETLFrame")))
+        frame->FillEtlStateTree();
+}
 
 void TMainFRM::RefreshTrees()
 {

@@ -4,6 +4,7 @@
 #include "app/VerticalTab.h"
 #include "app/WelcomePage.h"
 #include "db/ExplorerPanel.h"
+#include "tools/EtlFrame.h"
 #include "workspace/BlobTool.h"
 #include "workspace/FieldListPanel.h"
 #include "workspace/SqlEditor.h"
@@ -76,7 +77,8 @@ MainPanels BuildMainPanels(QMainWindow* window, const MainCommands& commands)
     p.WebBrowser1 = new WelcomeBrowser;
     p.dxDockPanel4 = NewPanel("dxDockPanel4", "欢迎", p.WebBrowser1, work);
     p.dxDockPanel5 = NewPanel("dxDockPanel5", "帮助", new QWidget, work);
-    p.ETL1 = NewPanel("ETL1", "ETL 工具", new QWidget, work);
+    p.etlFrame = new TETLFrame;
+    p.ETL1 = NewPanel("ETL1", "ETL 工具", p.etlFrame, work);
     for (QDockWidget* d : {p.dxDockPanel4, p.dxDockPanel5, p.ETL1}) {
         d->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
         work->addDockWidget(Qt::TopDockWidgetArea, d);

@@ -7,6 +7,7 @@
 class BlobTool;
 class ExplorerPanel;
 class FieldListPanel;
+class TETLFrame;
 class MainCommands;
 class QDockWidget;
 class QListWidget;
@@ -38,6 +39,7 @@ struct MainPanels {
     QTreeWidget* TreeView2 = nullptr;
     QListWidget* CheckListBox1 = nullptr;
     FieldListPanel* fieldPanel = nullptr;
+    TETLFrame* etlFrame = nullptr;
 
     // Makes a panel visible in its docking place and brings it to the front.
     static void ShowPanel(QDockWidget* panel);

@@ -1,0 +1,39 @@
+#pragma once
+// TFieldMappingFRM: the fields of a transfer's source and target side by side, with a line for
+// each link between them; the user can remove links (nothing is written back).
+#include "tools/FieldLinks.h"
+
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+class QTabWidget;
+class QTableWidget;
+class QWidget;
+class TETLConnection;
+
+class TFieldMappingFRM : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFieldMappingFRM(QWidget* parent = nullptr);
+
+    void FillFieldGrids(const TETLConnection& connection);
+    void BuildFieldLinks(const TETLConnection& connection);
+    void ClearSelectedLink();
+    [[nodiscard]] const FieldLinks& links() const { return m_links; }
+
+    QWidget *Panel1, *Panel2, *Panel3;
+    QTableWidget *StringGrid1, *StringGrid2, *StringGrid3, *StringGrid4;
+    QTabWidget* PageControl1;
+    QPushButton* Button1;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;    // FormPaint
+    void resizeEvent(QResizeEvent* event) override;  // FormResize
+
+private:
+    [[nodiscard]] static QStringList Column(const QTableWidget* grid, int column);
+    FieldLinks m_links;
+};
+
+void ShowFieldMapping(const TETLConnection& connection, QWidget* parent);

@@ -1,0 +1,131 @@
+// The ETL panel, its object model and the field mapping view.
+#include "app/MainForm.h"
+#include "common/TestSupport.h"
+#include "tools/EtlFrame.h"
+#include "tools/EtlObjects.h"
+#include "tools/FieldLinks.h"
+#include "tools/FieldMappingDialog.h"
+
+#include <QDockWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+class TestEtl : public QObject {
+    Q_OBJECT
+private slots:
+    void mappingsSortEntries();
+    void connectionSharesTargetFields();
+    void demonstrationLinks();
+    void removingLinks();
+    void mappingWindow();
+    void panelAtStart();
+};
+
+void TestEtl::mappingsSortEntries()
+{
+    TETLObject source, target;
+    target.TableName = "b";
+    TETLMappings m(source, target);
+    m.Add("t1", "s1", "");
+    m.Add("t2", "s2", " \t ");
+    m.Add("t3", "s3", "upper(s3)");
+    QCOMPARE(m.Count(), 3);
+    QCOMPARE(m.DirectCount(), 2);
+    QCOMPARE(int(m.ExpressionItems.size()), 1);
+    QCOMPARE(m.DirectItem(1).TargetField, QString("t2"));
+    QCOMPARE(m.ExpressionItems.front()->SourceField, QString("s3"));
+    QCOMPARE(m.ExpressionItems.front(), m.AllItems[2]);   // the same entry in both lists
+    QCOMPARE(m.TargetFieldNames, QStringList({"t1", "t2", "t3"}));
+    QCOMPARE(m.SourceFieldNames, QStringList({"s1", "s2", "s3"}));
+    QVERIFY_THROWS_EXCEPTION(std::out_of_range, (void)m.DirectItem(2));
+}
+
+void TestEtl::connectionSharesTargetFields()
+{
+    const auto c = DemonstrationConnection();
+    QCOMPARE(c->FieldMappings.Name, QString("b"));
+    QCOMPARE(c->LinkMappings.Name, QString("b"));
+    QCOMPARE(c->FieldMappings.TargetObjectFields, c->Target->ObjectFields);
+    QCOMPARE(*c->Target->ObjectFields, QStringList({"Id"}));
+    QCOMPARE(c->Number, 100);
+    QCOMPARE(c->Source->TypeCode, 2);
+}
+
+void TestEtl::demonstrationLinks()
+{
+    const auto c = DemonstrationConnection();
+    FieldLinks links;
+    const QStringList names = {"", "Id", "Code", "Name"};
+    links.build(c->LinkMappings, names, names);
+    QCOMPARE(links.count(), 2);
+    QCOMPARE(FieldLinks::LinkLine(links.link(0).first, links.link(0).second), QLine(203, 113, 312, 94));
+    QCOMPARE(FieldLinks::LinkLine(links.link(1).first, links.link(1).second), QLine(203, 94, 312, 113));
+    QCOMPARE(FieldLinks::FindRow(names, ""), -1);
+}
+
+void TestEtl::removingLinks()
+{
+    TETLObject source, target;
+    TETLMappings m(source, target);
+    m.Add("Code", "Name", "");
+    m.Add("Code", "Name", "");
+    m.Add("Nowhere", "Name", "");   // a name the grids do not hold: no link
+    FieldLinks links;
+    const QStringList names = {"", "Id", "Code", "Name"};
+    links.build(m, names, names);
+    QCOMPARE(links.count(), 2);
+    QVERIFY(links.remove(2, 1));
+    QCOMPARE(links.count(), 1);
+    QVERIFY(links.remove(2, 1));
+    QVERIFY(!links.remove(2, 1));
+}
+
+void TestEtl::mappingWindow()
+{
+    const auto c = DemonstrationConnection();
+    TFieldMappingFRM window;
+    window.FillFieldGrids(*c);
+    window.BuildFieldLinks(*c);
+    QCOMPARE(window.StringGrid1->rowCount(), 3);
+    QCOMPARE(window.StringGrid1->item(2, 0)->text(), QString("Name"));
+    QCOMPARE(window.StringGrid2->item(1, 1)->text(), QString("Code"));
+    QCOMPARE(window.links().count(), 2);
+    window.StringGrid1->setCurrentCell(2, 0);   // Name
+    window.StringGrid2->setCurrentCell(1, 1);   // Code
+    window.Button1->click();
+    QCOMPARE(window.links().count(), 1);
+    window.Button1->click();
+    QCOMPARE(window.links().count(), 1);
+    QCOMPARE(window.PageControl1->tabText(window.PageControl1->currentIndex()), QString("目标字段"));
+    window.setWindowState(Qt::WindowNoState);
+    window.resize(940, 564);
+    window.show();
+    QTRY_COMPARE(window.Panel2->height(), window.frameGeometry().height() - 208 - 41 - 100);
+}
+
+void TestEtl::panelAtStart()
+{
+    TempWorkFolder folder;
+    TMainFRM w;
+    w.show();
+    QVERIFY(!w.panels().ETL1->isVisible());
+    auto* frame = w.panels().ETL1->findChild<TETLFrame*>("ETLFrame");
+    QVERIFY(frame);
+    QTreeWidgetItem* top = frame->ETLTreeView->topLevelItem(0);
+    QCOMPARE(top->text(0), QString("工作状态"));
+    QVERIFY(top->isExpanded());
+    QStringList states;
+    for (int i = 0; i < top->childCount(); ++i)
+        states << top->child(i)->text(0);
+    QCOMPARE(states, QStringList({"运行", "等待", "完成", "停止", "错误"}));
+    QCOMPARE(frame->PageControl1->tabText(frame->PageControl1->currentIndex()), QString("错误数据"));
+    QCOMPARE(frame->ListView3->topLevelItemCount(), 4);
+    frame->ToolButton2Click();
+    QCOMPARE(frame->ETLTreeView->topLevelItemCount(), 1);
+}
+
+QTEST_MAIN(TestEtl)
+#include "tst_etl.moc"
