@@ -15,7 +15,7 @@ RUNS=${RUNS:-5}
 bash scripts/build.sh >/dev/null
 BENCH=build/bench/dataset_bench
 DATA=build/bench/bench-$ROWS.db
-[ -f "$DATA" ] || sh ../shared/tools/make-bench-db.sh "$ROWS" "$DATA" >/dev/null
+[ -f "$DATA" ] || sh bench/make-bench-db.sh "$ROWS" "$DATA" >/dev/null
 
 CS="Driver=SQLite3;Database=$PWD/$DATA;"
 SQL="SELECT * FROM orders"
