@@ -278,6 +278,10 @@ void TDataFrame::currentChanged(int previousRow)
         model1->leaveRecord(previousRow);
     if (current.isValid() && ADODataSet1.isOpen() && ADODataSet1.state() == Dataset::State::Browse)
         ADODataSet1.moveTo(current.row());
+    // The record indicator follows the current record.
+    const int a = std::max(0, std::min(previousRow, current.row())), b = std::max(previousRow, current.row());
+    if (model1->rowCount() > 0 && b >= 0)
+        emit model1->headerDataChanged(Qt::Vertical, a, std::min(b, model1->rowCount() - 1));
     DBGridEh1CellClick();
 }
 
