@@ -4,5 +4,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
 sample=$(bash scripts/make-sample-db.sh)
-echo "Sample database: connect with \"Custom Connect\" and the string  Driver=SQLite3;Database=$sample"
-exec ./build/src/kestrine
+echo "Sample database $sample: it appears as \"Sample shop\" under \"Custom Connect\" in the explorer."
+KESTRINE_SAMPLE_DB="$PWD/$sample" exec ./build/src/kestrine

@@ -4,6 +4,7 @@
 #include "app/KeyRouting.h"
 #include "app/MainCommands.h"
 #include "app/MainStatusBar.h"
+#include "app/SampleConnection.h"
 #include "app/StartupFiles.h"
 #include "app/WelcomePage.h"
 #include "app/WindowLooks.h"
@@ -215,6 +216,7 @@ void TMainFRM::FormShow()
     // window unprepared.
     RunGuarded([this] { warnAboutUnusableConfig(); });
     RunGuarded([] { EnsureConfigFile(false); });
+    RunGuarded([] { AddSampleConnection(); });
     RunGuarded([this] { FillEtlStateTree(); });
     RunGuarded([this] { ApplyLanguage(GetLanguage()); });
     RunGuarded([this] { RefreshTrees(); });

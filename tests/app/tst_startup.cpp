@@ -5,6 +5,7 @@
 #include "app/SplashWindow.h"
 #include "app/WorkFolder.h"
 #include "common/TestSupport.h"
+#include "config/SavedConnections.h"
 #include "config/Settings.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -28,6 +29,7 @@ private slots:
     void unreadableScratchDoesNotStopStartup();
     void progressBarFollowsStatusBar();
     void splashShowsItsPicture();
+    void sampleConnectionIsAddedOnce();
 };
 
 namespace {
@@ -206,6 +208,21 @@ void TestStartup::splashShowsItsPicture()
     const QImage picture(":/images/splash.jpg");
     QVERIFY(!picture.isNull());
     QCOMPARE(shown.pixel(200, 300), picture.pixel(200, 300));
+}
+
+void TestStartup::sampleConnectionIsAddedOnce()
+{
+    TempWorkFolder folder(false);
+    const QString sample = NewSqliteFile(folder.dataHome() + "/sample.db").section('=', 2).section(';', 0, 0);
+    qputenv("KESTRINE_SAMPLE_DB", sample.toUtf8());
+    for (int run = 0; run < 2; ++run) {
+        Run start;
+    }
+    qunsetenv("KESTRINE_SAMPLE_DB");
+    const QList<ConnectionInfoPtr> custom = ListConnections("Custom Connect");
+    QCOMPARE(custom.size(), 1);
+    QCOMPARE(custom.front()->Name, QString("Sample shop"));
+    QCOMPARE(custom.front()->DbName, "Driver=SQLite3;Database=" + sample);
 }
 
 QTEST_MAIN(TestStartup)
