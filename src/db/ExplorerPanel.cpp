@@ -42,7 +42,7 @@ ExplorerPanel::ExplorerPanel(const MainCommands& commands, QWidget* parent)
     Splitter1->addWidget(TreeView1);
     Splitter1->addWidget(ListView1);
     Splitter1->setChildrenCollapsible(false);
-    Splitter1->setSizes({200, 400});
+    Splitter1->setSizes({236, 400});   // the twelve database types without scrolling
 
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->addItems({QStringLiteral("数据表"), QStringLiteral("视图"), QStringLiteral("系统表"),
