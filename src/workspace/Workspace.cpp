@@ -1,5 +1,6 @@
 #include "workspace/Workspace.h"
 
+#include "app/AppError.h"
 #include "app/ErrorHandler.h"
 #include "db/ConnectionTree.h"
 #include "db/ExplorerPanel.h"
@@ -26,6 +27,16 @@ bool Within(const QWidget* ancestor, const QWidget* w)
 QString ConnectionStringOf(const TConnectionInfo& info)
 {
     return ResolveConnectionString(info.ConnectionString, info);
+}
+
+// Opens the window's connection; without one to gather, says how to choose one.
+void OpenWindowConnection(TDataFrame* frame, const QString& connectionString)
+{
+    if (IsBlank(connectionString))
+        throw AppError(OwnText("No connection to run this on. Select a saved connection (or one of its objects) in "
+                               "the database explorer, then run the statement again.",
+                               "没有可用的连接。请先在数据库资源管理器中选中一个连接（或它的对象），再执行语句。"));
+    frame->openConnection(connectionString);
 }
 }   // namespace
 
@@ -86,8 +97,16 @@ Workspace::Gathered Workspace::gather(bool newWindow) const
         g = {ConnectionStringOf(*info), info->DBaseType, info->Name};
         return true;
     };
+    const TDataFrame* active = ActiveResultFrame();
     if (Within(list, focus)) {
         fromItem();
+    } else if (active && Within(active, focus)) {
+        // Working in the active result: its own connection.
+        g.connectionString = active->connectionString();
+        if (newWindow) {
+            g.type = active->DBaseType;
+            g.name = active->ConnectionName;
+        }
     } else if (Within(m_parts.editor, focus)) {
         if (const TDataFrame* frame = ActiveResultFrame()) {
             g.connectionString = frame->connectionString();
@@ -121,7 +140,7 @@ void Workspace::OpenInResultWindow(bool newWindow, const QString& sql, const QSt
             frame->DBaseType = g.type;
             frame->ConnectionName = g.name;
         }
-        frame->openConnection(g.connectionString);
+        OpenWindowConnection(frame, g.connectionString);
         frame->openResult(sql);
         if (!objectName.isEmpty())
             frame->LoadFieldStructure(objectName);
@@ -151,7 +170,7 @@ void Workspace::OpenInResultWindow(bool newWindow, const QString& sql, const QSt
     tab->raise();
     m_active = tab;
     try {
-        frame->openConnection(g.connectionString);
+        OpenWindowConnection(frame, g.connectionString);
         frame->openResult(sql);
         if (!objectName.isEmpty())
             frame->LoadFieldStructure(objectName);

@@ -167,6 +167,7 @@ void TestWorkspace::connectionGathering_data()
     QTest::newRow("editor, tree node") << "editor" << false << "node" << true;
     QTest::newRow("editor, nothing") << "editor" << false << "none" << false;
     QTest::newRow("other control") << "other" << false << "item" << false;
+    QTest::newRow("the active result's grid") << "grid" << true << "none" << true;
 }
 
 void TestWorkspace::connectionGathering()
@@ -197,6 +198,8 @@ void TestWorkspace::connectionGathering()
         list()->setFocus();
     else if (focus == "editor")
         editor()->setFocus();
+    else if (focus == "grid")
+        active()->DBGridEh1->setFocus();
     else
         w().panels().explorer->ComboBox1->setFocus();
     RunGuarded([&] { w().workspace().OpenInResultWindow(true, "select count(*) from customers", QString()); });
