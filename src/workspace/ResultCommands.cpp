@@ -38,6 +38,18 @@ QString Lang(const char* key, const char* fallback)
     return GetLanguageText(QString::fromLatin1(key), QString::fromUtf8(fallback));
 }
 
+// Printing a very large result takes long and many pages: the user decides first.
+bool ConfirmLargePrint(const TDataFrame* frame)
+{
+    const int rows = frame->model1->rowCount();
+    if (rows <= 10'000)
+        return true;
+    return AskConfirm(OwnText("The result has %1 records, about %2 pages. Print all of them?",
+                              "结果共有 %1 条记录，约 %2 页。要全部打印吗？")
+                          .arg(rows)
+                          .arg(rows / 50 + 1));
+}
+
 bool Within(const QWidget* ancestor, const QWidget* w)
 {
     return w && (w == ancestor || ancestor->isAncestorOf(w));
@@ -296,6 +308,8 @@ void ResultCommands::PrintPreviewBut()
     TDataFrame* frame = m_active();
     if (!frame)
         return;
+    if (!ConfirmLargePrint(frame))
+        return;
     if (!m_printer)
         m_printer = std::make_unique<QPrinter>();
     QPrintPreviewDialog preview(m_printer.get(), m_window);
@@ -308,6 +322,8 @@ void ResultCommands::PrintBut()
 {
     TDataFrame* frame = m_active();
     if (!frame)
+        return;
+    if (!ConfirmLargePrint(frame))
         return;
     if (!m_printer)
         m_printer = std::make_unique<QPrinter>();
