@@ -1,8 +1,8 @@
 #include "app/CommandTable.h"
 
-const std::vector<CommandSpec>& CommandTable()
+const std::vector<CommandEntry>& CommandTable()
 {
-    static const std::vector<CommandSpec> table = {
+    static const std::vector<CommandEntry> table = {
         {"UpdateTreeInfoBut", "刷新所有连接", "", 1, 14},
         {"DeleteConnectionBut", "删除当前连接", "", 1, 4},
         {"EditConnectionBut", "修改连接属性", "", 1, 22},
@@ -72,9 +72,9 @@ const std::vector<CommandSpec>& CommandTable()
     return table;
 }
 
-const CommandSpec* FindCommand(const QString& name)
+const CommandEntry* FindCommand(const QString& name)
 {
-    for (const CommandSpec& c : CommandTable())
+    for (const CommandEntry& c : CommandTable())
         if (name == QLatin1String(c.name))
             return &c;
     return nullptr;

@@ -5,7 +5,7 @@
 #include <QString>
 #include <vector>
 
-struct CommandSpec {
+struct CommandEntry {
     const char* name;
     const char* caption;    // UTF-8
     const char* shortcut;   // portable key text ("Ctrl+Return"), "" for none
@@ -13,8 +13,8 @@ struct CommandSpec {
     int image;              // index into the shared image list, -1 for none
 };
 
-[[nodiscard]] const std::vector<CommandSpec>& CommandTable();
-[[nodiscard]] const CommandSpec* FindCommand(const QString& name);
+[[nodiscard]] const std::vector<CommandEntry>& CommandTable();
+[[nodiscard]] const CommandEntry* FindCommand(const QString& name);
 
 // The twelve database types of the new-connection entries, in menu order.
 [[nodiscard]] const std::vector<const char*>& NewConnectionTypes();

@@ -11,17 +11,17 @@
 MainCommands::MainCommands(QWidget* owner) : QObject(owner), m_styles(new QActionGroup(this))
 {
     m_styles->setExclusive(true);
-    for (const CommandSpec& spec : CommandTable()) {
-        auto* action = new QAction(QString::fromUtf8(spec.caption), owner);
-        const QString name = QString::fromLatin1(spec.name);
+    for (const CommandEntry& entry : CommandTable()) {
+        auto* action = new QAction(QString::fromUtf8(entry.caption), owner);
+        const QString name = QString::fromLatin1(entry.name);
         action->setObjectName(name);
         // Hints keep the designed caption in every language.
-        action->setToolTip(QString::fromUtf8(spec.caption).remove(u'&'));
+        action->setToolTip(QString::fromUtf8(entry.caption).remove(u'&'));
         action->setStatusTip(action->toolTip());
-        if (*spec.shortcut)
-            action->setShortcut(QKeySequence(QString::fromLatin1(spec.shortcut), QKeySequence::PortableText));
-        if (spec.image >= 0)
-            action->setIcon(SharedImage(spec.image));
+        if (*entry.shortcut)
+            action->setShortcut(QKeySequence(QString::fromLatin1(entry.shortcut), QKeySequence::PortableText));
+        if (entry.image >= 0)
+            action->setIcon(SharedImage(entry.image));
         if (name.startsWith(u"Window") && name.endsWith(u"Style")) {
             action->setCheckable(true);
             m_styles->addAction(action);
@@ -29,7 +29,7 @@ MainCommands::MainCommands(QWidget* owner) : QObject(owner), m_styles(new QActio
         if (name == u"SetChineseBut" || name == u"SetEnglishBut")
             action->setCheckable(true);
         owner->addAction(action);
-        (spec.list == 1 ? m_main : m_titles).append(action);
+        (entry.list == 1 ? m_main : m_titles).append(action);
         m_byName.insert(name, action);
     }
     // As designed, before start-up applies the stored style.
