@@ -293,43 +293,46 @@ void ResultCommands::AreaSaveToBut()
         SaveTable(fileName, format, GridSelection(grid));
 }
 
+QPrinter* ResultCommands::printer()
+{
+    if (!m_printer)
+        m_printer = std::make_unique<QPrinter>();
+    return m_printer.get();
+}
+
+TDataFrame* ResultCommands::frameToPrint()
+{
+    TDataFrame* frame = m_active();
+    return frame && ConfirmLargePrint(frame) ? frame : nullptr;
+}
+
 void ResultCommands::PrintSetupBut()
 {
     if (!m_active())
         return;
-    if (!m_printer)
-        m_printer = std::make_unique<QPrinter>();
-    QPageSetupDialog dialog(m_printer.get(), m_window);
+    QPageSetupDialog dialog(printer(), m_window);
     dialog.exec();
 }
 
 void ResultCommands::PrintPreviewBut()
 {
-    TDataFrame* frame = m_active();
+    TDataFrame* frame = frameToPrint();
     if (!frame)
         return;
-    if (!ConfirmLargePrint(frame))
-        return;
-    if (!m_printer)
-        m_printer = std::make_unique<QPrinter>();
-    QPrintPreviewDialog preview(m_printer.get(), m_window);
+    QPrintPreviewDialog preview(printer(), m_window);
     connect(&preview, &QPrintPreviewDialog::paintRequested, this,
-            [frame](QPrinter* printer) { PrintGrid(printer, frame->DBGridEh1); });
+            [frame](QPrinter* target) { PrintGrid(target, frame->DBGridEh1); });
     preview.exec();
 }
 
 void ResultCommands::PrintBut()
 {
-    TDataFrame* frame = m_active();
+    TDataFrame* frame = frameToPrint();
     if (!frame)
         return;
-    if (!ConfirmLargePrint(frame))
-        return;
-    if (!m_printer)
-        m_printer = std::make_unique<QPrinter>();
-    QPrintDialog dialog(m_printer.get(), m_window);
+    QPrintDialog dialog(printer(), m_window);
     if (dialog.exec() == QDialog::Accepted)
-        PrintGrid(m_printer.get(), frame->DBGridEh1);
+        PrintGrid(printer(), frame->DBGridEh1);
 }
 
 void ResultCommands::QhViewBut()

@@ -42,6 +42,9 @@ public:
 
 private:
     [[nodiscard]] QTableView* focusedGrid(TDataFrame* frame) const;
+    [[nodiscard]] QPrinter* printer();
+    // The active result when it is to be printed (a very large one only after asking).
+    [[nodiscard]] TDataFrame* frameToPrint();
     void copy(QTableView* grid);
     bool deleteArea(TDataFrame* frame);
 

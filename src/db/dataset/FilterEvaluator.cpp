@@ -47,25 +47,22 @@ public:
     template <class Pred>
     void words(Pred pred)
     {
-        std::int64_t start = 0;
-        if (!m_col.hasOverrides()) {
-            std::int64_t base = 0;
-            for (int b = 0; b < m_col.blockCount(); ++b) {
-                const auto v = m_col.block(b);
-                for (int i = 0; i < v.rows; ++i)
-                    if (!v.isNull(i) && pred(v.words[i]))
-                        m_out.set(base + i);
-                base += v.rows;
-            }
-            start = base;
-        }
-        for (std::int64_t r = start; r < m_rows; ++r)
-            if (!m_col.isNull(r) && pred(m_col.word(r)))
-                m_out.set(r);
+        scan(pred, [](const ColumnValues::BlockView& v, int i) { return v.words[i]; },
+             [this](std::int64_t r) { return m_col.word(r); });
     }
 
     template <class Pred>
     void bytes(Pred pred)
+    {
+        scan(pred, [](const ColumnValues::BlockView& v, int i) { return v.text(i); },
+             [this](std::int64_t r) { return m_col.bytes(r); });
+    }
+
+private:
+    // Whole blocks without per-row lookups while no value was changed; rows past the fetched
+    // ones (and every row once values were changed) one by one.
+    template <class Pred, class InBlock, class ByRow>
+    void scan(Pred pred, InBlock inBlock, ByRow byRow)
     {
         std::int64_t start = 0;
         if (!m_col.hasOverrides()) {
@@ -73,18 +70,17 @@ public:
             for (int b = 0; b < m_col.blockCount(); ++b) {
                 const auto v = m_col.block(b);
                 for (int i = 0; i < v.rows; ++i)
-                    if (!v.isNull(i) && pred(v.text(i)))
+                    if (!v.isNull(i) && pred(inBlock(v, i)))
                         m_out.set(base + i);
                 base += v.rows;
             }
             start = base;
         }
         for (std::int64_t r = start; r < m_rows; ++r)
-            if (!m_col.isNull(r) && pred(m_col.bytes(r)))
+            if (!m_col.isNull(r) && pred(byRow(r)))
                 m_out.set(r);
     }
 
-private:
     const ColumnValues& m_col;
     std::int64_t m_rows;
     RowBits& m_out;
