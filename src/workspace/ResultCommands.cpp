@@ -3,12 +3,10 @@
 #include "app/ErrorHandler.h"
 #include "app/MainCommands.h"
 #include "config/SavedConnections.h"
-#include "db/Connection.h"
 #include "db/ExplorerPanel.h"
-#include "db/OpenConnection.h"
-#include "history/AutoLog.h"
 #include "lang/LanguageText.h"
 #include "lang/Prompts.h"
+#include "workspace/ClearTable.h"
 #include "workspace/DataFrame.h"
 #include "workspace/FrozenTableView.h"
 #include "workspace/GridPrinter.h"
@@ -19,7 +17,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QDateTime>
 #include <QFileDialog>
 #include <QListWidget>
 #include <QMainWindow>
@@ -148,18 +145,12 @@ void ResultCommands::ClearRecordBut()
     if (!item || !item->isSelected())
         return;
     const QString name = item->text();
-    const QString statement = QStringLiteral("Delete From ") + name;
     if (!AskConfirm(Lang("1018", "确定要清空数据吗？") + QStringLiteral("\r\r") + Lang("1019", "将执行以下命令：")
-                    + statement))
+                    + ClearTableStatement(name)))
         return;
     const ConnectionInfoPtr info = item->data(Qt::UserRole).value<ConnectionInfoPtr>();
-    if (!info)
+    if (!info || !ClearTable(*info, name))
         return;
-    const std::unique_ptr<Connection> connection = OpenConnection(*info);
-    if (!connection->isOpen())
-        return;
-    connection->execute(statement);
-    AppendAutoLog(statement, QDateTime::currentDateTime());
     ShowInfo(Lang("1020", "清空完毕！"));
     if (m_active())
         UpdateDataBut();
