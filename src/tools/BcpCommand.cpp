@@ -2,6 +2,8 @@
 
 #include "app/AppError.h"
 #include "config/SavedConnections.h"
+#include "db/Connection.h"
+#include "db/OpenConnection.h"
 
 #include <QRegularExpression>
 
@@ -34,4 +36,15 @@ bool IsServerFolder(const QString& folder)
 {
     static const QRegularExpression windows(QStringLiteral("^([A-Za-z]:[\\\\/]|\\\\\\\\)"));
     return windows.match(folder).hasMatch();
+}
+
+BcpSession::BcpSession(ConnectionInfoPtr info) : m_info(std::move(info)) {}
+
+BcpSession::~BcpSession() = default;
+
+void BcpSession::execute(const QString& statement)
+{
+    if (!m_connection)
+        m_connection = OpenConnection(*m_info);
+    m_connection->execute(statement);
 }

@@ -1,9 +1,12 @@
 #pragma once
 // The statements the bulk export tool sends to SQL Server: one "xp_cmdshell 'bcp ...'" per
 // table, copying the table out in character mode to a file on the server.
-#include <QString>
+#include "config/SavedConnections.h"
 
-struct TConnectionInfo;
+#include <QString>
+#include <memory>
+
+class Connection;
 
 // The part of "owner.table" before the first "."; empty without one.
 [[nodiscard]] QString OwnerPart(const QString& name);
@@ -18,3 +21,17 @@ struct TConnectionInfo;
 // True when the folder is one on the database server rather than on this machine (a Windows
 // drive or network path): it cannot be checked from here.
 [[nodiscard]] bool IsServerFolder(const QString& folder);
+
+// The export's connection: opened from the saved connection on the first statement and used
+// for every following one.
+class BcpSession {
+public:
+    explicit BcpSession(ConnectionInfoPtr info);
+    ~BcpSession();
+    // Throws when the connection is not open or the server refuses the statement.
+    void execute(const QString& statement);
+
+private:
+    ConnectionInfoPtr m_info;
+    std::unique_ptr<Connection> m_connection;
+};

@@ -3,8 +3,6 @@
 #include "app/AppError.h"
 #include "app/ErrorHandler.h"
 #include "db/ConnectionTree.h"
-#include "db/Connection.h"
-#include "db/OpenConnection.h"
 #include "db/SchemaListing.h"
 #include "dialogs/DialogLanguage.h"
 #include "dialogs/FolderPicker.h"
@@ -83,9 +81,9 @@ TBcpToolFRM::TBcpToolFRM(QWidget* parent)
     layout->addLayout(buttons);
 
     execute = [this](const ConnectionInfoPtr& info, const QString& sql) {
-        if (!m_connection)
-            m_connection = OpenConnection(*info);
-        m_connection->execute(sql);
+        if (!m_session)
+            m_session = std::make_unique<BcpSession>(info);
+        m_session->execute(sql);
     };
     listTables = [](const ConnectionInfoPtr& info) { return ListTableNames(*info); };
     const auto tick = [this](bool on) {

@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-class Connection;
+class BcpSession;
 
 class QComboBox;
 class QLabel;
@@ -45,6 +45,6 @@ public:
 
 private:
     void ApplyLanguage();
-    std::unique_ptr<Connection> m_connection;   // the export's own, opened once
+    std::unique_ptr<BcpSession> m_session;   // the export's own connection
     void browse();
 };
