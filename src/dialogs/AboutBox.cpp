@@ -2,11 +2,11 @@
 
 #include "config/Settings.h"
 #include "dialogs/DialogLanguage.h"
+#include "dialogs/ProductBand.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -14,31 +14,6 @@
 namespace {
 const QString kColon = QStringLiteral("\uFF1A");
 
-QPixmap Band()
-{
-    QPixmap band(120, 230);
-    QPainter p(&band);
-    QLinearGradient g(0, 0, 0, band.height());
-    g.setColorAt(0, QColor(31, 78, 140));
-    g.setColorAt(1, QColor(12, 36, 72));
-    p.fillRect(band.rect(), g);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(255, 255, 255, 200), 3));
-    p.setBrush(QColor(240, 190, 70));
-    p.drawEllipse(QRectF(30, 40, 60, 22));
-    p.drawRect(QRectF(30, 51, 60, 50));
-    p.drawEllipse(QRectF(30, 90, 60, 22));
-    QFont f;
-    f.setPixelSize(18);
-    f.setBold(true);
-    p.setFont(f);
-    p.setPen(Qt::white);
-    p.drawText(QRectF(0, 140, 120, 30), Qt::AlignCenter, QStringLiteral("Kestrine"));
-    f.setPixelSize(13);
-    p.setFont(f);
-    p.drawText(QRectF(0, 166, 120, 24), Qt::AlignCenter, QStringLiteral("CS"));
-    return band;
-}
 }   // namespace
 
 TAboutBoxFRM::TAboutBoxFRM(QWidget* parent)
@@ -67,7 +42,7 @@ TAboutBoxFRM::TAboutBoxFRM(QWidget* parent)
 
     auto* picture = new QLabel(this);
     picture->setObjectName(QStringLiteral("ProgramIcon"));
-    picture->setPixmap(Band());
+    picture->setPixmap(ProductBand(120, 230));
     auto* group = new QGroupBox(this);
     group->setObjectName(QStringLiteral("GroupBox1"));
     auto* groupLayout = new QVBoxLayout(group);

@@ -2,7 +2,7 @@
 #include "app/MainCommands.h"
 #include "app/MainForm.h"
 #include "app/MainStatusBar.h"
-#include "common/TestSupport.h"
+#include "common/ShopWindow.h"
 #include "config/SavedConnections.h"
 #include "db/Connection.h"
 #include "db/ConnectionTree.h"
@@ -41,38 +41,26 @@ private:
     TDataFrame* frame() { return qobject_cast<TDataFrame*>(w().ActiveResultFrame()); }
     void tick(const QString& name);
     QString ids();
-    std::unique_ptr<TempWorkFolder> m_folder;
-    std::unique_ptr<PromptRecorder> m_prompts;
-    std::unique_ptr<TMainFRM> m_window;
+    std::unique_ptr<ShopWindow> m_shop;
+    PromptRecorder* m_prompts = nullptr;
+    TMainFRM* m_window = nullptr;
 };
 
 void TestFieldList::init()
 {
-    m_folder = std::make_unique<TempWorkFolder>();
-    m_prompts = std::make_unique<PromptRecorder>();
-    const QString sqlite = NewSqliteFile(m_folder->dataHome() + "/shop.db");
-    Connection c;
-    c.open(sqlite);
-    c.execute("CREATE TABLE people (id INTEGER PRIMARY KEY, name TEXT, city TEXT, qty INTEGER)");
-    c.execute("INSERT INTO people VALUES (1, 'Alice', 'Paris', 5), (2, 'O''Brien', 'Dublin', 10), "
-              "(3, 'bob', 'paris', 7), (4, '王小明', '北京', 100)");
-    AddConnection("Custom Connect", "shop", "", "", "", sqlite, "", "");
-    m_window = std::make_unique<TMainFRM>();
-    m_window->show();
-    SelectConnectionNode(w().panels().explorer->TreeView1, "Custom Connect", "shop");
-    w().explorer().TreeView1DblClick();
-    QListWidget* list = w().panels().explorer->ListView1;
-    list->setCurrentRow(0);
-    list->setFocus();
-    w().explorer().ListView1Click();
+    m_shop = std::make_unique<ShopWindow>(QStringList{
+        "CREATE TABLE people (id INTEGER PRIMARY KEY, name TEXT, city TEXT, qty INTEGER)",
+        "INSERT INTO people VALUES (1, 'Alice', 'Paris', 5), (2, 'O''Brien', 'Dublin', 10), "
+        "(3, 'bob', 'paris', 7), (4, '王小明', '北京', 100)"});
+    m_prompts = &m_shop->prompts;
+    m_window = m_shop->window.get();
+    m_shop->openObject("people");
     QVERIFY(frame());
 }
 
 void TestFieldList::cleanup()
 {
-    m_window.reset();
-    m_prompts.reset();
-    m_folder.reset();
+    m_shop.reset();
 }
 
 void TestFieldList::tick(const QString& name)

@@ -1,7 +1,7 @@
 // The commands on the active result window: records, area, saving, printing, the view switch.
 #include "app/MainCommands.h"
 #include "app/MainForm.h"
-#include "common/TestSupport.h"
+#include "common/ShopWindow.h"
 #include "config/SavedConnections.h"
 #include "db/Connection.h"
 #include "db/ConnectionTree.h"
@@ -49,43 +49,32 @@ private:
     TDataFrame* frame() { return qobject_cast<TDataFrame*>(w().ActiveResultFrame()); }
     void open(const QString& object);
     QString query(const QString& sql);
-    std::unique_ptr<TempWorkFolder> m_folder;
-    std::unique_ptr<PromptRecorder> m_prompts;
-    std::unique_ptr<TMainFRM> m_window;
+    std::unique_ptr<ShopWindow> m_shop;
+    PromptRecorder* m_prompts = nullptr;
+    TMainFRM* m_window = nullptr;
     QString m_sqlite;
 };
 
 void TestResultCommands::init()
 {
-    m_folder = std::make_unique<TempWorkFolder>();
-    m_prompts = std::make_unique<PromptRecorder>();
-    m_sqlite = NewSqliteFile(m_folder->dataHome() + "/shop.db");
-    Connection c;
-    c.open(m_sqlite);
-    c.execute("CREATE TABLE people (id INTEGER PRIMARY KEY, name TEXT, city TEXT, qty INTEGER)");
-    c.execute("INSERT INTO people VALUES (1, 'Alice', 'Paris', 5), (2, 'bob', 'Dublin', 10), (3, '王小明', '北京', 7)");
-    c.execute("CREATE TABLE empty (id INTEGER PRIMARY KEY)");
-    AddConnection("Custom Connect", "shop", "", "", "", m_sqlite, "", "");
-    m_window = std::make_unique<TMainFRM>();
-    m_window->show();
+    m_shop = std::make_unique<ShopWindow>(QStringList{
+        "CREATE TABLE people (id INTEGER PRIMARY KEY, name TEXT, city TEXT, qty INTEGER)",
+        "INSERT INTO people VALUES (1, 'Alice', 'Paris', 5), (2, 'bob', 'Dublin', 10), (3, '王小明', '北京', 7)",
+        "CREATE TABLE empty (id INTEGER PRIMARY KEY)"});
+    m_prompts = &m_shop->prompts;
+    m_window = m_shop->window.get();
+    m_sqlite = m_shop->connectionString;
     open("people");
 }
 
 void TestResultCommands::cleanup()
 {
-    m_window.reset();
-    m_prompts.reset();
-    m_folder.reset();
+    m_shop.reset();
 }
 
 void TestResultCommands::open(const QString& object)
 {
-    SelectConnectionNode(w().panels().explorer->TreeView1, "Custom Connect", "shop");
-    w().explorer().TreeView1DblClick();
-    QListWidget* list = w().panels().explorer->ListView1;
-    list->setCurrentItem(list->findItems(object, Qt::MatchExactly).value(0));
-    list->setFocus();
-    w().explorer().ListView1Click();
+    m_shop->openObject(object);
     QVERIFY(frame());
 }
 

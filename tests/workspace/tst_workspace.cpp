@@ -4,7 +4,7 @@
 #include "app/MainCommands.h"
 #include "app/MainForm.h"
 #include "app/MainStatusBar.h"
-#include "common/TestSupport.h"
+#include "common/ShopWindow.h"
 #include "config/SavedConnections.h"
 #include "db/Connection.h"
 #include "db/ConnectionTree.h"
@@ -58,53 +58,42 @@ private:
     TDataFrame* active() { return qobject_cast<TDataFrame*>(w().ActiveResultFrame()); }
     void listShop();
     void clickObject(const QString& caption);
-    std::unique_ptr<TempWorkFolder> m_folder;
-    std::unique_ptr<PromptRecorder> m_prompts;
-    std::unique_ptr<TMainFRM> m_window;
+    std::unique_ptr<ShopWindow> m_shop;
+    PromptRecorder* m_prompts = nullptr;
+    TMainFRM* m_window = nullptr;
     QString m_sqlite;
 };
 
 void TestWorkspace::init()
 {
-    m_folder = std::make_unique<TempWorkFolder>();
-    m_prompts = std::make_unique<PromptRecorder>();
-    m_sqlite = NewSqliteFile(m_folder->dataHome() + "/shop.db");
-    Connection c;
-    c.open(m_sqlite);
-    c.execute("CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT, city TEXT, note TEXT)");
-    c.execute("INSERT INTO customers VALUES (1, 'Alice', 'Paris', 'a very long note that certainly makes this column "
-              "wider than two hundred pixels when the grid sizes it to its contents')");
-    c.execute("INSERT INTO customers VALUES (2, '王小明', '北京', NULL)");
-    c.execute("CREATE TABLE orders (id INTEGER PRIMARY KEY, customer INTEGER, amount REAL)");
-    c.execute("INSERT INTO orders VALUES (10, 1, 9.5)");
-    AddConnection("Custom Connect", "shop", "", "", "", m_sqlite, "", "");
-    m_window = std::make_unique<TMainFRM>();
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_shop = std::make_unique<ShopWindow>(QStringList{
+        "CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT, city TEXT, note TEXT)",
+        "INSERT INTO customers VALUES (1, 'Alice', 'Paris', 'a very long note that certainly makes this column "
+        "wider than two hundred pixels when the grid sizes it to its contents')",
+        "INSERT INTO customers VALUES (2, '王小明', '北京', NULL)",
+        "CREATE TABLE orders (id INTEGER PRIMARY KEY, customer INTEGER, amount REAL)",
+        "INSERT INTO orders VALUES (10, 1, 9.5)"});
+    m_prompts = &m_shop->prompts;
+    m_window = m_shop->window.get();
+    m_sqlite = m_shop->connectionString;
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
 }
 
 void TestWorkspace::cleanup()
 {
-    m_window.reset();
-    m_prompts.reset();
-    m_folder.reset();
+    m_shop.reset();
 }
 
 void TestWorkspace::listShop()
 {
-    QTreeWidget* tree = w().panels().explorer->TreeView1;
-    SelectConnectionNode(tree, "Custom Connect", "shop");
-    w().explorer().TreeView1DblClick();
+    m_shop->listObjects();
 }
 
 void TestWorkspace::clickObject(const QString& caption)
 {
     listShop();
-    const QList<QListWidgetItem*> items = list()->findItems(caption, Qt::MatchExactly);
-    QVERIFY(!items.isEmpty());
-    list()->setCurrentItem(items.front());
-    list()->setFocus();
-    w().explorer().ListView1Click();
+    QVERIFY(!list()->findItems(caption, Qt::MatchExactly).isEmpty());
+    m_shop->clickObject(caption);
 }
 
 void TestWorkspace::objectClickOpensWindow()

@@ -1,0 +1,54 @@
+#include "common/ShopWindow.h"
+
+#include "app/MainForm.h"
+#include "config/SavedConnections.h"
+#include "db/Connection.h"
+#include "db/ConnectionTree.h"
+#include "db/ExplorerCommands.h"
+#include "db/ExplorerPanel.h"
+#include "workspace/DataFrame.h"
+
+#include <QListWidget>
+#include <QTreeWidget>
+
+ShopWindow::ShopWindow(const QStringList& setupStatements)
+    : connectionString(NewSqliteFile(folder.dataHome() + "/shop.db"))
+{
+    Connection c;
+    c.open(connectionString);
+    for (const QString& sql : setupStatements)
+        c.execute(sql);
+    AddConnection("Custom Connect", "shop", "", "", "", connectionString, "", "");
+    window = std::make_unique<TMainFRM>();
+    window->show();
+}
+
+ShopWindow::~ShopWindow()
+{
+    window.reset();
+}
+
+void ShopWindow::listObjects()
+{
+    SelectConnectionNode(window->panels().explorer->TreeView1, "Custom Connect", "shop");
+    window->explorer().TreeView1DblClick();
+}
+
+void ShopWindow::openObject(const QString& object)
+{
+    listObjects();
+    clickObject(object);
+}
+
+void ShopWindow::clickObject(const QString& object)
+{
+    QListWidget* list = window->panels().explorer->ListView1;
+    list->setCurrentItem(list->findItems(object, Qt::MatchExactly).value(0));
+    list->setFocus();
+    window->explorer().ListView1Click();
+}
+
+TDataFrame* ShopWindow::activeFrame() const
+{
+    return qobject_cast<TDataFrame*>(window->ActiveResultFrame());
+}
