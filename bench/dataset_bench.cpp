@@ -4,7 +4,7 @@
 //   dataset_bench dataset "<odbc string>" "<select>" "<filter>" <key field> <key text>
 // Prints key=value lines (seconds, bytes).
 #include "db/Connection.h"
-#include "db/dataset/Dataset.h"
+#include "dataset/Dataset.h"
 #include "db/odbc/OdbcHandles.h"
 
 #include <QCoreApplication>

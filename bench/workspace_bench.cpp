@@ -4,10 +4,10 @@
 //   workspace_bench autolog                             appending statement 1 and statement
 //                                                        100,000 of one day to the SQL log
 // Prints key=value lines (seconds).
-#include "app/MainCommands.h"
-#include "app/MainStatusBar.h"
-#include "app/StartupFiles.h"
-#include "app/WorkFolder.h"
+#include "main/MainCommands.h"
+#include "main/MainStatusBar.h"
+#include "base/StartupFiles.h"
+#include "base/WorkFolder.h"
 #include "history/AutoLog.h"
 #include "workspace/BlobBinding.h"
 #include "workspace/DataFrame.h"

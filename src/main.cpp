@@ -1,7 +1,7 @@
-#include "app/KestrineApplication.h"
-#include "app/MainForm.h"
-#include "app/SplashWindow.h"
-#include "lang/MessageBoxPrompts.h"
+#include "main/KestrineApplication.h"
+#include "main/MainForm.h"
+#include "main/SplashWindow.h"
+#include "main/MessageBoxPrompts.h"
 
 int main(int argc, char** argv)
 {

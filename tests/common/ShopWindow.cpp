@@ -1,11 +1,11 @@
 #include "common/ShopWindow.h"
 
-#include "app/MainForm.h"
+#include "main/MainForm.h"
 #include "config/SavedConnections.h"
 #include "db/Connection.h"
-#include "db/ConnectionTree.h"
-#include "db/ExplorerCommands.h"
-#include "db/ExplorerPanel.h"
+#include "explorer/ConnectionTree.h"
+#include "explorer/ExplorerCommands.h"
+#include "explorer/ExplorerPanel.h"
 #include "workspace/DataFrame.h"
 
 #include <QListWidget>

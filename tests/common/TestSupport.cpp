@@ -1,7 +1,7 @@
 #include "common/TestSupport.h"
 
-#include "app/StartupFiles.h"
-#include "app/WorkFolder.h"
+#include "base/StartupFiles.h"
+#include "base/WorkFolder.h"
 #include "config/ConfigDocument.h"
 #include "db/ConnectionStringParser.h"
 #include "lang/LanguageText.h"

@@ -1,6 +1,6 @@
-#include "app/EmbeddedResource.h"
+#include "base/EmbeddedResource.h"
 
-#include "app/AppError.h"
+#include "base/AppError.h"
 #include "config/ConfigDocument.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "app/ErrorHandler.h"
+#include "base/ErrorHandler.h"
 
-#include "app/AppError.h"
+#include "base/AppError.h"
 #include "lang/Prompts.h"
 
 QString ErrorMessage(const std::exception& error)

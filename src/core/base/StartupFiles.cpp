@@ -1,8 +1,8 @@
-#include "app/StartupFiles.h"
+#include "base/StartupFiles.h"
 
-#include "app/AppError.h"
-#include "app/EmbeddedResource.h"
-#include "app/WorkFolder.h"
+#include "base/AppError.h"
+#include "base/EmbeddedResource.h"
+#include "base/WorkFolder.h"
 #include "config/ConfigDocument.h"
 #include "lang/LanguageText.h"
 

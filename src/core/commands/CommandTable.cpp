@@ -1,4 +1,4 @@
-#include "app/CommandTable.h"
+#include "commands/CommandTable.h"
 
 const std::vector<CommandEntry>& CommandTable()
 {

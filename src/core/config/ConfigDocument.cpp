@@ -1,7 +1,7 @@
 #include "config/ConfigDocument.h"
 
-#include "app/AppError.h"
-#include "app/WorkFolder.h"
+#include "base/AppError.h"
+#include "base/WorkFolder.h"
 #include "config/XmlWriter.h"
 
 #include <QFile>

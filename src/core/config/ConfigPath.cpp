@@ -1,6 +1,6 @@
 #include "config/ConfigPath.h"
 
-#include "app/AppError.h"
+#include "base/AppError.h"
 
 namespace {
 const QString kPredicateOpen = QStringLiteral("[@Name=\"");

@@ -1,4 +1,4 @@
-#include "app/SampleConnection.h"
+#include "config/SampleConnection.h"
 
 #include "config/SavedConnections.h"
 

@@ -1,6 +1,6 @@
 #include "config/Settings.h"
 
-#include "app/WorkFolder.h"
+#include "base/WorkFolder.h"
 #include "config/ConfigDocument.h"
 #include "lang/LanguageText.h"
 

@@ -1,4 +1,4 @@
-#include "app/WindowStyle.h"
+#include "config/WindowStyle.h"
 
 const QStringList& WindowStyleNames()
 {

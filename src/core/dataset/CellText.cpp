@@ -1,4 +1,4 @@
-#include "db/dataset/CellText.h"
+#include "dataset/CellText.h"
 
 #include "db/DateTimeValue.h"
 

@@ -1,6 +1,6 @@
-#include "db/dataset/ColumnValues.h"
+#include "dataset/ColumnValues.h"
 
-#include "app/AppError.h"
+#include "base/AppError.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
-#include "db/dataset/Dataset.h"
+#include "dataset/Dataset.h"
 
 #include "db/Connection.h"
-#include "db/dataset/CellText.h"
-#include "db/dataset/FilterEvaluator.h"
+#include "dataset/CellText.h"
+#include "dataset/FilterEvaluator.h"
 #include "db/odbc/OdbcError.h"
 #include "db/odbc/OdbcHandles.h"
 

@@ -4,10 +4,10 @@
 // each change written back to the base table at once (post).
 //
 // Not thread-safe; one thread uses a Dataset at a time. The Connection must outlive it.
-#include "db/dataset/ColumnValues.h"
-#include "db/dataset/FilterParser.h"
-#include "db/dataset/RecordWriter.h"
-#include "db/dataset/ResultFetcher.h"
+#include "dataset/ColumnValues.h"
+#include "dataset/FilterParser.h"
+#include "dataset/RecordWriter.h"
+#include "dataset/ResultFetcher.h"
 
 #include <QString>
 #include <QStringList>

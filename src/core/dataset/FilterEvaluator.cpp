@@ -1,7 +1,7 @@
-#include "db/dataset/FilterEvaluator.h"
+#include "dataset/FilterEvaluator.h"
 
-#include "db/dataset/CellText.h"
-#include "db/dataset/TextMatch.h"
+#include "dataset/CellText.h"
+#include "dataset/TextMatch.h"
 
 #include <charconv>
 

@@ -1,9 +1,9 @@
 #pragma once
 // Evaluates a parsed filter over the stored columns, one condition at a time over whole
 // columns, into a bitmap of matching rows.
-#include "db/dataset/ColumnValues.h"
-#include "db/dataset/FilterParser.h"
-#include "db/dataset/ResultFetcher.h"
+#include "dataset/ColumnValues.h"
+#include "dataset/FilterParser.h"
+#include "dataset/ResultFetcher.h"
 
 #include <vector>
 

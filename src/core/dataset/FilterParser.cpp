@@ -1,4 +1,4 @@
-#include "db/dataset/FilterParser.h"
+#include "dataset/FilterParser.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 //   field  := name | "[" name "]"       op := = <> < > <= >= LIKE
 //   value  := '...' (a doubled '' is one quote) | #...# | a bare word
 // Keywords in any case; line breaks count as blanks.
-#include "app/AppError.h"
+#include "base/AppError.h"
 
 #include <QString>
 #include <functional>

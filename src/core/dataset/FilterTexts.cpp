@@ -1,4 +1,4 @@
-#include "workspace/FilterTexts.h"
+#include "dataset/FilterTexts.h"
 
 namespace {
 bool IsBlankText(const QString& text)

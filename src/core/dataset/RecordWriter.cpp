@@ -1,4 +1,4 @@
-#include "db/dataset/RecordWriter.h"
+#include "dataset/RecordWriter.h"
 
 #include "db/Connection.h"
 #include "db/DateTimeValue.h"

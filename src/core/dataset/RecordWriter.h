@@ -1,8 +1,8 @@
 #pragma once
 // Writes one changed, deleted or new record back to its base table. Every value and every key
 // is bound as a parameter; a write must affect exactly one row, or nothing is changed.
-#include "db/dataset/ColumnValues.h"
-#include "db/dataset/ResultFetcher.h"
+#include "dataset/ColumnValues.h"
+#include "dataset/ResultFetcher.h"
 
 #include <QString>
 #include <vector>

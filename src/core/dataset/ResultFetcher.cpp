@@ -1,4 +1,4 @@
-#include "db/dataset/ResultFetcher.h"
+#include "dataset/ResultFetcher.h"
 
 #include "db/DateTimeValue.h"
 #include "db/odbc/OdbcError.h"

@@ -3,7 +3,7 @@
 // driver allows it and no value could be cut; otherwise one bound row at a time. A value longer
 // than its bound buffer is read again, whole, with SQLGetData.
 #include "db/FieldTypes.h"
-#include "db/dataset/ColumnValues.h"
+#include "dataset/ColumnValues.h"
 
 #include <sql.h>
 #include <QString>

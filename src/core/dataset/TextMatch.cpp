@@ -1,4 +1,4 @@
-#include "db/dataset/TextMatch.h"
+#include "dataset/TextMatch.h"
 
 #include <array>
 #include <cstring>

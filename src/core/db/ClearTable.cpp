@@ -1,4 +1,4 @@
-#include "workspace/ClearTable.h"
+#include "db/ClearTable.h"
 
 #include "db/Connection.h"
 #include "db/OpenConnection.h"

@@ -1,6 +1,6 @@
 #include "db/Connection.h"
 
-#include "app/AppError.h"
+#include "base/AppError.h"
 #include "db/ProviderTranslator.h"
 #include "db/odbc/OdbcError.h"
 

@@ -1,6 +1,6 @@
 #include "db/ConnectionStringParser.h"
 
-#include "app/AppError.h"
+#include "base/AppError.h"
 #include "lang/LanguageText.h"
 
 namespace {

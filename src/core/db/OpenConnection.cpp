@@ -1,6 +1,6 @@
 #include "db/OpenConnection.h"
 
-#include "app/ErrorHandler.h"
+#include "base/ErrorHandler.h"
 #include "config/SavedConnections.h"
 #include "db/Connection.h"
 #include "db/Placeholders.h"

@@ -1,6 +1,6 @@
 #include "db/ProviderTranslator.h"
 
-#include "app/AppError.h"
+#include "base/AppError.h"
 #include "db/ConnectionStringParser.h"
 #include "lang/LanguageText.h"
 

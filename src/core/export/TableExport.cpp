@@ -1,6 +1,6 @@
-#include "workspace/export/TableExport.h"
+#include "export/TableExport.h"
 
-#include "app/AppError.h"
+#include "base/AppError.h"
 
 #include <QBuffer>
 #include <QDir>

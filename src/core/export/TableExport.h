@@ -2,7 +2,7 @@
 // The five file formats of a saved grid area. Text and CSV are UTF-8 (CSV with a byte order
 // mark, so spreadsheet programs read Chinese correctly); HTML is UTF-8 and says so; RTF is
 // 7-bit with \uN escapes; XLS is a BIFF8 workbook in a compound file.
-#include "workspace/export/TableSource.h"
+#include "export/TableSource.h"
 
 #include <QByteArray>
 #include <QIODevice>

@@ -2,9 +2,9 @@
 // the record set that both common readers and Excel's documentation accept, strings in one
 // shared string table (split into CONTINUE records by the BIFF rules), numbers as NUMBER
 // records when their displayed text reads back as the same double.
-#include "workspace/export/TableExport.h"
+#include "export/TableExport.h"
 
-#include "app/AppError.h"
+#include "base/AppError.h"
 
 #include <QHash>
 #include <QRegularExpression>

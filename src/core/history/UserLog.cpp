@@ -1,7 +1,7 @@
 #include "history/UserLog.h"
 
-#include "app/AppError.h"
-#include "app/WorkFolder.h"
+#include "base/AppError.h"
+#include "base/WorkFolder.h"
 #include "config/ConfigDocument.h"
 #include "lang/LanguageText.h"
 #include "lang/Prompts.h"

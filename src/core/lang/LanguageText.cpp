@@ -1,6 +1,6 @@
 #include "lang/LanguageText.h"
 
-#include "app/WorkFolder.h"
+#include "base/WorkFolder.h"
 #include "config/Settings.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "tools/BcpCommand.h"
 
-#include "app/AppError.h"
+#include "base/AppError.h"
 #include "config/SavedConnections.h"
 #include "db/Connection.h"
 #include "db/OpenConnection.h"

@@ -1,10 +1,10 @@
-#include "dialogs/ConnectionWizardState.h"
+#include "wizard/ConnectionWizardState.h"
 
-#include "app/AppError.h"
+#include "base/AppError.h"
 #include "config/TemplateCatalogue.h"
 #include "db/Connection.h"
 #include "db/Placeholders.h"
-#include "db/dataset/Dataset.h"
+#include "dataset/Dataset.h"
 #include "lang/LanguageText.h"
 #include "lang/Prompts.h"
 

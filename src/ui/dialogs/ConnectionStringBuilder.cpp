@@ -1,6 +1,6 @@
 #include "dialogs/ConnectionStringBuilder.h"
 
-#include "app/AppError.h"
+#include "base/AppError.h"
 #include "db/Connection.h"
 #include "db/OdbcCatalog.h"
 #include "lang/LanguageText.h"

@@ -1,7 +1,7 @@
 #include "dialogs/ConnectionWizard.h"
 
-#include "app/ErrorHandler.h"
-#include "db/ConnectionTree.h"
+#include "base/ErrorHandler.h"
+#include "explorer/ConnectionTree.h"
 #include "dialogs/ConnectionStringBuilder.h"
 #include "dialogs/DialogLanguage.h"
 #include "dialogs/FolderPicker.h"

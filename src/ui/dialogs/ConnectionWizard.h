@@ -1,7 +1,7 @@
 #pragma once
 // TSQLServerLogFRM: the connection wizard. The widgets show and edit a ConnectionWizardState,
 // which does the deciding.
-#include "dialogs/ConnectionWizardState.h"
+#include "wizard/ConnectionWizardState.h"
 
 #include <QComboBox>
 #include <QDialog>

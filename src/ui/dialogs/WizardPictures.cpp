@@ -1,6 +1,6 @@
 #include "dialogs/WizardPictures.h"
 
-#include "app/CommandTable.h"
+#include "commands/CommandTable.h"
 #include "dialogs/ProductBand.h"
 
 #include <QPainter>

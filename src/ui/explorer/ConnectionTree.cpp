@@ -1,6 +1,6 @@
-#include "db/ConnectionTree.h"
+#include "explorer/ConnectionTree.h"
 
-#include "app/ImageList.h"
+#include "main/ImageList.h"
 #include "config/TemplateCatalogue.h"
 
 #include <QTreeWidget>

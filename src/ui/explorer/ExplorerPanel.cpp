@@ -1,6 +1,6 @@
-#include "db/ExplorerPanel.h"
+#include "explorer/ExplorerPanel.h"
 
-#include "app/MainCommands.h"
+#include "main/MainCommands.h"
 
 #include <QAction>
 #include <QComboBox>

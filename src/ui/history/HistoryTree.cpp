@@ -1,8 +1,8 @@
 #include "history/HistoryTree.h"
 
-#include "app/ErrorHandler.h"
-#include "app/ImageList.h"
-#include "app/WorkFolder.h"
+#include "base/ErrorHandler.h"
+#include "main/ImageList.h"
+#include "base/WorkFolder.h"
 #include "config/ConfigDocument.h"
 #include "history/SqlFileDialog.h"
 #include "history/UserLog.h"

@@ -1,6 +1,6 @@
-#include "app/KestrineApplication.h"
+#include "main/KestrineApplication.h"
 
-#include "app/ErrorHandler.h"
+#include "base/ErrorHandler.h"
 #include "lang/Prompts.h"
 
 KestrineApplication::KestrineApplication(int& argc, char** argv) : QApplication(argc, argv) {}

@@ -1,4 +1,4 @@
-#include "app/KeyRouting.h"
+#include "main/KeyRouting.h"
 
 #include <QAction>
 #include <QApplication>

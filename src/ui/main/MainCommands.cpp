@@ -1,7 +1,7 @@
-#include "app/MainCommands.h"
+#include "main/MainCommands.h"
 
-#include "app/CommandTable.h"
-#include "app/ImageList.h"
+#include "commands/CommandTable.h"
+#include "main/ImageList.h"
 
 #include <QAction>
 #include <QActionGroup>

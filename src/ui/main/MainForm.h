@@ -3,8 +3,8 @@
 // commands, panels, menus and bars (each in its own file), runs the start-up sequence when
 // first shown and keeps the SQL editor's text when closed. Behaviour lives in the subsystems
 // it calls; the hooks below are filled by the parts that own them.
-#include "app/MainMenus.h"
-#include "app/MainPanels.h"
+#include "main/MainMenus.h"
+#include "main/MainPanels.h"
 
 #include <QMainWindow>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "lang/MainLanguage.h"
+#include "main/MainLanguage.h"
 
 #include "lang/LanguageText.h"
 

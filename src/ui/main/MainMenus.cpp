@@ -1,10 +1,10 @@
-#include "app/MainMenus.h"
+#include "main/MainMenus.h"
 
-#include "app/CommandTable.h"
-#include "app/KeyRouting.h"
-#include "app/MainCommands.h"
-#include "app/MainPanels.h"
-#include "db/ExplorerPanel.h"
+#include "commands/CommandTable.h"
+#include "main/KeyRouting.h"
+#include "main/MainCommands.h"
+#include "main/MainPanels.h"
+#include "explorer/ExplorerPanel.h"
 
 #include <Qsci/qsciscintilla.h>
 #include <QAction>

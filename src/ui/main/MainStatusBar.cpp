@@ -1,4 +1,4 @@
-#include "app/MainStatusBar.h"
+#include "main/MainStatusBar.h"
 
 #include <QLabel>
 #include <QProgressBar>

@@ -1,4 +1,4 @@
-#include "lang/MessageBoxPrompts.h"
+#include "main/MessageBoxPrompts.h"
 
 #include "lang/Prompts.h"
 

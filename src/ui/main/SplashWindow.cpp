@@ -1,4 +1,4 @@
-#include "app/SplashWindow.h"
+#include "main/SplashWindow.h"
 
 #include <QGuiApplication>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "app/VerticalTab.h"
+#include "main/VerticalTab.h"
 
 #include <QPainter>
 #include <QStyleOptionToolButton>

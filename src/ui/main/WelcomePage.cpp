@@ -1,4 +1,4 @@
-#include "app/WelcomePage.h"
+#include "main/WelcomePage.h"
 
 #include <QFile>
 #include <QTimer>

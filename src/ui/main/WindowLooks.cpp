@@ -1,4 +1,4 @@
-#include "app/WindowLooks.h"
+#include "main/WindowLooks.h"
 
 #include <QWidget>
 

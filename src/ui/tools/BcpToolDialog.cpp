@@ -1,8 +1,8 @@
 #include "tools/BcpToolDialog.h"
 
-#include "app/AppError.h"
-#include "app/ErrorHandler.h"
-#include "db/ConnectionTree.h"
+#include "base/AppError.h"
+#include "base/ErrorHandler.h"
+#include "explorer/ConnectionTree.h"
 #include "db/SchemaListing.h"
 #include "dialogs/DialogLanguage.h"
 #include "dialogs/FolderPicker.h"

@@ -1,6 +1,6 @@
 #include "tools/EtlFrame.h"
 
-#include "app/ImageList.h"
+#include "main/ImageList.h"
 #include "tools/EtlObjects.h"
 #include "tools/FieldMappingDialog.h"
 

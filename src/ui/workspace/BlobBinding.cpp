@@ -1,7 +1,7 @@
 #include "workspace/BlobBinding.h"
 
-#include "app/ErrorHandler.h"
-#include "db/dataset/Dataset.h"
+#include "base/ErrorHandler.h"
+#include "dataset/Dataset.h"
 #include "workspace/DataFrame.h"
 #include "workspace/ResultModel.h"
 

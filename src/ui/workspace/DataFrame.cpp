@@ -1,9 +1,9 @@
 #include "workspace/DataFrame.h"
 
-#include "app/ErrorHandler.h"
-#include "app/KeyRouting.h"
-#include "app/MainCommands.h"
-#include "app/MainStatusBar.h"
+#include "base/ErrorHandler.h"
+#include "main/KeyRouting.h"
+#include "main/MainCommands.h"
+#include "main/MainStatusBar.h"
 #include "db/FieldTypes.h"
 #include "history/AutoLog.h"
 #include "lang/LanguageText.h"

@@ -3,7 +3,7 @@
 // query, shows the result in an editable grid (DBGridEh1) or the structure in a read-only grid
 // (DBGridEh2), and feeds the main window while its tab is active.
 #include "db/Connection.h"
-#include "db/dataset/Dataset.h"
+#include "dataset/Dataset.h"
 #include "workspace/WorkspaceParts.h"
 
 #include <QWidget>

@@ -1,14 +1,14 @@
 #include "workspace/FieldListCommands.h"
 
-#include "app/ErrorHandler.h"
-#include "app/MainCommands.h"
-#include "app/MainStatusBar.h"
+#include "base/ErrorHandler.h"
+#include "main/MainCommands.h"
+#include "main/MainStatusBar.h"
 #include "dialogs/FindLocalDialog.h"
 #include "lang/LanguageText.h"
 #include "lang/Prompts.h"
 #include "workspace/DataFrame.h"
 #include "workspace/FieldListPanel.h"
-#include "workspace/FilterTexts.h"
+#include "dataset/FilterTexts.h"
 #include "workspace/FrozenTableView.h"
 #include "workspace/ResultModel.h"
 

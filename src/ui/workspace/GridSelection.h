@@ -3,7 +3,7 @@
 // selected ranges, the visible columns from the union of their columns (selected records give
 // every visible column, selected columns every record). Cells are read from the model when
 // written, never copied.
-#include "workspace/export/TableSource.h"
+#include "export/TableSource.h"
 
 #include <QList>
 

@@ -1,18 +1,18 @@
 #include "workspace/ResultCommands.h"
 
-#include "app/ErrorHandler.h"
-#include "app/MainCommands.h"
+#include "base/ErrorHandler.h"
+#include "main/MainCommands.h"
 #include "config/SavedConnections.h"
-#include "db/ExplorerPanel.h"
+#include "explorer/ExplorerPanel.h"
 #include "lang/LanguageText.h"
 #include "lang/Prompts.h"
-#include "workspace/ClearTable.h"
+#include "db/ClearTable.h"
 #include "workspace/DataFrame.h"
 #include "workspace/FrozenTableView.h"
 #include "workspace/GridPrinter.h"
 #include "workspace/GridSelection.h"
 #include "workspace/ResultModel.h"
-#include "workspace/export/TableExport.h"
+#include "export/TableExport.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "workspace/ResultModel.h"
 
-#include "app/ErrorHandler.h"
-#include "db/dataset/Dataset.h"
+#include "base/ErrorHandler.h"
+#include "dataset/Dataset.h"
 
 #include <QBrush>
 #include <QColor>

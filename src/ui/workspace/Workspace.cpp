@@ -1,9 +1,9 @@
 #include "workspace/Workspace.h"
 
-#include "app/AppError.h"
-#include "app/ErrorHandler.h"
-#include "db/ConnectionTree.h"
-#include "db/ExplorerPanel.h"
+#include "base/AppError.h"
+#include "base/ErrorHandler.h"
+#include "explorer/ConnectionTree.h"
+#include "explorer/ExplorerPanel.h"
 #include "db/Placeholders.h"
 #include "lang/LanguageText.h"
 #include "lang/Prompts.h"

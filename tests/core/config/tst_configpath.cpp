@@ -1,5 +1,5 @@
 // Path expressions: parsing and selection against a small document.
-#include "app/AppError.h"
+#include "base/AppError.h"
 #include "config/ConfigPath.h"
 
 #include <QDomDocument>

@@ -1,5 +1,5 @@
 // The default option.xml carried inside the program.
-#include "app/EmbeddedResource.h"
+#include "base/EmbeddedResource.h"
 #include "config/Settings.h"
 #include "common/TestSupport.h"
 

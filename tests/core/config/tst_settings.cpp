@@ -1,6 +1,6 @@
 // The settings of the configuration document, its creation, and how it treats a file
 // it cannot use.
-#include "app/AppError.h"
+#include "base/AppError.h"
 #include "config/ConfigDocument.h"
 #include "config/Settings.h"
 #include "common/TestSupport.h"

@@ -2,7 +2,7 @@
 // test PostgreSQL server.
 #include "common/TestSupport.h"
 #include "db/Connection.h"
-#include "db/dataset/Dataset.h"
+#include "dataset/Dataset.h"
 
 #include <QTest>
 

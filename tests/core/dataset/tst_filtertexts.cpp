@@ -1,5 +1,5 @@
 // The filter texts of the field list panel and the filter commands, and the copied name lists.
-#include "workspace/FilterTexts.h"
+#include "dataset/FilterTexts.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 // Case-insensitive text matching used by filters, including the search through a block's
 // contiguous texts.
-#include "db/dataset/TextMatch.h"
+#include "dataset/TextMatch.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
 // From stored OLE DB connection strings to ODBC strings.
-#include "app/AppError.h"
+#include "base/AppError.h"
 #include "common/TestSupport.h"
 #include "config/SavedConnections.h"
 #include "config/Settings.h"

@@ -1,8 +1,8 @@
 // The five save formats of a grid area, checked with the format checkers: the text export of
 // the same table is the expectation for the HTML, RTF and workbook files.
-#include "app/AppError.h"
+#include "base/AppError.h"
 #include "common/TestSupport.h"
-#include "workspace/export/TableExport.h"
+#include "export/TableExport.h"
 
 #include <QFile>
 #include <QFileInfo>

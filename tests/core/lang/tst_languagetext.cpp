@@ -1,5 +1,5 @@
 // Text lookup: which table is used, what a missing key gives, and that changes are seen at once.
-#include "app/WorkFolder.h"
+#include "base/WorkFolder.h"
 #include "common/TestSupport.h"
 #include "config/Settings.h"
 #include "lang/GbkCodec.h"

@@ -1,13 +1,13 @@
 // The connection wizard: its arrangement per type, the preview, the test and OK validation
 // against real SQLite files, saving, editing, and the SQL Server database list (with a small
 // stand-in for the server, since no SQL Server runs here).
-#include "app/AppError.h"
+#include "base/AppError.h"
 #include "common/TestSupport.h"
 #include "config/SavedConnections.h"
 #include "config/Settings.h"
 #include "config/TemplateCatalogue.h"
 #include "db/Connection.h"
-#include "db/ConnectionTree.h"
+#include "explorer/ConnectionTree.h"
 #include "dialogs/ConnectionWizard.h"
 
 #include <QApplication>

@@ -1,15 +1,15 @@
 // The database explorer in the main window: the connection tree, listing objects of a SQLite
 // file and of the test PostgreSQL, and the explorer commands.
-#include "app/ImageList.h"
-#include "app/MainCommands.h"
-#include "app/MainForm.h"
-#include "app/MainStatusBar.h"
+#include "main/ImageList.h"
+#include "main/MainCommands.h"
+#include "main/MainForm.h"
+#include "main/MainStatusBar.h"
 #include "common/TestSupport.h"
 #include "config/SavedConnections.h"
 #include "db/Connection.h"
-#include "db/ConnectionTree.h"
-#include "db/ExplorerCommands.h"
-#include "db/ExplorerPanel.h"
+#include "explorer/ConnectionTree.h"
+#include "explorer/ExplorerCommands.h"
+#include "explorer/ExplorerPanel.h"
 #include "db/SchemaListing.h"
 
 #include <QAction>

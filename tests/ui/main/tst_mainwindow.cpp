@@ -1,14 +1,14 @@
 // The main window's commands, menus, bars, styles, language switching and key routing, driven
 // offscreen in a throw-away working folder.
-#include "app/KeyRouting.h"
-#include "app/MainCommands.h"
-#include "app/MainForm.h"
-#include "app/MainStatusBar.h"
-#include "app/WelcomePage.h"
-#include "app/WindowLooks.h"
+#include "main/KeyRouting.h"
+#include "main/MainCommands.h"
+#include "main/MainForm.h"
+#include "main/MainStatusBar.h"
+#include "main/WelcomePage.h"
+#include "main/WindowLooks.h"
 #include "common/TestSupport.h"
 #include "config/Settings.h"
-#include "db/ExplorerPanel.h"
+#include "explorer/ExplorerPanel.h"
 #include "lang/LanguageText.h"
 
 #include <Qsci/qsciscintilla.h>

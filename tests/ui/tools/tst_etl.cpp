@@ -1,5 +1,5 @@
 // The ETL panel, its object model and the field mapping view.
-#include "app/MainForm.h"
+#include "main/MainForm.h"
 #include "common/TestSupport.h"
 #include "tools/EtlFrame.h"
 #include "tools/EtlObjects.h"

@@ -1,7 +1,7 @@
 #pragma once
 // An ODBC call that failed: what() is the text of every diagnostic record, trailing white space
 // trimmed, joined by line breaks; sqlState and nativeError are those of the first record.
-#include "app/AppError.h"
+#include "base/AppError.h"
 
 class OdbcError : public AppError {
 public:
