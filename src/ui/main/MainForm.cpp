@@ -143,7 +143,7 @@ void TMainFRM::connectCommands()
         {"InputSQLBut", m_panels.dxDockPanel3}, {"OutSQLBut", m_panels.dxDockPanel2},
         {"SQLFileBut", m_panels.dxDockPanel6}, {"FieldListBut", m_panels.dxDockPanel7}};
     for (const auto& [name, panel] : shows)
-        on(name, [this, panel] {
+        on(name, [this, panel = panel] {
             // The lower panels live in their tab container, which the ETL panel may have hidden.
             if (m_panels.dxTabContainerDockSite1->isAncestorOf(panel))
                 m_panels.dxTabContainerDockSite1->show();
