@@ -45,7 +45,7 @@ int Window(const QString& connection, const QString& sql)
     parts.address = &address;
     parts.blob = &blob;
     parts.commands = &commands;
-    TDataFrame frame(parts);
+    ResultWindow frame(parts);
     frame.resize(1200, 700);
     frame.show();
     QCoreApplication::processEvents();
@@ -55,7 +55,7 @@ int Window(const QString& connection, const QString& sql)
     frame.openConnection(connection);
     frame.openResult(sql);
     QCoreApplication::processEvents();   // the grid lays out and paints its first page
-    std::printf("rows=%d\nwindow_seconds=%.4f\n", frame.model1->rowCount(), t.nsecsElapsed() / 1e9);
+    std::printf("rows=%d\nwindow_seconds=%.4f\n", frame.resultModel->rowCount(), t.nsecsElapsed() / 1e9);
     return 0;
 }
 

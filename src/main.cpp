@@ -8,12 +8,12 @@ int main(int argc, char** argv)
     KestrineApplication app(argc, argv);
     InstallMessageBoxPrompts();
 
-    auto* splash = new TLogoWindowFRM;
+    auto* splash = new SplashWindow;
     splash->show();
     QCoreApplication::processEvents();
 
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Kestrine CS1"));
-    TMainFRM mainForm;
+    MainWindow mainForm;
     delete splash;
 
     mainForm.showMaximized();   // runs the start-up sequence

@@ -19,7 +19,7 @@ ShopWindow::ShopWindow(const QStringList& setupStatements)
     for (const QString& sql : setupStatements)
         c.execute(sql);
     AddConnection("Custom Connect", "shop", "", "", "", connectionString, "", "");
-    window = std::make_unique<TMainFRM>();
+    window = std::make_unique<MainWindow>();
     window->show();
 }
 
@@ -30,8 +30,8 @@ ShopWindow::~ShopWindow()
 
 void ShopWindow::listObjects()
 {
-    SelectConnectionNode(window->panels().explorer->TreeView1, "Custom Connect", "shop");
-    window->explorer().TreeView1DblClick();
+    SelectConnectionNode(window->panels().explorer->connectionTree, "Custom Connect", "shop");
+    window->explorer().listSelectedConnection();
 }
 
 void ShopWindow::openObject(const QString& object)
@@ -42,13 +42,13 @@ void ShopWindow::openObject(const QString& object)
 
 void ShopWindow::clickObject(const QString& object)
 {
-    QListWidget* list = window->panels().explorer->ListView1;
+    QListWidget* list = window->panels().explorer->objectList;
     list->setCurrentItem(list->findItems(object, Qt::MatchExactly).value(0));
     list->setFocus();
-    window->explorer().ListView1Click();
+    window->explorer().openSelectedObject();
 }
 
-TDataFrame* ShopWindow::activeFrame() const
+ResultWindow* ShopWindow::activeFrame() const
 {
-    return qobject_cast<TDataFrame*>(window->ActiveResultFrame());
+    return qobject_cast<ResultWindow*>(window->activeResultWindow());
 }

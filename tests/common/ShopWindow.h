@@ -6,8 +6,8 @@
 #include <QStringList>
 #include <memory>
 
-class TDataFrame;
-class TMainFRM;
+class ResultWindow;
+class MainWindow;
 
 class ShopWindow {
 public:
@@ -17,7 +17,7 @@ public:
     TempWorkFolder folder;
     PromptRecorder prompts;
     QString connectionString;   // of the SQLite file
-    std::unique_ptr<TMainFRM> window;
+    std::unique_ptr<MainWindow> window;
 
     // Lists the objects of "shop" in the explorer.
     void listObjects();
@@ -25,5 +25,5 @@ public:
     void clickObject(const QString& object);
     // Lists the objects, then clicks `object`.
     void openObject(const QString& object);
-    [[nodiscard]] TDataFrame* activeFrame() const;
+    [[nodiscard]] ResultWindow* activeFrame() const;
 };

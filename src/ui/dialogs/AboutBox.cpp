@@ -16,29 +16,29 @@ const QString kColon = QStringLiteral("\uFF1A");
 
 }   // namespace
 
-TAboutBoxFRM::TAboutBoxFRM(QWidget* parent)
+AboutBox::AboutBox(QWidget* parent)
     : QDialog(parent),
-      ProductName(new QLabel(QStringLiteral("软件名称：  Kestrine CS1"), this)),
-      Version(new QLabel(QStringLiteral("原软件名称："), this)),
-      Label2(new QLabel(QStringLiteral("Kestrine SQL 工作室"), this)),
-      Copyright(new QLabel(QStringLiteral("版权所有 (C) Qorvane 软件，保留所有权利。"), this)),
-      Comments(new QLabel(QStringLiteral("Qorvane 软件"), this)),
-      Label3(new QLabel(QStringLiteral("配置文件版本："), this)),
-      OKButton(new QPushButton(QStringLiteral("确定"), this))
+      productLabel(new QLabel(QStringLiteral("软件名称：  Kestrine CS1"), this)),
+      versionLabel(new QLabel(QStringLiteral("原软件名称："), this)),
+      formerNameLabel(new QLabel(QStringLiteral("Kestrine SQL 工作室"), this)),
+      copyrightLabel(new QLabel(QStringLiteral("版权所有 (C) Qorvane 软件，保留所有权利。"), this)),
+      commentsLabel(new QLabel(QStringLiteral("Qorvane 软件"), this)),
+      configVersionLabel(new QLabel(QStringLiteral("配置文件版本："), this)),
+      okButton(new QPushButton(QStringLiteral("确定"), this))
 {
     setObjectName(QStringLiteral("AboutBoxFRM"));
     setWindowTitle(QStringLiteral("关于"));
-    for (auto [label, name] : {std::pair{ProductName, "ProductName"}, {Version, "Version"}, {Label2, "Label2"},
-                               {Copyright, "Copyright"}, {Comments, "Comments"}, {Label3, "Label3"}})
+    for (auto [label, name] : {std::pair{productLabel, "ProductName"}, {versionLabel, "Version"}, {formerNameLabel, "Label2"},
+                               {copyrightLabel, "Copyright"}, {commentsLabel, "Comments"}, {configVersionLabel, "Label3"}})
         label->setObjectName(QLatin1String(name));
-    OKButton->setObjectName(QStringLiteral("OKButton"));
-    OKButton->setDefault(true);
-    connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
-    QFont bold = ProductName->font();
+    okButton->setObjectName(QStringLiteral("OKButton"));
+    okButton->setDefault(true);
+    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
+    QFont bold = productLabel->font();
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 1.2);
-    ProductName->setFont(bold);
-    Copyright->setWordWrap(true);
+    productLabel->setFont(bold);
+    copyrightLabel->setWordWrap(true);
 
     auto* picture = new QLabel(this);
     picture->setObjectName(QStringLiteral("ProgramIcon"));
@@ -46,21 +46,21 @@ TAboutBoxFRM::TAboutBoxFRM(QWidget* parent)
     auto* group = new QGroupBox(this);
     group->setObjectName(QStringLiteral("GroupBox1"));
     auto* groupLayout = new QVBoxLayout(group);
-    groupLayout->addWidget(Label3);
+    groupLayout->addWidget(configVersionLabel);
     auto* former = new QHBoxLayout;
-    former->addWidget(Version);
-    former->addWidget(Label2, 1);
+    former->addWidget(versionLabel);
+    former->addWidget(formerNameLabel, 1);
     auto* text = new QVBoxLayout;
-    text->addWidget(ProductName);
+    text->addWidget(productLabel);
     text->addLayout(former);
-    text->addWidget(Copyright);
-    text->addWidget(Comments);
+    text->addWidget(copyrightLabel);
+    text->addWidget(commentsLabel);
     text->addStretch();
     text->addWidget(group);
     text->setContentsMargins(4, 12, 0, 0);
     auto* okRow = new QHBoxLayout;
     okRow->addStretch();
-    okRow->addWidget(OKButton);
+    okRow->addWidget(okButton);
     text->addLayout(okRow);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 12, 12);
@@ -70,16 +70,16 @@ TAboutBoxFRM::TAboutBoxFRM(QWidget* parent)
     FormCreate();
 }
 
-void TAboutBoxFRM::FormCreate()
+void AboutBox::FormCreate()
 {
     ApplyDialogLanguage([this](const auto& text) {
         setWindowTitle(text("AboutBut"));
-        ProductName->setText(text("1024") + kColon + text("MainCaption"));
-        Version->setText(text("1029") + kColon);
-        Label2->setText(text("1030"));
-        Copyright->setText(text("1027"));
-        Comments->setText(text("1028"));
-        OKButton->setText(text("0009"));
+        productLabel->setText(text("1024") + kColon + text("MainCaption"));
+        versionLabel->setText(text("1029") + kColon);
+        formerNameLabel->setText(text("1030"));
+        copyrightLabel->setText(text("1027"));
+        commentsLabel->setText(text("1028"));
+        okButton->setText(text("0009"));
     });
-    Label3->setText(GetLanguageText(QStringLiteral("1047"), QString()) + QStringLiteral(":  V") + GetConfigVersion());
+    configVersionLabel->setText(GetLanguageText(QStringLiteral("1047"), QString()) + QStringLiteral(":  V") + GetConfigVersion());
 }

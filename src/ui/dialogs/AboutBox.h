@@ -6,18 +6,18 @@
 class QLabel;
 class QPushButton;
 
-class TAboutBoxFRM : public QDialog {
+class AboutBox : public QDialog {
     Q_OBJECT
 public:
-    explicit TAboutBoxFRM(QWidget* parent = nullptr);
+    explicit AboutBox(QWidget* parent = nullptr);
 
-    QLabel* ProductName;
-    QLabel* Version;
-    QLabel* Label2;
-    QLabel* Copyright;
-    QLabel* Comments;
-    QLabel* Label3;
-    QPushButton* OKButton;
+    QLabel* productLabel;
+    QLabel* versionLabel;
+    QLabel* formerNameLabel;
+    QLabel* copyrightLabel;
+    QLabel* commentsLabel;
+    QLabel* configVersionLabel;
+    QPushButton* okButton;
 
 private:
     void FormCreate();

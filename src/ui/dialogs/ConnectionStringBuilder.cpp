@@ -23,7 +23,7 @@ const QString kDriverPrefix = QStringLiteral("Driver: ");
 const QString kSourcePrefix = QStringLiteral("DSN: ");
 }
 
-TConnectionStringBuilderFRM::TConnectionStringBuilderFRM(const QString& initial, QWidget* parent)
+ConnectionStringBuilder::ConnectionStringBuilder(const QString& initial, QWidget* parent)
     : QDialog(parent),
       Source(new QComboBox(this)),
       FileEdit(new QLineEdit(this)),
@@ -97,12 +97,12 @@ TConnectionStringBuilderFRM::TConnectionStringBuilderFRM(const QString& initial,
         connect(e, &QLineEdit::textChanged, this, [this] { rebuild(); });
 }
 
-QString TConnectionStringBuilderFRM::connectionString() const
+QString ConnectionStringBuilder::connectionString() const
 {
     return RawEdit->toPlainText().trimmed();
 }
 
-void TConnectionStringBuilderFRM::load(const QString& text)
+void ConnectionStringBuilder::load(const QString& text)
 {
     m_loading = true;
     const OdbcStringParts p = ParseOdbcStringParts(text);
@@ -123,7 +123,7 @@ void TConnectionStringBuilderFRM::load(const QString& text)
     m_loading = false;
 }
 
-void TConnectionStringBuilderFRM::rebuild()
+void ConnectionStringBuilder::rebuild()
 {
     if (m_loading)
         return;
@@ -144,6 +144,6 @@ void TConnectionStringBuilderFRM::rebuild()
 
 QString EditConnectionString(QWidget* parent, const QString& initial)
 {
-    TConnectionStringBuilderFRM dialog(initial, parent);
+    ConnectionStringBuilder dialog(initial, parent);
     return dialog.exec() == QDialog::Accepted ? dialog.connectionString() : initial;
 }

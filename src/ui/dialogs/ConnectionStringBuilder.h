@@ -8,10 +8,10 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
-class TConnectionStringBuilderFRM : public QDialog {
+class ConnectionStringBuilder : public QDialog {
     Q_OBJECT
 public:
-    TConnectionStringBuilderFRM(const QString& initial, QWidget* parent = nullptr);
+    ConnectionStringBuilder(const QString& initial, QWidget* parent = nullptr);
 
     [[nodiscard]] QString connectionString() const;
 

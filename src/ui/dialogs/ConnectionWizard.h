@@ -33,11 +33,11 @@ private:
     bool m_dropDown = false;
 };
 
-class TSQLServerLogFRM : public QDialog {
+class ConnectionWizard : public QDialog {
     Q_OBJECT
 public:
-    TSQLServerLogFRM(const QString& type, QWidget* parent = nullptr);
-    ~TSQLServerLogFRM() override;
+    ConnectionWizard(const QString& type, QWidget* parent = nullptr);
+    ~ConnectionWizard() override;
 
     ConnectionWizardState& state() { return *m_state; }
 
@@ -45,16 +45,16 @@ public:
     void startNew();
     void startEdit(const TConnectionInfo& info);
 
-    QLabel *Label12, *Label13, *Label2, *Label3, *Label6, *Label4, *Label5, *Label8, *Label10, *Label11, *Label9,
-        *Label7, *Label1;
-    QLineEdit *Edit1, *Edit2, *Edit3, *Edit5;
-    DatabaseCombo* ComboBox1;
-    QToolButton* BrowseButton;
-    QComboBox *ComboBox2, *ComboBox3;
-    QPlainTextEdit* Memo1;
-    QPushButton *Button1, *BitBtn1, *BitBtn2, *BitBtn3;
-    QLabel* Band;     // the left band picture
-    QLabel* Marker;   // the arrow beside the current type
+    QLabel *titleLabel, *subtitleLabel, *connectionBand, *serverLabel, *databaseLabel, *userLabel, *passwordLabel, *versionBand, *versionLabel, *templateLabel, *saveBand,
+        *nameLabel, *previewLabel;
+    QLineEdit *serverEdit, *userEdit, *passwordEdit, *nameEdit;
+    DatabaseCombo* databaseCombo;
+    QToolButton* browseButton;
+    QComboBox *versionCombo, *templateCombo;
+    QPlainTextEdit* preview;
+    QPushButton *odbcButton, *testButton, *okButton, *cancelButton;
+    QLabel* band;     // the left band picture
+    QLabel* typeMarker;   // the arrow beside the current type
 
     // Replaces what the browse button opens for each kind (tests).
     std::function<std::optional<QString>(BrowseKind, const QString& current)> browseHook;

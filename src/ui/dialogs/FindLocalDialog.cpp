@@ -10,50 +10,50 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TFindLocalFRM::TFindLocalFRM(QWidget* parent)
+FindDialog::FindDialog(QWidget* parent)
     : QDialog(parent),
-      Label1(new QLabel(QStringLiteral("查找内容(&N):"), this)),
-      Edit1(new QLineEdit(this)),
-      Label2(new QLabel(QStringLiteral("查找字段(&F):"), this)),
-      ComboBox1(new QComboBox(this)),
-      BitBtn1(new QPushButton(QStringLiteral("确定"), this)),
-      BitBtn2(new QPushButton(QStringLiteral("取消"), this))
+      textLabel(new QLabel(QStringLiteral("查找内容(&N):"), this)),
+      textEdit(new QLineEdit(this)),
+      fieldLabel(new QLabel(QStringLiteral("查找字段(&F):"), this)),
+      fieldCombo(new QComboBox(this)),
+      okButton(new QPushButton(QStringLiteral("确定"), this)),
+      cancelButton(new QPushButton(QStringLiteral("取消"), this))
 {
     setObjectName(QStringLiteral("FindLocalFRM"));
     setWindowTitle(QStringLiteral("查找..."));
     setWindowFlags(windowFlags() | Qt::WindowContextHelpButtonHint);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->setEditable(false);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setDefault(true);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    Label1->setBuddy(Edit1);
-    Label2->setBuddy(ComboBox1);
-    Edit1->setMinimumWidth(260);
-    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
-    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    textEdit->setObjectName(QStringLiteral("Edit1"));
+    fieldCombo->setObjectName(QStringLiteral("ComboBox1"));
+    fieldCombo->setEditable(false);
+    okButton->setObjectName(QStringLiteral("BitBtn1"));
+    okButton->setDefault(true);
+    cancelButton->setObjectName(QStringLiteral("BitBtn2"));
+    textLabel->setBuddy(textEdit);
+    fieldLabel->setBuddy(fieldCombo);
+    textEdit->setMinimumWidth(260);
+    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     auto* form = new QFormLayout;
-    form->addRow(Label1, Edit1);
-    form->addRow(Label2, ComboBox1);
+    form->addRow(textLabel, textEdit);
+    form->addRow(fieldLabel, fieldCombo);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
+    buttons->addWidget(okButton);
+    buttons->addWidget(cancelButton);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttons);
 }
 
-void TFindLocalFRM::showEvent(QShowEvent* event)
+void FindDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     ApplyDialogLanguage([this](const auto& text) {
         setWindowTitle(text("0013"));
-        Label1->setText(text("0011"));
-        Label2->setText(text("0012"));
-        BitBtn1->setText(text("0009"));
-        BitBtn2->setText(text("0010"));
+        textLabel->setText(text("0011"));
+        fieldLabel->setText(text("0012"));
+        okButton->setText(text("0009"));
+        cancelButton->setText(text("0010"));
     });
-    Edit1->setFocus();
+    textEdit->setFocus();
 }

@@ -7,17 +7,17 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class TFindLocalFRM : public QDialog {
+class FindDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TFindLocalFRM(QWidget* parent = nullptr);
+    explicit FindDialog(QWidget* parent = nullptr);
 
-    QLabel* Label1;
-    QLineEdit* Edit1;
-    QLabel* Label2;
-    QComboBox* ComboBox1;
-    QPushButton* BitBtn1;
-    QPushButton* BitBtn2;
+    QLabel* textLabel;
+    QLineEdit* textEdit;
+    QLabel* fieldLabel;
+    QComboBox* fieldCombo;
+    QPushButton* okButton;
+    QPushButton* cancelButton;
 
 protected:
     void showEvent(QShowEvent* event) override;   // FormShow

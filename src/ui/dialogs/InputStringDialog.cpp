@@ -8,44 +8,44 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TInputStringFRM::TInputStringFRM(QWidget* parent)
-    : QDialog(parent), Edit1(new QLineEdit(this)), BitBtn1(new QPushButton(this)), BitBtn2(new QPushButton(this))
+InputStringDialog::InputStringDialog(QWidget* parent)
+    : QDialog(parent), textEdit(new QLineEdit(this)), okButton(new QPushButton(this)), cancelButton(new QPushButton(this))
 {
     setObjectName(QStringLiteral("InputStringFRM"));
     setWindowTitle(QStringLiteral("输入"));
     setWindowFlags(windowFlags() | Qt::WindowContextHelpButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setMinimumWidth(320);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setText(QStringLiteral("确定"));
-    BitBtn1->setDefault(true);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    BitBtn2->setText(QStringLiteral("取消"));
-    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
-    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    textEdit->setObjectName(QStringLiteral("Edit1"));
+    textEdit->setMinimumWidth(320);
+    okButton->setObjectName(QStringLiteral("BitBtn1"));
+    okButton->setText(QStringLiteral("确定"));
+    okButton->setDefault(true);
+    cancelButton->setObjectName(QStringLiteral("BitBtn2"));
+    cancelButton->setText(QStringLiteral("取消"));
+    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
+    buttons->addWidget(okButton);
+    buttons->addWidget(cancelButton);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Edit1);
+    layout->addWidget(textEdit);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-void TInputStringFRM::showEvent(QShowEvent* event)
+void InputStringDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     ApplyDialogLanguage([this](const auto& text) {
-        BitBtn1->setText(text("0009"));
-        BitBtn2->setText(text("0010"));
+        okButton->setText(text("0009"));
+        cancelButton->setText(text("0010"));
     });
-    Edit1->setFocus();
+    textEdit->setFocus();
 }
 
-void TInputStringFRM::done(int result)
+void InputStringDialog::done(int result)
 {
-    if (result == QDialog::Accepted && Edit1->text().isEmpty()) {
+    if (result == QDialog::Accepted && textEdit->text().isEmpty()) {
         ShowWarning(GetLanguageText(QStringLiteral("1037"), QStringLiteral("输入内容不能为空！")));
         return;
     }
@@ -54,8 +54,8 @@ void TInputStringFRM::done(int result)
 
 QString InputString(const QString& caption, const QString& initialText, QWidget* parent)
 {
-    TInputStringFRM dialog(parent);
-    dialog.Edit1->setText(initialText);
+    InputStringDialog dialog(parent);
+    dialog.textEdit->setText(initialText);
     dialog.setWindowTitle(caption);
-    return dialog.exec() == QDialog::Accepted ? dialog.Edit1->text() : QString();
+    return dialog.exec() == QDialog::Accepted ? dialog.textEdit->text() : QString();
 }

@@ -6,14 +6,14 @@
 class QLineEdit;
 class QPushButton;
 
-class TInputStringFRM : public QDialog {
+class InputStringDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TInputStringFRM(QWidget* parent = nullptr);
+    explicit InputStringDialog(QWidget* parent = nullptr);
 
-    QLineEdit* Edit1;
-    QPushButton* BitBtn1;   // OK
-    QPushButton* BitBtn2;   // Cancel
+    QLineEdit* textEdit;
+    QPushButton* okButton;   // OK
+    QPushButton* cancelButton;   // Cancel
 
     void done(int result) override;   // FormCloseQuery
 

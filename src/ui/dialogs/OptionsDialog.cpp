@@ -48,155 +48,155 @@ bool ContainsNoCase(const QStringList& list, const QString& name)
 }
 }   // namespace
 
-TOptionFRM::TOptionFRM(QWidget* parent) : QDialog(parent)
+OptionsDialog::OptionsDialog(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("OptionFRM"));
     setWindowTitle(QStringLiteral("选项"));
     askName = [this](const QString& caption) { return InputString(caption, QString(), this); };
 
-    PageControl1 = new QTabWidget(this);
-    TabSheet1 = new QWidget;
-    TabSheet2 = new QWidget;
-    PageControl1->addTab(TabSheet1, QStringLiteral("连接模板"));
-    PageControl1->addTab(TabSheet2, QStringLiteral("数据类型"));
+    tabs = new QTabWidget(this);
+    templatesPage = new QWidget;
+    dataTypesPage = new QWidget;
+    tabs->addTab(templatesPage, QStringLiteral("连接模板"));
+    tabs->addTab(dataTypesPage, QStringLiteral("数据类型"));
 
     // Page 1: the template editor.
-    TreeView1 = new QTreeWidget(TabSheet1);
-    TreeView1->setObjectName(QStringLiteral("TreeView1"));
-    TreeView1->setHeaderHidden(true);
-    TreeView1->setRootIsDecorated(false);
-    TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    TreeView1->setFixedWidth(190);
-    Notebook1 = new QStackedWidget(TabSheet1);
-    Notebook1->setObjectName(QStringLiteral("Notebook1"));
-    Notebook1->addWidget(new QWidget);
-    GroupBox1 = new QGroupBox(QStringLiteral("Microsoft SQL Server"));
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    Notebook1->addWidget(GroupBox1);
-    Label1 = new QLabel(QStringLiteral("版本(&V):"));
-    ComboBox1 = new QComboBox;
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->setMaxVisibleItems(20);
-    Label1->setBuddy(ComboBox1);
-    SpeedButton4 = Button("SpeedButton4", "新增", GroupBox1);
-    SpeedButton6 = Button("SpeedButton6", "删除", GroupBox1);
-    Label2 = new QLabel(QStringLiteral("模板(&M):"));
-    ListBox1 = new QListWidget;
-    ListBox1->setObjectName(QStringLiteral("ListBox1"));
-    Label2->setBuddy(ListBox1);
-    Label3 = new QLabel(QStringLiteral("连接串:"));
-    Label4 = new QLabel(QStringLiteral("$UserName,$PassWord,$Addr,$DbName"));
-    Label4->setStyleSheet(QStringLiteral("color: red;"));
-    Memo1 = new QPlainTextEdit;
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    SpeedButton1 = Button("SpeedButton1", "新增", GroupBox1);
-    SpeedButton2 = Button("SpeedButton2", "保存", GroupBox1);
-    SpeedButton3 = Button("SpeedButton3", "删除", GroupBox1);
+    typeTree = new QTreeWidget(templatesPage);
+    typeTree->setObjectName(QStringLiteral("TreeView1"));
+    typeTree->setHeaderHidden(true);
+    typeTree->setRootIsDecorated(false);
+    typeTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    typeTree->setFixedWidth(190);
+    pages = new QStackedWidget(templatesPage);
+    pages->setObjectName(QStringLiteral("Notebook1"));
+    pages->addWidget(new QWidget);
+    templateGroup = new QGroupBox(QStringLiteral("Microsoft SQL Server"));
+    templateGroup->setObjectName(QStringLiteral("GroupBox1"));
+    pages->addWidget(templateGroup);
+    versionLabel = new QLabel(QStringLiteral("版本(&V):"));
+    versionCombo = new QComboBox;
+    versionCombo->setObjectName(QStringLiteral("ComboBox1"));
+    versionCombo->setMaxVisibleItems(20);
+    versionLabel->setBuddy(versionCombo);
+    addVersionButton = Button("SpeedButton4", "新增", templateGroup);
+    deleteVersionButton = Button("SpeedButton6", "删除", templateGroup);
+    templateLabel = new QLabel(QStringLiteral("模板(&M):"));
+    templateList = new QListWidget;
+    templateList->setObjectName(QStringLiteral("ListBox1"));
+    templateLabel->setBuddy(templateList);
+    textLabel = new QLabel(QStringLiteral("连接串:"));
+    placeholdersLabel = new QLabel(QStringLiteral("$UserName,$PassWord,$Addr,$DbName"));
+    placeholdersLabel->setStyleSheet(QStringLiteral("color: red;"));
+    templateText = new QPlainTextEdit;
+    templateText->setObjectName(QStringLiteral("Memo1"));
+    templateText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    addTemplateButton = Button("SpeedButton1", "新增", templateGroup);
+    saveTemplateButton = Button("SpeedButton2", "保存", templateGroup);
+    deleteTemplateButton = Button("SpeedButton3", "删除", templateGroup);
 
     auto* versionRow = new QHBoxLayout;
-    versionRow->addWidget(Label1);
-    versionRow->addWidget(ComboBox1, 1);
-    versionRow->addWidget(SpeedButton4);
-    versionRow->addWidget(SpeedButton6);
+    versionRow->addWidget(versionLabel);
+    versionRow->addWidget(versionCombo, 1);
+    versionRow->addWidget(addVersionButton);
+    versionRow->addWidget(deleteVersionButton);
     auto* textRow = new QHBoxLayout;
-    textRow->addWidget(Label3);
-    textRow->addWidget(Label4);
+    textRow->addWidget(textLabel);
+    textRow->addWidget(placeholdersLabel);
     textRow->addStretch();
     auto* templateButtons = new QHBoxLayout;
     templateButtons->addStretch();
-    templateButtons->addWidget(SpeedButton1);
-    templateButtons->addWidget(SpeedButton2);
-    templateButtons->addWidget(SpeedButton3);
-    auto* group = new QVBoxLayout(GroupBox1);
+    templateButtons->addWidget(addTemplateButton);
+    templateButtons->addWidget(saveTemplateButton);
+    templateButtons->addWidget(deleteTemplateButton);
+    auto* group = new QVBoxLayout(templateGroup);
     group->addLayout(versionRow);
-    group->addWidget(Label2);
-    group->addWidget(ListBox1, 1);
+    group->addWidget(templateLabel);
+    group->addWidget(templateList, 1);
     group->addLayout(textRow);
-    group->addWidget(Memo1, 1);
+    group->addWidget(templateText, 1);
     group->addLayout(templateButtons);
 
     auto* right = new QVBoxLayout;
-    right->addWidget(Band(TabSheet1));
-    right->addWidget(Notebook1, 1);
-    auto* page1 = new QHBoxLayout(TabSheet1);
-    page1->addWidget(TreeView1);
+    right->addWidget(Band(templatesPage));
+    right->addWidget(pages, 1);
+    auto* page1 = new QHBoxLayout(templatesPage);
+    page1->addWidget(typeTree);
     page1->addLayout(right, 1);
 
     // Page 2: the data types, never filled.
-    TreeView2 = new QTreeWidget(TabSheet2);
-    TreeView2->setObjectName(QStringLiteral("TreeView2"));
-    TreeView2->setHeaderHidden(true);
-    TreeView2->setFixedWidth(190);
-    ValueListEditor1 = new QTableWidget(0, 2, TabSheet2);
-    ValueListEditor1->setObjectName(QStringLiteral("ValueListEditor1"));
-    ValueListEditor1->setHorizontalHeaderLabels({QStringLiteral("Key"), QStringLiteral("Value")});
-    ValueListEditor1->setColumnWidth(0, 150);
-    ValueListEditor1->setColumnWidth(1, 253);
-    ValueListEditor1->verticalHeader()->hide();
+    dataTypeTree = new QTreeWidget(dataTypesPage);
+    dataTypeTree->setObjectName(QStringLiteral("TreeView2"));
+    dataTypeTree->setHeaderHidden(true);
+    dataTypeTree->setFixedWidth(190);
+    dataTypeValues = new QTableWidget(0, 2, dataTypesPage);
+    dataTypeValues->setObjectName(QStringLiteral("ValueListEditor1"));
+    dataTypeValues->setHorizontalHeaderLabels({QStringLiteral("Key"), QStringLiteral("Value")});
+    dataTypeValues->setColumnWidth(0, 150);
+    dataTypeValues->setColumnWidth(1, 253);
+    dataTypeValues->verticalHeader()->hide();
     auto* page2Right = new QVBoxLayout;
-    page2Right->addWidget(ValueListEditor1, 1);
+    page2Right->addWidget(dataTypeValues, 1);
     auto* page2Body = new QHBoxLayout;
-    page2Body->addWidget(TreeView2);
+    page2Body->addWidget(dataTypeTree);
     page2Body->addLayout(page2Right, 1);
-    auto* page2 = new QVBoxLayout(TabSheet2);
-    page2->addWidget(Band(TabSheet2));
+    auto* page2 = new QVBoxLayout(dataTypesPage);
+    page2->addWidget(Band(dataTypesPage));
     page2->addLayout(page2Body, 1);
 
-    BitBtn1 = Button("BitBtn1", "确定", this);
-    BitBtn1->setDefault(true);
-    BitBtn2 = Button("BitBtn2", "取消", this);
-    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
-    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    okButton = Button("BitBtn1", "确定", this);
+    okButton->setDefault(true);
+    cancelButton = Button("BitBtn2", "取消", this);
+    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
+    buttons->addWidget(okButton);
+    buttons->addWidget(cancelButton);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(PageControl1, 1);
+    layout->addWidget(tabs, 1);
     layout->addLayout(buttons);
     setFixedSize(760, 520);
 
-    auto guarded = [this](void (TOptionFRM::*handler)()) {
+    auto guarded = [this](void (OptionsDialog::*handler)()) {
         return [this, handler] { RunGuarded([this, handler] { (this->*handler)(); }); };
     };
-    connect(TreeView1, &QTreeWidget::itemClicked, this, guarded(&TOptionFRM::TreeView1Click));
-    connect(ComboBox1, &QComboBox::activated, this, guarded(&TOptionFRM::ComboBox1Change));
-    connect(ListBox1, &QListWidget::itemClicked, this, guarded(&TOptionFRM::ListBox1Click));
-    connect(SpeedButton4, &QPushButton::clicked, this, guarded(&TOptionFRM::SpeedButton4Click));
-    connect(SpeedButton6, &QPushButton::clicked, this, guarded(&TOptionFRM::SpeedButton6Click));
-    connect(SpeedButton1, &QPushButton::clicked, this, guarded(&TOptionFRM::SpeedButton1Click));
-    connect(SpeedButton2, &QPushButton::clicked, this, guarded(&TOptionFRM::SpeedButton2Click));
-    connect(SpeedButton3, &QPushButton::clicked, this, guarded(&TOptionFRM::SpeedButton3Click));
+    connect(typeTree, &QTreeWidget::itemClicked, this, guarded(&OptionsDialog::typeClicked));
+    connect(versionCombo, &QComboBox::activated, this, guarded(&OptionsDialog::versionChosen));
+    connect(templateList, &QListWidget::itemClicked, this, guarded(&OptionsDialog::templateClicked));
+    connect(addVersionButton, &QPushButton::clicked, this, guarded(&OptionsDialog::addVersion));
+    connect(deleteVersionButton, &QPushButton::clicked, this, guarded(&OptionsDialog::deleteVersion));
+    connect(addTemplateButton, &QPushButton::clicked, this, guarded(&OptionsDialog::addTemplate));
+    connect(saveTemplateButton, &QPushButton::clicked, this, guarded(&OptionsDialog::saveTemplate));
+    connect(deleteTemplateButton, &QPushButton::clicked, this, guarded(&OptionsDialog::deleteTemplate));
 
     // FormCreate
-    Notebook1->setCurrentIndex(0);
+    pages->setCurrentIndex(0);
     ApplyLanguage();
 }
 
-void TOptionFRM::ApplyLanguage()
+void OptionsDialog::ApplyLanguage()
 {
     ApplyDialogLanguage([this](const auto& text) {
         setWindowTitle(text("SelectItemBut"));
         const LanguageTablePtr table = CurrentLanguageTable();
-        PageControl1->setTabText(0, table && table->contains(QStringLiteral("option"), QStringLiteral("1001"))
+        tabs->setTabText(0, table && table->contains(QStringLiteral("option"), QStringLiteral("1001"))
                                         ? text("1001")
                                         : QStringLiteral("数据库连接模板"));
-        PageControl1->setTabText(1, text("1051"));
-        Label1->setText(text("0020"));
-        SpeedButton4->setText(text("0017"));
-        SpeedButton6->setText(text("0018"));
-        Label2->setText(text("0021"));
-        Label3->setText(text("0022"));
-        SpeedButton1->setText(text("0017"));
-        SpeedButton2->setText(text("0019"));
-        SpeedButton3->setText(text("0018"));
-        BitBtn1->setText(text("0009"));
-        BitBtn2->setText(text("0010"));
+        tabs->setTabText(1, text("1051"));
+        versionLabel->setText(text("0020"));
+        addVersionButton->setText(text("0017"));
+        deleteVersionButton->setText(text("0018"));
+        templateLabel->setText(text("0021"));
+        textLabel->setText(text("0022"));
+        addTemplateButton->setText(text("0017"));
+        saveTemplateButton->setText(text("0019"));
+        deleteTemplateButton->setText(text("0018"));
+        okButton->setText(text("0009"));
+        cancelButton->setText(text("0010"));
     });
 }
 
-void TOptionFRM::showEvent(QShowEvent* event)
+void OptionsDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     if (!m_shown) {
@@ -205,133 +205,133 @@ void TOptionFRM::showEvent(QShowEvent* event)
     }
 }
 
-void TOptionFRM::FillTypeTree()
+void OptionsDialog::FillTypeTree()
 {
-    TreeView1->clear();
+    typeTree->clear();
     const QStringList types = ListDatabaseTypes();
     for (int i = 0; i + 1 < types.size(); ++i) {
-        auto* node = new QTreeWidgetItem(TreeView1, {types[i]});
+        auto* node = new QTreeWidgetItem(typeTree, {types[i]});
         node->setData(0, Qt::UserRole, i + 1);
     }
 }
 
-QString TOptionFRM::type() const
+QString OptionsDialog::type() const
 {
-    return GroupBox1->title();
+    return templateGroup->title();
 }
 
-QString TOptionFRM::version() const
+QString OptionsDialog::version() const
 {
-    return ComboBox1->currentIndex() >= 0 ? ComboBox1->currentText() : QString();
+    return versionCombo->currentIndex() >= 0 ? versionCombo->currentText() : QString();
 }
 
-QString TOptionFRM::templateName() const
+QString OptionsDialog::templateName() const
 {
-    const QListWidgetItem* item = ListBox1->currentItem();
+    const QListWidgetItem* item = templateList->currentItem();
     return item && item->isSelected() ? item->text() : QString();
 }
 
-void TOptionFRM::TreeView1Click()
+void OptionsDialog::typeClicked()
 {
-    QTreeWidgetItem* node = TreeView1->currentItem();
+    QTreeWidgetItem* node = typeTree->currentItem();
     if (!node)
         return;
     const int number = node->data(0, Qt::UserRole).toInt();
     if (number >= 1 && number <= kLastNumberedType) {
-        Notebook1->setCurrentIndex(1);
+        pages->setCurrentIndex(1);
         SelectType(node);
     } else {
-        Notebook1->setCurrentIndex(0);
+        pages->setCurrentIndex(0);
     }
 }
 
-void TOptionFRM::SelectType(QTreeWidgetItem* node)
+void OptionsDialog::SelectType(QTreeWidgetItem* node)
 {
-    GroupBox1->setTitle(node->text(0));
-    ComboBox1->clear();
-    ComboBox1->addItems(ListVersions(type()));
-    if (ComboBox1->count() == 0) {
-        ListBox1->clear();
+    templateGroup->setTitle(node->text(0));
+    versionCombo->clear();
+    versionCombo->addItems(ListVersions(type()));
+    if (versionCombo->count() == 0) {
+        templateList->clear();
     } else {
-        ComboBox1->setCurrentIndex(0);
-        ComboBox1Change();
+        versionCombo->setCurrentIndex(0);
+        versionChosen();
     }
-    Memo1->clear();
+    templateText->clear();
 }
 
-void TOptionFRM::ComboBox1Change()
+void OptionsDialog::versionChosen()
 {
-    if (ComboBox1->currentIndex() < 0)
+    if (versionCombo->currentIndex() < 0)
         return;
-    ListBox1->clear();
-    ListBox1->addItems(ListTemplates(type(), version()));
-    ListBox1->setCurrentRow(-1);
-    Memo1->clear();
+    templateList->clear();
+    templateList->addItems(ListTemplates(type(), version()));
+    templateList->setCurrentRow(-1);
+    templateText->clear();
 }
 
-void TOptionFRM::ListBox1Click()
+void OptionsDialog::templateClicked()
 {
     if (templateName().isEmpty())
         return;
-    Memo1->setPlainText(GetTemplateText(type(), version(), templateName()));
+    templateText->setPlainText(GetTemplateText(type(), version(), templateName()));
 }
 
-void TOptionFRM::SpeedButton4Click()
+void OptionsDialog::addVersion()
 {
     const QString name = askName(GetLanguageText(QStringLiteral("1002"), QStringLiteral("版本")));
     if (name.isEmpty())
         return;
     QStringList versions;
-    for (int i = 0; i < ComboBox1->count(); ++i)
-        versions << ComboBox1->itemText(i);
+    for (int i = 0; i < versionCombo->count(); ++i)
+        versions << versionCombo->itemText(i);
     if (ContainsNoCase(versions, name)) {
         ShowWarning(GetLanguageText(QStringLiteral("1003"), QStringLiteral("版本已经存在！")));
         return;
     }
     AddVersion(type(), name);
-    TreeView1Click();
+    typeClicked();
 }
 
-void TOptionFRM::SpeedButton6Click()
+void OptionsDialog::deleteVersion()
 {
-    if (ComboBox1->count() == 0)
+    if (versionCombo->count() == 0)
         return;
     if (!AskConfirm(JoinMessage(GetLanguageText(QStringLiteral("1004"), QStringLiteral("这将一同删除下面的模板，是否确认？")),
                                 GetLanguageText(QStringLiteral("1005"), QStringLiteral("同时也会造成使用此模板的数据库连接失效！")))))
         return;
     DeleteVersion(type(), version());
-    TreeView1Click();
+    typeClicked();
 }
 
-void TOptionFRM::SpeedButton1Click()
+void OptionsDialog::addTemplate()
 {
-    if (version().isEmpty() && ComboBox1->currentIndex() < 0)
+    if (version().isEmpty() && versionCombo->currentIndex() < 0)
         return;
     const QString name = askName(GetLanguageText(QStringLiteral("1006"), QStringLiteral("模板")));
     if (name.isEmpty())
         return;
     QStringList templates;
-    for (int i = 0; i < ListBox1->count(); ++i)
-        templates << ListBox1->item(i)->text();
+    for (int i = 0; i < templateList->count(); ++i)
+        templates << templateList->item(i)->text();
     if (ContainsNoCase(templates, name)) {
         ShowWarning(GetLanguageText(QStringLiteral("1007"), QStringLiteral("模板已经存在！")));
         return;
     }
     AddTemplate(type(), version(), name);
-    ComboBox1Change();
+    versionChosen();
 }
 
-void TOptionFRM::SpeedButton2Click()
+void OptionsDialog::saveTemplate()
 {
-    if (ComboBox1->currentIndex() < 0 || templateName().isEmpty())
+    if (versionCombo->currentIndex() < 0 || templateName().isEmpty())
         return;
-    QString text = Memo1->toPlainText();
+    QString text = templateText->toPlainText();
     text.replace(u'\n', QStringLiteral("\r\n"));
     SetTemplateText(type(), version(), templateName(), text);
-    ListBox1Click();
+    templateClicked();
 }
 
-void TOptionFRM::SpeedButton3Click()
+void OptionsDialog::deleteTemplate()
 {
     if (templateName().isEmpty())
         return;
@@ -339,5 +339,5 @@ void TOptionFRM::SpeedButton3Click()
                                 GetLanguageText(QStringLiteral("1005"), QStringLiteral("同时也会造成使用此模板的数据库连接失效！")))))
         return;
     DeleteTemplate(type(), version(), templateName());
-    ComboBox1Change();
+    versionChosen();
 }

@@ -16,39 +16,39 @@ class QTableWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-class TOptionFRM : public QDialog {
+class OptionsDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TOptionFRM(QWidget* parent = nullptr);
+    explicit OptionsDialog(QWidget* parent = nullptr);
 
-    QTabWidget* PageControl1;
-    QWidget* TabSheet1;
-    QWidget* TabSheet2;
-    QTreeWidget* TreeView1;
-    QStackedWidget* Notebook1;
-    QGroupBox* GroupBox1;
-    QLabel *Label1, *Label2, *Label3, *Label4;
-    QComboBox* ComboBox1;
-    QListWidget* ListBox1;
-    QPlainTextEdit* Memo1;
-    QPushButton *SpeedButton1, *SpeedButton2, *SpeedButton3, *SpeedButton4, *SpeedButton6;
-    QTreeWidget* TreeView2;
-    QTableWidget* ValueListEditor1;
-    QPushButton *BitBtn1, *BitBtn2;
+    QTabWidget* tabs;
+    QWidget* templatesPage;
+    QWidget* dataTypesPage;
+    QTreeWidget* typeTree;
+    QStackedWidget* pages;
+    QGroupBox* templateGroup;
+    QLabel *versionLabel, *templateLabel, *textLabel, *placeholdersLabel;
+    QComboBox* versionCombo;
+    QListWidget* templateList;
+    QPlainTextEdit* templateText;
+    QPushButton *addTemplateButton, *saveTemplateButton, *deleteTemplateButton, *addVersionButton, *deleteVersionButton;
+    QTreeWidget* dataTypeTree;
+    QTableWidget* dataTypeValues;
+    QPushButton *okButton, *cancelButton;
 
     // Asks for a new name (InputString unless replaced, e.g. by tests).
     std::function<QString(const QString& caption)> askName;
 
     void FillTypeTree();
-    void TreeView1Click();
+    void typeClicked();
     void SelectType(QTreeWidgetItem* node);
-    void ComboBox1Change();
-    void ListBox1Click();
-    void SpeedButton4Click();   // add version
-    void SpeedButton6Click();   // delete version
-    void SpeedButton1Click();   // add template
-    void SpeedButton2Click();   // save
-    void SpeedButton3Click();   // delete template
+    void versionChosen();
+    void templateClicked();
+    void addVersion();   // add version
+    void deleteVersion();   // delete version
+    void addTemplate();   // add template
+    void saveTemplate();   // save
+    void deleteTemplate();   // delete template
 
 protected:
     void showEvent(QShowEvent* event) override;   // FormShow

@@ -48,22 +48,22 @@ ExplorerCommands::ExplorerCommands(ExplorerPanel* panel, MainStatusBar* status, 
     : QObject(parent), m_panel(panel), m_status(status), m_treeMenu(treeMenu), m_edit(editItem), m_delete(deleteItem),
       m_connectTo(connectToItem)
 {
-    QTreeWidget* tree = panel->TreeView1;
+    QTreeWidget* tree = panel->connectionTree;
     tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tree->setSelectionBehavior(QAbstractItemView::SelectRows);
     tree->setExpandsOnDoubleClick(true);
-    panel->ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    connect(tree, &QTreeWidget::itemDoubleClicked, this, [this] { RunGuarded([this] { TreeView1DblClick(); }); });
-    connect(panel->ComboBox1, &QComboBox::currentIndexChanged, this,
-            [this] { RunGuarded([this] { TreeView1DblClick(); }); });
-    connect(panel->ListView1, &QListWidget::itemClicked, this, [this] { RunGuarded([this] { ListView1Click(); }); });
-    connect(treeMenu, &QMenu::aboutToShow, this, [this] { PopupMenu4Popup(); });
-    connect(connectToItem, &QAction::triggered, this, [this] { RunGuarded([this] { N13Click(); }); });
+    panel->objectList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    connect(tree, &QTreeWidget::itemDoubleClicked, this, [this] { RunGuarded([this] { listSelectedConnection(); }); });
+    connect(panel->kindCombo, &QComboBox::currentIndexChanged, this,
+            [this] { RunGuarded([this] { listSelectedConnection(); }); });
+    connect(panel->objectList, &QListWidget::itemClicked, this, [this] { RunGuarded([this] { openSelectedObject(); }); });
+    connect(treeMenu, &QMenu::aboutToShow, this, [this] { prepareTreeMenu(); });
+    connect(connectToItem, &QAction::triggered, this, [this] { RunGuarded([this] { connectToSelected(); }); });
 }
 
 void ExplorerCommands::ListSchemaObjects(const ConnectionInfoPtr& info, int kind)
 {
-    QListWidget* list = m_panel->ListView1;
+    QListWidget* list = m_panel->objectList;
     auto showCount = [&] {
         m_status->setPanelText(0, GetLanguageText(QStringLiteral("1016"), QStringLiteral("数据表:"))
                                       + QString::number(list->count()));
@@ -84,16 +84,16 @@ void ExplorerCommands::ListSchemaObjects(const ConnectionInfoPtr& info, int kind
     showCount();
 }
 
-void ExplorerCommands::TreeView1DblClick()
+void ExplorerCommands::listSelectedConnection()
 {
-    QTreeWidgetItem* node = SelectedConnectionNode(m_panel->TreeView1);
+    QTreeWidgetItem* node = SelectedConnectionNode(m_panel->connectionTree);
     if (!node)
         return;
-    QListWidget* list = m_panel->ListView1;
+    QListWidget* list = m_panel->objectList;
     list->setUpdatesEnabled(false);
     list->clear();
     try {
-        ListSchemaObjects(ConnectionOf(node), m_panel->ComboBox1->currentIndex());
+        ListSchemaObjects(ConnectionOf(node), m_panel->kindCombo->currentIndex());
     } catch (...) {
         list->setUpdatesEnabled(true);
         throw;
@@ -101,9 +101,9 @@ void ExplorerCommands::TreeView1DblClick()
     list->setUpdatesEnabled(true);
 }
 
-void ExplorerCommands::ListView1Click()
+void ExplorerCommands::openSelectedObject()
 {
-    const QListWidgetItem* item = m_panel->ListView1->currentItem();
+    const QListWidgetItem* item = m_panel->objectList->currentItem();
     if (!item || !item->isSelected())
         return;
     if (hooks.openInResultWindow)
@@ -112,10 +112,10 @@ void ExplorerCommands::ListView1Click()
 
 void ExplorerCommands::RefreshTrees()
 {
-    FillConnectionTree(m_panel->TreeView1);
+    FillConnectionTree(m_panel->connectionTree);
     if (hooks.fillHistoryTree)
         hooks.fillHistoryTree();
-    QListWidget* list = m_panel->ListView1;
+    QListWidget* list = m_panel->objectList;
     list->setUpdatesEnabled(false);
     list->clear();
     list->setUpdatesEnabled(true);
@@ -123,7 +123,7 @@ void ExplorerCommands::RefreshTrees()
 
 void ExplorerCommands::DeleteConnectionBut()
 {
-    QTreeWidgetItem* node = SelectedConnectionNode(m_panel->TreeView1);
+    QTreeWidgetItem* node = SelectedConnectionNode(m_panel->connectionTree);
     if (!node)
         return;
     if (!AskConfirm(GetLanguageText(QStringLiteral("1015"), QStringLiteral("确定删除当前连接吗？"))))
@@ -134,17 +134,17 @@ void ExplorerCommands::DeleteConnectionBut()
 
 void ExplorerCommands::EditConnectionBut()
 {
-    QTreeWidgetItem* node = SelectedConnectionNode(m_panel->TreeView1);
+    QTreeWidgetItem* node = SelectedConnectionNode(m_panel->connectionTree);
     if (node && hooks.showEditConnectionWizard)
         hooks.showEditConnectionWizard(node->parent()->text(0), ConnectionOf(node));
 }
 
-void ExplorerCommands::PopupMenu4Popup()
+void ExplorerCommands::prepareTreeMenu()
 {
     m_edit->setVisible(false);
     m_delete->setVisible(false);
     m_connectTo->setVisible(false);
-    const QTreeWidgetItem* node = m_panel->TreeView1->currentItem();
+    const QTreeWidgetItem* node = m_panel->connectionTree->currentItem();
     if (!node || !node->isSelected())
         return;
     if (node->parent()) {
@@ -155,9 +155,9 @@ void ExplorerCommands::PopupMenu4Popup()
     }
 }
 
-void ExplorerCommands::N13Click()
+void ExplorerCommands::connectToSelected()
 {
-    const QTreeWidgetItem* node = m_panel->TreeView1->currentItem();
+    const QTreeWidgetItem* node = m_panel->connectionTree->currentItem();
     if (!node || !hooks.showNewConnectionWizard)
         return;
     if (hooks.showNewConnectionWizard(node->text(0)))

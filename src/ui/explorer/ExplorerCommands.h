@@ -28,13 +28,13 @@ public:
 
     Hooks hooks;
 
-    void TreeView1DblClick();
-    void ListView1Click();
+    void listSelectedConnection();
+    void openSelectedObject();
     void RefreshTrees();
     void DeleteConnectionBut();
     void EditConnectionBut();
-    void PopupMenu4Popup();
-    void N13Click();
+    void prepareTreeMenu();
+    void connectToSelected();
     // Lists the objects of a connection into the object list (which the caller cleared).
     void ListSchemaObjects(const ConnectionInfoPtr& info, int kind);
 

@@ -16,9 +16,9 @@ class ExplorerPanel : public QWidget {
 public:
     ExplorerPanel(const MainCommands& commands, QWidget* parent = nullptr);
 
-    QToolBar* ToolBar1;
-    QTreeWidget* TreeView1;
-    QSplitter* Splitter1;
-    QListWidget* ListView1;
-    QComboBox* ComboBox1;
+    QToolBar* toolBar;
+    QTreeWidget* connectionTree;
+    QSplitter* splitter;
+    QListWidget* objectList;
+    QComboBox* kindCombo;
 };

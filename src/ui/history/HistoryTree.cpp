@@ -73,11 +73,11 @@ HistoryCommands::HistoryCommands(QTreeWidget* tree, QAction* deleteEntry, QsciSc
     openFile = [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
     showDay = [this](const QString& dayFile) { ShowSqlFileManager(dayFile, m_editor, m_tree->window()); };
     tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    connect(tree, &QTreeWidget::itemDoubleClicked, this, [this] { RunGuarded([this] { TreeView2DblClick(); }); });
-    connect(deleteEntry, &QAction::triggered, this, [this] { RunGuarded([this] { N12Click(); }); });
+    connect(tree, &QTreeWidget::itemDoubleClicked, this, [this] { RunGuarded([this] { openSelectedEntry(); }); });
+    connect(deleteEntry, &QAction::triggered, this, [this] { RunGuarded([this] { deleteSelectedLog(); }); });
 }
 
-void HistoryCommands::TreeView2DblClick()
+void HistoryCommands::openSelectedEntry()
 {
     const QTreeWidgetItem* node = m_tree->currentItem();
     if (!node)
@@ -92,7 +92,7 @@ void HistoryCommands::TreeView2DblClick()
     }
 }
 
-void HistoryCommands::N12Click()
+void HistoryCommands::deleteSelectedLog()
 {
     QTreeWidgetItem* node = m_tree->currentItem();
     if (!IsSavedLog(m_tree, node))

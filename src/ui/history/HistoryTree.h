@@ -16,8 +16,8 @@ class HistoryCommands : public QObject {
 public:
     HistoryCommands(QTreeWidget* tree, QAction* deleteEntry, QsciScintilla* editor, QObject* parent);
 
-    void TreeView2DblClick();
-    void N12Click();
+    void openSelectedEntry();
+    void deleteSelectedLog();
 
     // Opens a saved log's text file (the desktop's opener unless replaced, e.g. by tests).
     std::function<void(const QString& path)> openFile;

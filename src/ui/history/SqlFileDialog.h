@@ -7,17 +7,17 @@ class QPushButton;
 class QTreeWidget;
 class QsciScintilla;
 
-class TSqlFileFRM : public QDialog {
+class SqlFileDialog : public QDialog {
     Q_OBJECT
 public:
-    TSqlFileFRM(QsciScintilla* editor, QWidget* parent = nullptr);
+    SqlFileDialog(QsciScintilla* editor, QWidget* parent = nullptr);
 
     void fill(const QString& dayFile);
     void done(int result) override;   // FormCloseQuery
 
-    QTreeWidget* ListView1;
-    QPushButton* BitBtn1;
-    QPushButton* BitBtn2;
+    QTreeWidget* statementList;
+    QPushButton* okButton;
+    QPushButton* cancelButton;
 
 protected:
     void showEvent(QShowEvent* event) override;   // FormShow

@@ -47,7 +47,7 @@ namespace {
 const char* const kFolderWarning = "如果是Vista/Windows7操作系统，请以管理员身份运行！";
 }
 
-TMainFRM::TMainFRM(QWidget* parent) : QMainWindow(parent)
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("MainFRM"));
     setWindowTitle(QStringLiteral("KestrineCS  Beta1"));
@@ -63,9 +63,9 @@ TMainFRM::TMainFRM(QWidget* parent) : QMainWindow(parent)
     setStatusBar(m_statusBar);
     m_statusBar->setPanelText(6, QStringLiteral("Qorvane 软件"));
     m_keyRouter = new SharedKeyRouter({m_commands->mainList(), m_commands->titleList()}, this);
-    m_explorer = new ExplorerCommands(m_panels.explorer, m_statusBar, m_menus.connectionTreeMenu, m_menus.N10,
-                                      m_menus.N11, m_menus.N13, this);
-    QTreeWidget* tree = m_panels.explorer->TreeView1;
+    m_explorer = new ExplorerCommands(m_panels.explorer, m_statusBar, m_menus.connectionTreeMenu, m_menus.editConnectionItem,
+                                      m_menus.deleteConnectionItem, m_menus.connectToItem, this);
+    QTreeWidget* tree = m_panels.explorer->connectionTree;
     ShowNewConnectionWizard = [this, tree](const QString& type) {
         return ::ShowNewConnectionWizard(this, type, [this] { RefreshTrees(); }, tree);
     };
@@ -83,36 +83,36 @@ TMainFRM::TMainFRM(QWidget* parent) : QMainWindow(parent)
         if (OpenInResultWindow)
             OpenInResultWindow(newWindow, sql, caption);
     };
-    m_blob = new BlobBinding(m_panels.blobTool->DBMemo1, m_panels.blobTool->Image1, this);
+    m_blob = new BlobBinding(m_panels.blobTool->memo, m_panels.blobTool->picture, this);
     WorkspaceParts parts;
     parts.status = m_statusBar;
-    parts.editor = m_panels.SynEdit1;
-    parts.output = m_panels.SynEdit2;
-    parts.fieldList = m_panels.CheckListBox1;
-    parts.address = m_menus.dxBarCombo1;
+    parts.editor = m_panels.sqlEditor;
+    parts.output = m_panels.sqlOutput;
+    parts.fieldList = m_panels.fieldCheckList;
+    parts.address = m_menus.addressBox;
     parts.blob = m_blob;
     parts.commands = m_commands;
-    m_workspace = new Workspace(this, m_panels.dxTabContainerDockSite2, m_panels.explorer, parts, WindowCounter, this);
-    activeResultFrameHook = [this]() -> QWidget* { return m_workspace->ActiveResultFrame(); };
+    m_workspace = new Workspace(this, m_panels.workspaceSite, m_panels.explorer, parts, WindowCounter, this);
+    activeResultWindowHook = [this]() -> QWidget* { return m_workspace->activeResultWindow(); };
     m_fieldList = new FieldListCommands(m_panels.fieldPanel, *m_commands, m_statusBar,
-                                        [this] { return m_workspace->ActiveResultFrame(); }, this);
+                                        [this] { return m_workspace->activeResultWindow(); }, this);
     m_results = new ResultCommands(this, m_panels.explorer, *m_commands,
-                                   [this] { return m_workspace->ActiveResultFrame(); }, this);
+                                   [this] { return m_workspace->activeResultWindow(); }, this);
     OpenInResultWindow = [this](bool newWindow, const QString& sql, const QString& caption) {
         m_workspace->OpenInResultWindow(newWindow, sql, caption);
     };
     relabelStructureTitles = [this](const QString& a, const QString& b, const QString& c, const QString& d) {
         m_workspace->relabelStructureTitles({a, b, c, d});
     };
-    m_history = new HistoryCommands(m_panels.TreeView2, m_menus.N12, m_panels.SynEdit1, this);
-    FillHistoryTree = [this] { ::FillHistoryTree(m_panels.TreeView2); };
+    m_history = new HistoryCommands(m_panels.historyTree, m_menus.deleteLogItem, m_panels.sqlEditor, this);
+    FillHistoryTree = [this] { ::FillHistoryTree(m_panels.historyTree); };
     SaveUserLog = [](const QString& name, const QString& text) { return ::SaveUserLog(name, text); };
     OpenBulkExportDialog = [this] {
-        TBcpToolFRM tool(this);
+        BulkExportDialog tool(this);
         tool.exec();
     };
     OpenOptionsDialog = [this] {
-        TOptionFRM options(this);
+        OptionsDialog options(this);
         options.exec();
     };
     connectCommands();
@@ -120,15 +120,15 @@ TMainFRM::TMainFRM(QWidget* parent) : QMainWindow(parent)
     FormCreate();
 }
 
-TMainFRM::~TMainFRM() = default;
+MainWindow::~MainWindow() = default;
 
-void TMainFRM::FormCreate()
+void MainWindow::FormCreate()
 {
     StatusProgressBar = m_statusBar->progressBar();
     StatusProgressBar->hide();
 }
 
-void TMainFRM::connectCommands()
+void MainWindow::connectCommands()
 {
     const MainCommands& c = *m_commands;
     auto on = [this, &c](const char* name, auto handler) {
@@ -139,23 +139,23 @@ void TMainFRM::connectCommands()
     on("WindowOfficeStyle", [this] { ApplyWindowStyle(QStringLiteral("Office")); });
     on("WindowStandardStyle", [this] { ApplyWindowStyle(QStringLiteral("Standard")); });
     const std::pair<const char*, QDockWidget*> shows[] = {
-        {"WelcomeBut", m_panels.dxDockPanel4}, {"dBaseExplorerBut", m_panels.dxDockPanel1},
-        {"InputSQLBut", m_panels.dxDockPanel3}, {"OutSQLBut", m_panels.dxDockPanel2},
-        {"SQLFileBut", m_panels.dxDockPanel6}, {"FieldListBut", m_panels.dxDockPanel7}};
+        {"WelcomeBut", m_panels.welcomeDock}, {"dBaseExplorerBut", m_panels.explorerDock},
+        {"InputSQLBut", m_panels.sqlInputDock}, {"OutSQLBut", m_panels.sqlOutputDock},
+        {"SQLFileBut", m_panels.historyDock}, {"FieldListBut", m_panels.fieldListDock}};
     for (const auto& [name, panel] : shows)
         on(name, [this, panel = panel] {
             // The lower panels live in their tab container, which the ETL panel may have hidden.
-            if (m_panels.dxTabContainerDockSite1->isAncestorOf(panel))
-                m_panels.dxTabContainerDockSite1->show();
+            if (m_panels.lowerTabsDock->isAncestorOf(panel))
+                m_panels.lowerTabsDock->show();
             MainPanels::ShowPanel(panel);
         });
     // ETL1Activate: the ETL panel gets the room of the lower tab container.
-    connect(m_panels.ETL1, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+    connect(m_panels.etlDock, &QDockWidget::visibilityChanged, this, [this](bool visible) {
         if (visible && m_shown)
-            m_panels.dxTabContainerDockSite1->hide();
+            m_panels.lowerTabsDock->hide();
     });
     on("AboutBut", [this] {
-        TAboutBoxFRM about(this);
+        AboutBox about(this);
         about.exec();
     });
     on("SelectItemBut", [this] {
@@ -172,13 +172,13 @@ void TMainFRM::connectCommands()
     });
     on("ExitBut", [this] { close(); });
     on("UpdateTreeInfoBut", [this] { RefreshTrees(); });
-    on("RunSQL1", [this] { m_workspace->RunSQL1(); });
-    on("RunSQL2", [this] { m_workspace->RunSQL2(); });
-    on("OpenNewWindowBut", [this] { m_workspace->OpenNewWindowBut(); });
-    on("ReadSQLToBut", [this] { m_workspace->ReadSQLToBut(); });
+    on("RunSQL1", [this] { m_workspace->runInCurrentWindow(); });
+    on("RunSQL2", [this] { m_workspace->runInNewWindow(); });
+    on("OpenNewWindowBut", [this] { m_workspace->openObjectInNewWindow(); });
+    on("ReadSQLToBut", [this] { m_workspace->readSqlIntoEditor(); });
     on("SaveSQLBut", [this] {
         const QString name = InputString(GetLanguageText(QStringLiteral("SaveSQLBut"), QStringLiteral("标题")), QString(), this);
-        if (!name.isEmpty() && SaveUserLog && SaveUserLog(name, LinesText(m_panels.SynEdit1)) && FillHistoryTree)
+        if (!name.isEmpty() && SaveUserLog && SaveUserLog(name, LinesText(m_panels.sqlEditor)) && FillHistoryTree)
             FillHistoryTree();
     });
     on("DeleteConnectionBut", [this] { m_explorer->DeleteConnectionBut(); });
@@ -187,7 +187,7 @@ void TMainFRM::connectCommands()
     on("SetEnglishBut", [this] { SetEnglishButExecute(); });
 }
 
-void TMainFRM::showEvent(QShowEvent* event)
+void MainWindow::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
     if (m_shown)
@@ -196,9 +196,9 @@ void TMainFRM::showEvent(QShowEvent* event)
     FormShow();
 }
 
-void TMainFRM::FormShow()
+void MainWindow::FormShow()
 {
-    m_panels.ETL1->hide();
+    m_panels.etlDock->hide();
     WindowCounter = 1;
     FormWorkFolder();
     const QString folderProblem = PrepareWorkFolder();
@@ -224,15 +224,15 @@ void TMainFRM::FormShow()
     RunGuarded([this] { OpenWelcomePage(); });
 }
 
-void TMainFRM::loadScratchText()
+void MainWindow::loadScratchText()
 {
     RunGuarded([this] {
         if (ScratchFileExists())
-            m_panels.SynEdit1->setText(LoadScratchText());
+            m_panels.sqlEditor->setText(LoadScratchText());
     });
 }
 
-void TMainFRM::warnAboutUnusableConfig()
+void MainWindow::warnAboutUnusableConfig()
 {
     const QString problem = DescribeConfigProblem(OptionFilePath());
     if (problem.isEmpty())
@@ -244,7 +244,7 @@ void TMainFRM::warnAboutUnusableConfig()
         problem));
 }
 
-void TMainFRM::RunWindowStyleCommand(const QString& storedName)
+void MainWindow::RunWindowStyleCommand(const QString& storedName)
 {
     static const std::pair<const char*, const char*> commands[] = {
         {"Flat", "WindowFlatStyle"}, {"Xp", "WindowXPStyle"}, {"Office", "WindowOfficeStyle"},
@@ -255,7 +255,7 @@ void TMainFRM::RunWindowStyleCommand(const QString& storedName)
             m_commands->get(command)->trigger();
 }
 
-void TMainFRM::ApplyWindowStyle(const QString& storedName)
+void MainWindow::ApplyWindowStyle(const QString& storedName)
 {
     ApplyWindowLook(this, storedName);
     static const std::pair<const char*, const char*> commands[] = {
@@ -266,7 +266,7 @@ void TMainFRM::ApplyWindowStyle(const QString& storedName)
     SetWindowStyle(storedName);
 }
 
-MainLanguageTargets TMainFRM::languageTargets() const
+MainLanguageTargets MainWindow::languageTargets() const
 {
     const MainCommands& c = *m_commands;
     MainLanguageTargets t;
@@ -274,31 +274,31 @@ MainLanguageTargets TMainFRM::languageTargets() const
     t.titleList = c.titleList();
     t.chineseButton = c.get("SetChineseBut");
     t.englishButton = c.get("SetEnglishBut");
-    t.panelCaptions = {{m_panels.dxDockPanel1, c.get("dBaseExplorerBut")}, {m_panels.dxDockPanel4, c.get("WelcomeBut")},
-                       {m_panels.dxDockPanel3, c.get("InputSQLBut")},      {m_panels.dxDockPanel2, c.get("OutSQLBut")},
-                       {m_panels.dxDockPanel6, c.get("SQLFileBut")},       {m_panels.dxDockPanel7, c.get("FieldListBut")}};
-    t.newConnectionMenu = m_menus.dxBarSubItem10;
-    t.areaLabel = m_menus.dxBarStatic1;
-    t.recordLabel = m_menus.dxBarStatic2;
-    t.addressLabel = m_menus.dxBarButton1;
-    t.styleMenu = m_menus.dxBarSubItem14;
-    t.window = const_cast<TMainFRM*>(this);
-    t.kindSelector = m_panels.explorer->ComboBox1;
-    t.deleteLogEntry = m_menus.N12;
+    t.panelCaptions = {{m_panels.explorerDock, c.get("dBaseExplorerBut")}, {m_panels.welcomeDock, c.get("WelcomeBut")},
+                       {m_panels.sqlInputDock, c.get("InputSQLBut")},      {m_panels.sqlOutputDock, c.get("OutSQLBut")},
+                       {m_panels.historyDock, c.get("SQLFileBut")},       {m_panels.fieldListDock, c.get("FieldListBut")}};
+    t.newConnectionMenu = m_menus.newConnectionMenu;
+    t.areaLabel = m_menus.areaLabel;
+    t.recordLabel = m_menus.recordLabel;
+    t.addressLabel = m_menus.addressLabel;
+    t.styleMenu = m_menus.styleMenu;
+    t.window = const_cast<MainWindow*>(this);
+    t.kindSelector = m_panels.explorer->kindCombo;
+    t.deleteLogEntry = m_menus.deleteLogItem;
     t.makerPanel = m_statusBar->panel(6);
-    t.connectToMenu = m_menus.dxBarSubItem11;
-    t.connectToEntry = m_menus.N13;
-    t.etlPanel = m_panels.ETL1;
+    t.connectToMenu = m_menus.connectToMenu;
+    t.connectToEntry = m_menus.connectToItem;
+    t.etlPanel = m_panels.etlDock;
     t.structureTitles = relabelStructureTitles;
     return t;
 }
 
-void TMainFRM::ApplyLanguage(const QString& languageName)
+void MainWindow::ApplyLanguage(const QString& languageName)
 {
     ApplyMainLanguage(languageTargets(), languageName);
 }
 
-void TMainFRM::SetChineseButExecute()
+void MainWindow::SetChineseButExecute()
 {
     SetLanguage(QStringLiteral("Simplified Chinese"));
     ApplyLanguage(QStringLiteral("Simplified Chinese"));
@@ -308,7 +308,7 @@ void TMainFRM::SetChineseButExecute()
         FillHistoryTree();
 }
 
-void TMainFRM::SetEnglishButExecute()
+void MainWindow::SetEnglishButExecute()
 {
     SetLanguage(QStringLiteral("English"));
     ApplyLanguage(QStringLiteral("English"));
@@ -318,35 +318,35 @@ void TMainFRM::SetEnglishButExecute()
         FillHistoryTree();
 }
 
-QWidget* TMainFRM::ActiveResultFrame() const
+QWidget* MainWindow::activeResultWindow() const
 {
-    return activeResultFrameHook ? activeResultFrameHook() : nullptr;
+    return activeResultWindowHook ? activeResultWindowHook() : nullptr;
 }
 
-void TMainFRM::FillEtlStateTree()
+void MainWindow::FillEtlStateTree()
 {
-    if (auto* frame = m_panels.ETL1->findChild<TETLFrame*>(QStringLiteral("ETLFrame")))
+    if (auto* frame = m_panels.etlDock->findChild<EtlPanel*>(QStringLiteral("ETLFrame")))
         frame->FillEtlStateTree();
 }
 
-void TMainFRM::RefreshTrees()
+void MainWindow::RefreshTrees()
 {
     m_explorer->RefreshTrees();
 }
 
-void TMainFRM::OpenWelcomePage()
+void MainWindow::OpenWelcomePage()
 {
-    m_panels.WebBrowser1->navigate(WelcomeBrowser::WelcomeUrl());
+    m_panels.welcomeBrowser->navigate(WelcomeBrowser::WelcomeUrl());
 }
 
-bool TMainFRM::FormClose()
+bool MainWindow::FormClose()
 {
     if (m_startFailed || !m_shown)
         return true;
-    return RunGuarded([this] { SaveScratchText(m_panels.SynEdit1->text()); });
+    return RunGuarded([this] { SaveScratchText(m_panels.sqlEditor->text()); });
 }
 
-void TMainFRM::closeEvent(QCloseEvent* event)
+void MainWindow::closeEvent(QCloseEvent* event)
 {
     // A failed save keeps the window open once, so the text can still be copied somewhere.
     if (!FormClose() && !m_closeRefusedOnce) {

@@ -22,11 +22,11 @@ class QProgressBar;
 class SharedKeyRouter;
 struct MainLanguageTargets;
 
-class TMainFRM : public QMainWindow {
+class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TMainFRM(QWidget* parent = nullptr);
-    ~TMainFRM() override;
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // The number the next new result window puts into its tab caption.
     int WindowCounter = 0;
@@ -46,13 +46,13 @@ public:
     void SetEnglishButExecute();
 
     // The result window of the active workspace tab, or null (welcome tab, no tab).
-    [[nodiscard]] QWidget* ActiveResultFrame() const;
+    [[nodiscard]] QWidget* activeResultWindow() const;
 
     // Hooks for the parts that come with the explorer, the workspace and the history.
     std::function<bool(const QString& typeName)> ShowNewConnectionWizard;
     std::function<void()> RefreshTreesHook;
     std::function<void()> FillHistoryTree;
-    std::function<QWidget*()> activeResultFrameHook;
+    std::function<QWidget*()> activeResultWindowHook;
     std::function<void(const QString&, const QString&, const QString&, const QString&)> relabelStructureTitles;
     std::function<void()> OpenOptionsDialog;
     std::function<void()> OpenBulkExportDialog;

@@ -80,16 +80,16 @@ MainMenus BuildMainMenus(QMainWindow* window, const MainCommands& c, const MainP
         return menu;
     };
     QMenu* file = title("FileBut");
-    m.dxBarSubItem11 = NewMenu("dxBarSubItem11", QStringLiteral("连接到"), file);
-    m.dxBarSubItem11->addActions(m.newConnectionEntries);
-    file->addMenu(m.dxBarSubItem11);
+    m.connectToMenu = NewMenu("dxBarSubItem11", QStringLiteral("连接到"), file);
+    m.connectToMenu->addActions(m.newConnectionEntries);
+    file->addMenu(m.connectToMenu);
     Add(file, c, {"", "PrintSetupBut", "PrintPreviewBut", "PrintBut", "", "ExitBut"});
     Add(title("EditBut"), c, {"AreaCutBut", "AreaCopyBut", "AreaPasteBut", "AreaDelBut", "AreaSelBut", "AreaSaveToBut",
                               "", "FindLocalBut", "FirstRecordBut", "LastRecordBut", "DelRecordBut", "ClearRecordBut"});
     QMenu* view = title("ViewBut");
-    m.dxBarSubItem14 = NewMenu("dxBarSubItem14", QStringLiteral("风格"), view);
-    Add(m.dxBarSubItem14, c, {"WindowFlatStyle", "WindowXPStyle", "WindowOfficeStyle", "WindowStandardStyle"});
-    view->addMenu(m.dxBarSubItem14);
+    m.styleMenu = NewMenu("dxBarSubItem14", QStringLiteral("风格"), view);
+    Add(m.styleMenu, c, {"WindowFlatStyle", "WindowXPStyle", "WindowOfficeStyle", "WindowStandardStyle"});
+    view->addMenu(m.styleMenu);
     Add(view, c, {"WelcomeBut", "dBaseExplorerBut", "InputSQLBut", "OutSQLBut", "SQLFileBut", "FieldListBut"});
     m.languagesMenu = NewMenu("LanguagesMenu", QStringLiteral("Languages"), view);
     Add(m.languagesMenu, c, {"SetChineseBut", "SetEnglishBut"});
@@ -102,38 +102,38 @@ MainMenus BuildMainMenus(QMainWindow* window, const MainCommands& c, const MainP
 
     // --- bars ---
     QToolBar* address = NewBar(window, "AddressBar", "地址栏");
-    m.dxBarButton1 = NewLabel("dxBarButton1", "地址(&D):", address);
-    address->addWidget(m.dxBarButton1);
-    m.dxBarCombo1 = new QComboBox(address);
-    m.dxBarCombo1->setObjectName(QStringLiteral("dxBarCombo1"));
-    m.dxBarCombo1->setEditable(true);
-    m.dxBarCombo1->lineEdit()->setReadOnly(true);
-    m.dxBarCombo1->setFixedWidth(796);
-    m.dxBarButton1->setBuddy(m.dxBarCombo1);
-    address->addWidget(m.dxBarCombo1);
+    m.addressLabel = NewLabel("dxBarButton1", "地址(&D):", address);
+    address->addWidget(m.addressLabel);
+    m.addressBox = new QComboBox(address);
+    m.addressBox->setObjectName(QStringLiteral("dxBarCombo1"));
+    m.addressBox->setEditable(true);
+    m.addressBox->lineEdit()->setReadOnly(true);
+    m.addressBox->setFixedWidth(796);
+    m.addressLabel->setBuddy(m.addressBox);
+    address->addWidget(m.addressBox);
     address->addAction(c.get("ToGotoBut"));
 
     QToolBar* records = NewBar(window, "RecordBar", "记录操作");
-    m.dxBarStatic2 = NewLabel("dxBarStatic2", "记录操作:", records);
-    records->addWidget(m.dxBarStatic2);
+    m.recordLabel = NewLabel("dxBarStatic2", "记录操作:", records);
+    records->addWidget(m.recordLabel);
     for (const char* name : {"FirstRecordBut", "LastRecordBut", "DelRecordBut", "ClearRecordBut"})
         records->addAction(c.get(name));
     window->addToolBarBreak(Qt::TopToolBarArea);
 
     QToolBar* tools = NewBar(window, "ToolBar", "工具栏");
-    m.dxBarSubItem10 = NewMenu("dxBarSubItem10", QStringLiteral("新建连接"), tools);
-    m.dxBarSubItem10->addActions(m.newConnectionEntries);
-    m.dxBarSubItem10->menuAction()->setIcon(c.get("ToSQLServer")->icon());
-    tools->addAction(m.dxBarSubItem10->menuAction());
-    if (auto* button = qobject_cast<QToolButton*>(tools->widgetForAction(m.dxBarSubItem10->menuAction())))
+    m.newConnectionMenu = NewMenu("dxBarSubItem10", QStringLiteral("新建连接"), tools);
+    m.newConnectionMenu->addActions(m.newConnectionEntries);
+    m.newConnectionMenu->menuAction()->setIcon(c.get("ToSQLServer")->icon());
+    tools->addAction(m.newConnectionMenu->menuAction());
+    if (auto* button = qobject_cast<QToolButton*>(tools->widgetForAction(m.newConnectionMenu->menuAction())))
         button->setPopupMode(QToolButton::InstantPopup);
     tools->addAction(c.get("FindLocalBut"));
     tools->addAction(c.get("DataCountBut"));
     tools->addAction(c.get("UpdateDataBut"));
 
     QToolBar* area = NewBar(window, "AreaBar", "区域操作");
-    m.dxBarStatic1 = NewLabel("dxBarStatic1", "区域操作:", area);
-    area->addWidget(m.dxBarStatic1);
+    m.areaLabel = NewLabel("dxBarStatic1", "区域操作:", area);
+    area->addWidget(m.areaLabel);
     for (const char* name : {"AreaCutBut", "AreaCopyBut", "AreaPasteBut", "AreaDelBut", "AreaSelBut"})
         area->addAction(c.get(name));
     m.bars = {address, tools, area, records};
@@ -141,28 +141,28 @@ MainMenus BuildMainMenus(QMainWindow* window, const MainCommands& c, const MainP
     // --- context menus ---
     m.sqlEditorMenu = NewMenu("PopupMenu2", QString(), window);
     Add(m.sqlEditorMenu, c, {"RunSQL1", "RunSQL2", "", "SaveSQLBut", "", "ReadSQLToBut"});
-    AttachContextMenu(panels.SynEdit1, m.sqlEditorMenu);
+    AttachContextMenu(panels.sqlEditor, m.sqlEditorMenu);
 
     m.fieldListMenu = NewMenu("PopupMenu5", QString(), window);
     Add(m.fieldListMenu, c, {"FieldSelectAllBut", "FieldCancelSelectAllBut", "", "FieldCopyList1But", "FieldCopyList2But"});
-    AttachContextMenu(panels.CheckListBox1, m.fieldListMenu);
+    AttachContextMenu(panels.fieldCheckList, m.fieldListMenu);
 
     m.objectListMenu = NewMenu("PopupMenu3", QString(), window);
     Add(m.objectListMenu, c, {"OpenNewWindowBut", "", "ClearRecordBut"});
-    AttachContextMenu(panels.explorer->ListView1, m.objectListMenu);
+    AttachContextMenu(panels.explorer->objectList, m.objectListMenu);
 
     // The tree menu shows or hides its items by the selected node; its items stand in for the
     // commands, so hiding them leaves the commands' buttons alone.
     m.connectionTreeMenu = NewMenu("PopupMenu4", QString(), window);
-    m.N10 = AddStandIn(m.connectionTreeMenu, c.get("EditConnectionBut"), "N10");
-    m.N11 = AddStandIn(m.connectionTreeMenu, c.get("DeleteConnectionBut"), "N11");
-    m.N13 = m.connectionTreeMenu->addAction(QStringLiteral("连接到"));
-    m.N13->setObjectName(QStringLiteral("N13"));
-    AttachContextMenu(panels.explorer->TreeView1, m.connectionTreeMenu);
+    m.editConnectionItem = AddStandIn(m.connectionTreeMenu, c.get("EditConnectionBut"), "N10");
+    m.deleteConnectionItem = AddStandIn(m.connectionTreeMenu, c.get("DeleteConnectionBut"), "N11");
+    m.connectToItem = m.connectionTreeMenu->addAction(QStringLiteral("连接到"));
+    m.connectToItem->setObjectName(QStringLiteral("N13"));
+    AttachContextMenu(panels.explorer->connectionTree, m.connectionTreeMenu);
 
     m.historyTreeMenu = NewMenu("PopupMenu6", QString(), window);
-    m.N12 = m.historyTreeMenu->addAction(QStringLiteral("删除当前日志"));
-    m.N12->setObjectName(QStringLiteral("N12"));
-    AttachContextMenu(panels.TreeView2, m.historyTreeMenu);
+    m.deleteLogItem = m.historyTreeMenu->addAction(QStringLiteral("删除当前日志"));
+    m.deleteLogItem->setObjectName(QStringLiteral("N12"));
+    AttachContextMenu(panels.historyTree, m.historyTreeMenu);
     return m;
 }

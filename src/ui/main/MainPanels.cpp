@@ -52,8 +52,8 @@ void MainPanels::ShowPanel(QDockWidget* panel)
 QList<QDockWidget*> MainPanels::workspacePages() const
 {
     QList<QDockWidget*> pages;
-    for (QDockWidget* d : dxTabContainerDockSite2->findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly))
-        if (dxTabContainerDockSite2->dockWidgetArea(d) != Qt::NoDockWidgetArea)
+    for (QDockWidget* d : workspaceSite->findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly))
+        if (workspaceSite->dockWidgetArea(d) != Qt::NoDockWidgetArea)
             pages << d;
     return pages;
 }
@@ -67,63 +67,63 @@ MainPanels BuildMainPanels(QMainWindow* window, const MainCommands& commands)
 
     // Left: the database explorer, full height.
     p.explorer = new ExplorerPanel(commands);
-    p.dxDockPanel1 = NewPanel("dxDockPanel1", "数据库资源管理器", p.explorer, window);
-    window->addDockWidget(Qt::LeftDockWidgetArea, p.dxDockPanel1);
+    p.explorerDock = NewPanel("dxDockPanel1", "数据库资源管理器", p.explorer, window);
+    window->addDockWidget(Qt::LeftDockWidgetArea, p.explorerDock);
 
     // Middle: the workspace; it cannot float.
-    p.dxTabContainerDockSite2 = NewTabContainer("dxTabContainerDockSite2", window);
-    window->setCentralWidget(p.dxTabContainerDockSite2);
-    QMainWindow* work = p.dxTabContainerDockSite2;
-    p.WebBrowser1 = new WelcomeBrowser;
-    p.dxDockPanel4 = NewPanel("dxDockPanel4", "欢迎", p.WebBrowser1, work);
-    p.dxDockPanel5 = NewPanel("dxDockPanel5", "帮助", new QWidget, work);
-    p.etlFrame = new TETLFrame;
-    p.ETL1 = NewPanel("ETL1", "ETL 工具", p.etlFrame, work);
-    for (QDockWidget* d : {p.dxDockPanel4, p.dxDockPanel5, p.ETL1}) {
+    p.workspaceSite = NewTabContainer("dxTabContainerDockSite2", window);
+    window->setCentralWidget(p.workspaceSite);
+    QMainWindow* work = p.workspaceSite;
+    p.welcomeBrowser = new WelcomeBrowser;
+    p.welcomeDock = NewPanel("dxDockPanel4", "欢迎", p.welcomeBrowser, work);
+    p.helpDock = NewPanel("dxDockPanel5", "帮助", new QWidget, work);
+    p.etlPanel = new EtlPanel;
+    p.etlDock = NewPanel("ETL1", "ETL 工具", p.etlPanel, work);
+    for (QDockWidget* d : {p.welcomeDock, p.helpDock, p.etlDock}) {
         d->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
         work->addDockWidget(Qt::TopDockWidgetArea, d);
     }
-    work->tabifyDockWidget(p.dxDockPanel4, p.dxDockPanel5);
-    work->tabifyDockWidget(p.dxDockPanel4, p.ETL1);
-    p.dxDockPanel5->hide();
-    p.ETL1->hide();
-    p.dxDockPanel4->raise();
+    work->tabifyDockWidget(p.welcomeDock, p.helpDock);
+    work->tabifyDockWidget(p.welcomeDock, p.etlDock);
+    p.helpDock->hide();
+    p.etlDock->hide();
+    p.welcomeDock->raise();
 
     // Below: the lower tab container with the SQL input, the SQL output and the BLOB tool.
     QMainWindow* lower = NewTabContainer("LowerTabSite", window);
-    p.dxTabContainerDockSite1 = new QDockWidget(window);
-    p.dxTabContainerDockSite1->setObjectName(QStringLiteral("dxTabContainerDockSite1"));
-    p.dxTabContainerDockSite1->setTitleBarWidget(new QWidget(p.dxTabContainerDockSite1));
-    p.dxTabContainerDockSite1->setFeatures(QDockWidget::DockWidgetMovable);
-    p.dxTabContainerDockSite1->setWidget(lower);
-    window->addDockWidget(Qt::BottomDockWidgetArea, p.dxTabContainerDockSite1);
-    p.SynEdit1 = CreateSqlEditor(QStringLiteral("SynEdit1"), false, nullptr);
-    p.SynEdit2 = CreateSqlEditor(QStringLiteral("SynEdit2"), true, nullptr);
+    p.lowerTabsDock = new QDockWidget(window);
+    p.lowerTabsDock->setObjectName(QStringLiteral("dxTabContainerDockSite1"));
+    p.lowerTabsDock->setTitleBarWidget(new QWidget(p.lowerTabsDock));
+    p.lowerTabsDock->setFeatures(QDockWidget::DockWidgetMovable);
+    p.lowerTabsDock->setWidget(lower);
+    window->addDockWidget(Qt::BottomDockWidgetArea, p.lowerTabsDock);
+    p.sqlEditor = CreateSqlEditor(QStringLiteral("SynEdit1"), false, nullptr);
+    p.sqlOutput = CreateSqlEditor(QStringLiteral("SynEdit2"), true, nullptr);
     p.blobTool = new BlobTool;
-    p.dxDockPanel3 = NewPanel("dxDockPanel3", "输入SQL信息", p.SynEdit1, lower);
-    p.dxDockPanel2 = NewPanel("dxDockPanel2", "输出SQL命令", p.SynEdit2, lower);
-    p.dxDockPanel8 = NewPanel("dxDockPanel8", "BLOB Tool", p.blobTool, lower);
-    for (QDockWidget* d : {p.dxDockPanel3, p.dxDockPanel2, p.dxDockPanel8})
+    p.sqlInputDock = NewPanel("dxDockPanel3", "输入SQL信息", p.sqlEditor, lower);
+    p.sqlOutputDock = NewPanel("dxDockPanel2", "输出SQL命令", p.sqlOutput, lower);
+    p.blobDock = NewPanel("dxDockPanel8", "BLOB Tool", p.blobTool, lower);
+    for (QDockWidget* d : {p.sqlInputDock, p.sqlOutputDock, p.blobDock})
         lower->addDockWidget(Qt::TopDockWidgetArea, d);
-    lower->tabifyDockWidget(p.dxDockPanel3, p.dxDockPanel2);
-    lower->tabifyDockWidget(p.dxDockPanel3, p.dxDockPanel8);
-    p.dxDockPanel3->raise();
-    window->resizeDocks({p.dxTabContainerDockSite1}, {115}, Qt::Vertical);
-    window->resizeDocks({p.dxDockPanel1}, {202}, Qt::Horizontal);
+    lower->tabifyDockWidget(p.sqlInputDock, p.sqlOutputDock);
+    lower->tabifyDockWidget(p.sqlInputDock, p.blobDock);
+    p.sqlInputDock->raise();
+    window->resizeDocks({p.lowerTabsDock}, {115}, Qt::Vertical);
+    window->resizeDocks({p.explorerDock}, {202}, Qt::Horizontal);
 
     // Right edge: the history and field-list panels, hidden until asked for.
-    p.TreeView2 = new QTreeWidget;
-    p.TreeView2->setObjectName(QStringLiteral("TreeView2"));
-    p.TreeView2->setHeaderHidden(true);
-    p.dxDockPanel6 = NewPanel("dxDockPanel6", "SQL文件管理器", p.TreeView2, window);
+    p.historyTree = new QTreeWidget;
+    p.historyTree->setObjectName(QStringLiteral("TreeView2"));
+    p.historyTree->setHeaderHidden(true);
+    p.historyDock = NewPanel("dxDockPanel6", "SQL文件管理器", p.historyTree, window);
     p.fieldPanel = new FieldListPanel;
-    p.CheckListBox1 = p.fieldPanel->CheckListBox1;
-    p.dxDockPanel7 = NewPanel("dxDockPanel7", "字段浏览及数据过滤", p.fieldPanel, window);
-    for (QDockWidget* d : {p.dxDockPanel6, p.dxDockPanel7}) {
+    p.fieldCheckList = p.fieldPanel->fieldList;
+    p.fieldListDock = NewPanel("dxDockPanel7", "字段浏览及数据过滤", p.fieldPanel, window);
+    for (QDockWidget* d : {p.historyDock, p.fieldListDock}) {
         window->addDockWidget(Qt::RightDockWidgetArea, d);
         d->hide();
     }
-    window->tabifyDockWidget(p.dxDockPanel6, p.dxDockPanel7);
+    window->tabifyDockWidget(p.historyDock, p.fieldListDock);
 
     // The auto-hide strip: one tab per right-edge panel; a click slides it in or out.
     p.autoHideStrip = new QToolBar(window);
@@ -132,7 +132,7 @@ MainPanels BuildMainPanels(QMainWindow* window, const MainCommands& commands)
     p.autoHideStrip->setFloatable(false);
     p.autoHideStrip->setToolButtonStyle(Qt::ToolButtonTextOnly);
     window->addToolBar(Qt::RightToolBarArea, p.autoHideStrip);
-    for (QDockWidget* d : {p.dxDockPanel6, p.dxDockPanel7}) {
+    for (QDockWidget* d : {p.historyDock, p.fieldListDock}) {
         auto* tab = new VerticalTab(p.autoHideStrip);
         tab->setObjectName(d->objectName() + QStringLiteral("Tab"));
         tab->setText(d->windowTitle());

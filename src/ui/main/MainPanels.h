@@ -7,7 +7,7 @@
 class BlobTool;
 class ExplorerPanel;
 class FieldListPanel;
-class TETLFrame;
+class EtlPanel;
 class MainCommands;
 class QDockWidget;
 class QListWidget;
@@ -18,28 +18,28 @@ class QsciScintilla;
 class WelcomeBrowser;
 
 struct MainPanels {
-    QDockWidget* dxDockPanel1 = nullptr;   // database explorer
-    QDockWidget* dxDockPanel2 = nullptr;   // SQL output
-    QDockWidget* dxDockPanel3 = nullptr;   // SQL input
-    QDockWidget* dxDockPanel4 = nullptr;   // welcome
-    QDockWidget* dxDockPanel5 = nullptr;   // help (hidden)
-    QDockWidget* dxDockPanel6 = nullptr;   // SQL file manager (history)
-    QDockWidget* dxDockPanel7 = nullptr;   // field list and filter
-    QDockWidget* dxDockPanel8 = nullptr;   // BLOB tool
-    QDockWidget* ETL1 = nullptr;
-    QMainWindow* dxTabContainerDockSite2 = nullptr;   // the workspace
-    QDockWidget* dxTabContainerDockSite1 = nullptr;   // the lower tab container
+    QDockWidget* explorerDock = nullptr;   // database explorer
+    QDockWidget* sqlOutputDock = nullptr;   // SQL output
+    QDockWidget* sqlInputDock = nullptr;   // SQL input
+    QDockWidget* welcomeDock = nullptr;   // welcome
+    QDockWidget* helpDock = nullptr;   // help (hidden)
+    QDockWidget* historyDock = nullptr;   // SQL file manager (history)
+    QDockWidget* fieldListDock = nullptr;   // field list and filter
+    QDockWidget* blobDock = nullptr;   // BLOB tool
+    QDockWidget* etlDock = nullptr;
+    QMainWindow* workspaceSite = nullptr;   // the workspace
+    QDockWidget* lowerTabsDock = nullptr;   // the lower tab container
     QToolBar* autoHideStrip = nullptr;                // tabs of the right-edge panels
 
     ExplorerPanel* explorer = nullptr;
-    WelcomeBrowser* WebBrowser1 = nullptr;
-    QsciScintilla* SynEdit1 = nullptr;
-    QsciScintilla* SynEdit2 = nullptr;
+    WelcomeBrowser* welcomeBrowser = nullptr;
+    QsciScintilla* sqlEditor = nullptr;
+    QsciScintilla* sqlOutput = nullptr;
     BlobTool* blobTool = nullptr;
-    QTreeWidget* TreeView2 = nullptr;
-    QListWidget* CheckListBox1 = nullptr;
+    QTreeWidget* historyTree = nullptr;
+    QListWidget* fieldCheckList = nullptr;
     FieldListPanel* fieldPanel = nullptr;
-    TETLFrame* etlFrame = nullptr;
+    EtlPanel* etlPanel = nullptr;
 
     // Makes a panel visible in its docking place and brings it to the front.
     static void ShowPanel(QDockWidget* panel);

@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QScreen>
 
-TLogoWindowFRM::TLogoWindowFRM(QWidget* parent)
+SplashWindow::SplashWindow(QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint), m_picture(QStringLiteral(":/images/splash.jpg"))
 {
     setObjectName(QStringLiteral("LogoWindowFRM"));
@@ -13,7 +13,7 @@ TLogoWindowFRM::TLogoWindowFRM(QWidget* parent)
         move(screen->geometry().center() - rect().center());
 }
 
-void TLogoWindowFRM::paintEvent(QPaintEvent*)
+void SplashWindow::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.drawPixmap(0, 0, m_picture);

@@ -2,10 +2,10 @@
 // TLogoWindowFRM: the borderless picture shown while the main window is being built.
 #include <QWidget>
 
-class TLogoWindowFRM : public QWidget {
+class SplashWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit TLogoWindowFRM(QWidget* parent = nullptr);
+    explicit SplashWindow(QWidget* parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -24,59 +24,59 @@
 
 
 
-TBcpToolFRM::TBcpToolFRM(QWidget* parent)
+BulkExportDialog::BulkExportDialog(QWidget* parent)
     : QDialog(parent),
-      Label1(new QLabel(QStringLiteral("数据库类型"), this)),
-      Label2(new QLabel(QStringLiteral("连接名称"), this)),
-      Label3(new QLabel(QStringLiteral("导出目录"), this)),
-      ComboBox1(new QComboBox(this)),
-      ComboBox2(new QComboBox(this)),
-      DBComboBoxEh1(new QLineEdit(QStringLiteral("c:\\"), this)),
+      typeLabel(new QLabel(QStringLiteral("数据库类型"), this)),
+      connectionLabel(new QLabel(QStringLiteral("连接名称"), this)),
+      folderLabel(new QLabel(QStringLiteral("导出目录"), this)),
+      typeCombo(new QComboBox(this)),
+      connectionCombo(new QComboBox(this)),
+      folderEdit(new QLineEdit(QStringLiteral("c:\\"), this)),
       BrowseButton(new QToolButton(this)),
-      CheckListBox1(new QListWidget(this)),
-      SpeedButton1(new QPushButton(QStringLiteral("全选"), this)),
-      SpeedButton2(new QPushButton(QStringLiteral("取消全选"), this)),
+      tableList(new QListWidget(this)),
+      selectAllButton(new QPushButton(QStringLiteral("全选"), this)),
+      selectNoneButton(new QPushButton(QStringLiteral("取消全选"), this)),
       bar(new QProgressBar(this)),
-      BitBtn1(new QPushButton(QStringLiteral("确定"), this)),
-      BitBtn2(new QPushButton(QStringLiteral("取消"), this))
+      okButton(new QPushButton(QStringLiteral("确定"), this)),
+      cancelButton(new QPushButton(QStringLiteral("取消"), this))
 {
     setObjectName(QStringLiteral("BcpToolFRM"));
     setWindowTitle(QStringLiteral("批量导出/装载"));
     resize(514, 382);
-    ComboBox1->addItems({QStringLiteral("Microsoft SQL Server"), QStringLiteral("Oracle DBMS"),
+    typeCombo->addItems({QStringLiteral("Microsoft SQL Server"), QStringLiteral("Oracle DBMS"),
                          QStringLiteral("SqlAnyWhere"), QStringLiteral("MySQL"), QStringLiteral("DB2")});
     BrowseButton->setText(QStringLiteral("…"));
-    CheckListBox1->setFlow(QListView::TopToBottom);
-    CheckListBox1->setWrapping(true);
-    CheckListBox1->setResizeMode(QListView::Adjust);
-    CheckListBox1->setGridSize(QSize(160, 20));
+    tableList->setFlow(QListView::TopToBottom);
+    tableList->setWrapping(true);
+    tableList->setResizeMode(QListView::Adjust);
+    tableList->setGridSize(QSize(160, 20));
     bar->hide();
-    BitBtn1->setDefault(true);
-    for (auto [w, n] : {std::pair<QWidget*, const char*>{ComboBox1, "ComboBox1"}, {ComboBox2, "ComboBox2"},
-                        {DBComboBoxEh1, "DBComboBoxEh1"}, {CheckListBox1, "CheckListBox1"},
-                        {SpeedButton1, "SpeedButton1"}, {SpeedButton2, "SpeedButton2"}, {bar, "bar"},
-                        {BitBtn1, "BitBtn1"}, {BitBtn2, "BitBtn2"}})
+    okButton->setDefault(true);
+    for (auto [w, n] : {std::pair<QWidget*, const char*>{typeCombo, "ComboBox1"}, {connectionCombo, "ComboBox2"},
+                        {folderEdit, "DBComboBoxEh1"}, {tableList, "CheckListBox1"},
+                        {selectAllButton, "SpeedButton1"}, {selectNoneButton, "SpeedButton2"}, {bar, "bar"},
+                        {okButton, "BitBtn1"}, {cancelButton, "BitBtn2"}})
         w->setObjectName(QLatin1String(n));
 
     auto* grid = new QGridLayout;
-    grid->addWidget(Label1, 0, 0);
-    grid->addWidget(ComboBox1, 0, 1, 1, 2);
-    grid->addWidget(Label2, 1, 0);
-    grid->addWidget(ComboBox2, 1, 1, 1, 2);
-    grid->addWidget(Label3, 2, 0);
-    grid->addWidget(DBComboBoxEh1, 2, 1);
+    grid->addWidget(typeLabel, 0, 0);
+    grid->addWidget(typeCombo, 0, 1, 1, 2);
+    grid->addWidget(connectionLabel, 1, 0);
+    grid->addWidget(connectionCombo, 1, 1, 1, 2);
+    grid->addWidget(folderLabel, 2, 0);
+    grid->addWidget(folderEdit, 2, 1);
     grid->addWidget(BrowseButton, 2, 2);
     auto* ticks = new QHBoxLayout;
-    ticks->addWidget(SpeedButton1);
-    ticks->addWidget(SpeedButton2);
+    ticks->addWidget(selectAllButton);
+    ticks->addWidget(selectNoneButton);
     ticks->addStretch();
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(bar, 1);
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
+    buttons->addWidget(okButton);
+    buttons->addWidget(cancelButton);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
-    layout->addWidget(CheckListBox1, 1);
+    layout->addWidget(tableList, 1);
     layout->addLayout(ticks);
     layout->addLayout(buttons);
 
@@ -87,76 +87,76 @@ TBcpToolFRM::TBcpToolFRM(QWidget* parent)
     };
     listTables = [](const ConnectionInfoPtr& info) { return ListTableNames(*info); };
     const auto tick = [this](bool on) {
-        for (int i = 0; i < CheckListBox1->count(); ++i)
-            CheckListBox1->item(i)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+        for (int i = 0; i < tableList->count(); ++i)
+            tableList->item(i)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
     };
-    connect(SpeedButton1, &QPushButton::clicked, this, [tick] { tick(true); });
-    connect(SpeedButton2, &QPushButton::clicked, this, [tick] { tick(false); });
-    connect(ComboBox1, &QComboBox::activated, this, [this] { RunGuarded([this] { ComboBox1Change(); }); });
-    connect(ComboBox2, &QComboBox::activated, this, [this] { RunGuarded([this] { ComboBox2Change(); }); });
+    connect(selectAllButton, &QPushButton::clicked, this, [tick] { tick(true); });
+    connect(selectNoneButton, &QPushButton::clicked, this, [tick] { tick(false); });
+    connect(typeCombo, &QComboBox::activated, this, [this] { RunGuarded([this] { typeChosen(); }); });
+    connect(connectionCombo, &QComboBox::activated, this, [this] { RunGuarded([this] { connectionChosen(); }); });
     connect(BrowseButton, &QToolButton::clicked, this, [this] { browse(); });
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { RunGuarded([this] { BitBtn1Click(); }); });
-    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(okButton, &QPushButton::clicked, this, [this] { RunGuarded([this] { okClicked(); }); });
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
     // FormCreate
     ApplyLanguage();
-    ComboBox1->setCurrentIndex(0);
-    RunGuarded([this] { ComboBox1Change(); });
+    typeCombo->setCurrentIndex(0);
+    RunGuarded([this] { typeChosen(); });
 }
 
-TBcpToolFRM::~TBcpToolFRM() = default;
+BulkExportDialog::~BulkExportDialog() = default;
 
-void TBcpToolFRM::ApplyLanguage()
+void BulkExportDialog::ApplyLanguage()
 {
     ApplyDialogLanguage([this](const auto& text) {
-        BitBtn1->setText(text("0009"));
-        BitBtn2->setText(text("0010"));
+        okButton->setText(text("0009"));
+        cancelButton->setText(text("0010"));
         setWindowTitle(text("BcpToolBut"));
-        Label1->setText(GetLanguageText(QStringLiteral("0025"), QStringLiteral("连接模板")));
-        Label2->setText(GetLanguageText(QStringLiteral("0030"), QStringLiteral("连接名称")));
-        SpeedButton1->setText(text("AreaSelBut"));
-        SpeedButton2->setText(text("FieldCancelSelectAllBut"));
+        typeLabel->setText(GetLanguageText(QStringLiteral("0025"), QStringLiteral("连接模板")));
+        connectionLabel->setText(GetLanguageText(QStringLiteral("0030"), QStringLiteral("连接名称")));
+        selectAllButton->setText(text("AreaSelBut"));
+        selectNoneButton->setText(text("FieldCancelSelectAllBut"));
     });
 }
 
-void TBcpToolFRM::ComboBox1Change()
+void BulkExportDialog::typeChosen()
 {
-    ComboBox2->setUpdatesEnabled(false);
-    ComboBox2->clear();
-    for (const ConnectionInfoPtr& info : ListConnections(ComboBox1->currentText()))
-        ComboBox2->addItem(info->Name, QVariant::fromValue(info));
-    ComboBox2->setUpdatesEnabled(true);
-    if (ComboBox2->count() > 0) {
-        ComboBox2->setCurrentIndex(0);
-        ComboBox2Change();
+    connectionCombo->setUpdatesEnabled(false);
+    connectionCombo->clear();
+    for (const ConnectionInfoPtr& info : ListConnections(typeCombo->currentText()))
+        connectionCombo->addItem(info->Name, QVariant::fromValue(info));
+    connectionCombo->setUpdatesEnabled(true);
+    if (connectionCombo->count() > 0) {
+        connectionCombo->setCurrentIndex(0);
+        connectionChosen();
     }
 }
 
-void TBcpToolFRM::ComboBox2Change()
+void BulkExportDialog::connectionChosen()
 {
-    if (ComboBox2->currentIndex() < 0)
+    if (connectionCombo->currentIndex() < 0)
         return;
-    CheckListBox1->clear();
-    for (const QString& table : listTables(ComboBox2->currentData().value<ConnectionInfoPtr>())) {
-        auto* item = new QListWidgetItem(table, CheckListBox1);
+    tableList->clear();
+    for (const QString& table : listTables(connectionCombo->currentData().value<ConnectionInfoPtr>())) {
+        auto* item = new QListWidgetItem(table, tableList);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
     }
 }
 
-void TBcpToolFRM::browse()
+void BulkExportDialog::browse()
 {
     QString folder;
-    if (!PickFolder(this, QStringLiteral("请指定文件夹"), DBComboBoxEh1->text(), folder))
+    if (!PickFolder(this, QStringLiteral("请指定文件夹"), folderEdit->text(), folder))
         return;
     if (!folder.endsWith(u'\\') && !folder.endsWith(u'/'))
         folder += QDir::separator() == u'\\' ? u'\\' : u'/';
-    DBComboBoxEh1->setText(folder);
+    folderEdit->setText(folder);
 }
 
-void TBcpToolFRM::BitBtn1Click()
+void BulkExportDialog::okClicked()
 {
-    const QString folder = DBComboBoxEh1->text();
+    const QString folder = folderEdit->text();
     // A server path (c:\..., \\server\...) lives on the database server and cannot be checked
     // from here; a local path must exist.
     if (!IsServerFolder(folder) && !QFileInfo(folder).isDir()) {
@@ -165,30 +165,30 @@ void TBcpToolFRM::BitBtn1Click()
     }
     if (!AskConfirm(QStringLiteral("确定导出吗？")))
         return;
-    if (ComboBox1->currentText() == u"Microsoft SQL Server")
+    if (typeCombo->currentText() == u"Microsoft SQL Server")
         ExportTables();
 }
 
-void TBcpToolFRM::ExportTables()
+void BulkExportDialog::ExportTables()
 {
-    if (ComboBox2->currentIndex() < 0)
+    if (connectionCombo->currentIndex() < 0)
         throw AppError(OwnText("Choose a saved connection first.", "请先选择一个连接。"));
-    const ConnectionInfoPtr info = ComboBox2->currentData().value<ConnectionInfoPtr>();
-    const QString folder = DBComboBoxEh1->text();
+    const ConnectionInfoPtr info = connectionCombo->currentData().value<ConnectionInfoPtr>();
+    const QString folder = folderEdit->text();
     // Every statement is built first, so a value that cannot be passed stops the export
     // before anything runs.
     QStringList statements;
     QList<int> rows;
-    for (int i = 0; i < CheckListBox1->count(); ++i)
-        if (CheckListBox1->item(i)->checkState() == Qt::Checked) {
-            statements << BcpCommand(*info, CheckListBox1->item(i)->text(), folder);
+    for (int i = 0; i < tableList->count(); ++i)
+        if (tableList->item(i)->checkState() == Qt::Checked) {
+            statements << BcpCommand(*info, tableList->item(i)->text(), folder);
             rows << i;
         }
-    bar->setRange(0, CheckListBox1->count());
+    bar->setRange(0, tableList->count());
     bar->setValue(0);
     bar->show();
     int next = 0;
-    for (int i = 0; i < CheckListBox1->count(); ++i) {
+    for (int i = 0; i < tableList->count(); ++i) {
         if (next < rows.size() && rows[next] == i)
             execute(info, statements[next++]);
         bar->setValue(i + 1);

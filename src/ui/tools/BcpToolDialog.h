@@ -16,32 +16,32 @@ class QProgressBar;
 class QPushButton;
 class QToolButton;
 
-class TBcpToolFRM : public QDialog {
+class BulkExportDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TBcpToolFRM(QWidget* parent = nullptr);
+    explicit BulkExportDialog(QWidget* parent = nullptr);
 
-    QLabel *Label1, *Label2, *Label3;
-    QComboBox* ComboBox1;
-    QComboBox* ComboBox2;
-    QLineEdit* DBComboBoxEh1;
+    QLabel *typeLabel, *connectionLabel, *folderLabel;
+    QComboBox* typeCombo;
+    QComboBox* connectionCombo;
+    QLineEdit* folderEdit;
     QToolButton* BrowseButton;
-    QListWidget* CheckListBox1;
-    QPushButton *SpeedButton1, *SpeedButton2;
+    QListWidget* tableList;
+    QPushButton *selectAllButton, *selectNoneButton;
     QProgressBar* bar;
-    QPushButton *BitBtn1, *BitBtn2;
+    QPushButton *okButton, *cancelButton;
 
     // Runs one statement on the export's connection (tests replace it: no SQL Server here).
     std::function<void(const ConnectionInfoPtr& info, const QString& sql)> execute;
     // Lists a connection's tables (ListTableNames unless replaced).
     std::function<QStringList(const ConnectionInfoPtr& info)> listTables;
 
-    void ComboBox1Change();
-    void ComboBox2Change();
-    void BitBtn1Click();
+    void typeChosen();
+    void connectionChosen();
+    void okClicked();
     void ExportTables();
 
-    ~TBcpToolFRM() override;
+    ~BulkExportDialog() override;
 
 private:
     void ApplyLanguage();

@@ -66,39 +66,39 @@ void ShowDiagramEditor(QWidget* parent)
 }
 }   // namespace
 
-TETLFrame::TETLFrame(QWidget* parent)
-    : QWidget(parent), ToolBar2(new QToolBar(this)), ETLTreeView(new QTreeWidget), PageControl1(new QTabWidget)
+EtlPanel::EtlPanel(QWidget* parent)
+    : QWidget(parent), toolBar(new QToolBar(this)), stateTree(new QTreeWidget), infoTabs(new QTabWidget)
 {
     setObjectName(QStringLiteral("ETLFrame"));
-    ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
-    ToolBar2->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    ToolBar2->setIconSize(QSize(16, 16));
-    const auto button = [&](const char* name, const char* caption, int image, void (TETLFrame::*handler)()) {
-        QAction* a = ToolBar2->addAction(SharedImage(image), QString::fromUtf8(caption));
-        auto* b = qobject_cast<QToolButton*>(ToolBar2->widgetForAction(a));
+    toolBar->setObjectName(QStringLiteral("ToolBar2"));
+    toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    toolBar->setIconSize(QSize(16, 16));
+    const auto button = [&](const char* name, const char* caption, int image, void (EtlPanel::*handler)()) {
+        QAction* a = toolBar->addAction(SharedImage(image), QString::fromUtf8(caption));
+        auto* b = qobject_cast<QToolButton*>(toolBar->widgetForAction(a));
         b->setObjectName(QLatin1String(name));
         b->setFixedHeight(35);
         connect(a, &QAction::triggered, this, handler);
         return b;
     };
-    ToolButton1 = button("ToolButton1", "新建", 13, &TETLFrame::ToolButton1Click);
-    ToolButton2 = button("ToolButton2", "修改", 18, &TETLFrame::ToolButton2Click);
-    ToolButton3 = button("ToolButton3", "删除", 4, &TETLFrame::ToolButton3Click);
-    ToolBar2->addSeparator();
+    newButton = button("ToolButton1", "新建", 13, &EtlPanel::newDiagram);
+    editButton = button("ToolButton2", "修改", 18, &EtlPanel::editTask);
+    deleteButton = button("ToolButton3", "删除", 4, &EtlPanel::showMappingDemo);
+    toolBar->addSeparator();
 
-    ETLTreeView->setObjectName(QStringLiteral("ETLTreeView"));
-    ETLTreeView->setHeaderHidden(true);
-    ETLTreeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ETLTreeView->setFixedWidth(153);
-    ListView2 = Report("ListView2", {{"任务名称", 170}, {"创建时间", 150}, {"开始时间", 150}, {"用时", 100},
+    stateTree->setObjectName(QStringLiteral("ETLTreeView"));
+    stateTree->setHeaderHidden(true);
+    stateTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    stateTree->setFixedWidth(153);
+    taskList = Report("ListView2", {{"任务名称", 170}, {"创建时间", 150}, {"开始时间", 150}, {"用时", 100},
                                      {"运行方式", 100}, {"保存路径", 200}}, true);
-    ListView1 = Report("ListView1", {{"数据链名称", 100}, {"开始时间", 120}, {"结束时间", 120}, {"记录数", 100},
+    linkList = Report("ListView1", {{"数据链名称", 100}, {"开始时间", 120}, {"结束时间", 120}, {"记录数", 100},
                                      {"速度(记录/秒)", 100}, {"增加", 60}, {"更新", 60}, {"删除", 60}, {"出错", 60},
                                      {"前置数据链", 100}}, true);
-    ListView4 = Report("ListView4", {{"日期", 100}, {"时间", 100}, {"事件信息", 800}}, false);
-    ListView3 = Report("ListView3", {{"属性", 200}, {"值", 200}}, true);
+    logList = Report("ListView4", {{"日期", 100}, {"时间", 100}, {"事件信息", 800}}, false);
+    propertyList = Report("ListView3", {{"属性", 200}, {"值", 200}}, true);
     for (const char* name : {"目标数据库名", "源数据库名", "错误数据记录数", "源记录数"})
-        new QTreeWidgetItem(ListView3, {QString::fromUtf8(name), QString()});
+        new QTreeWidgetItem(propertyList, {QString::fromUtf8(name), QString()});
 
     auto* progress = new QWidget;
     auto* progressLayout = new QVBoxLayout(progress);
@@ -109,54 +109,54 @@ TETLFrame::TETLFrame(QWidget* parent)
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         progressLayout->addWidget(panel);
     }
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    PageControl1->setDocumentMode(true);
-    PageControl1->addTab(progress, QStringLiteral("进度"));
-    PageControl1->addTab(ListView4, QStringLiteral("日志"));
-    PageControl1->addTab(ListView3, QStringLiteral("属性"));
-    PageControl1->addTab(new QWidget, QStringLiteral("错误数据"));
-    PageControl1->setCurrentIndex(3);
-    PageControl1->setMinimumHeight(122);
+    infoTabs->setObjectName(QStringLiteral("PageControl1"));
+    infoTabs->setDocumentMode(true);
+    infoTabs->addTab(progress, QStringLiteral("进度"));
+    infoTabs->addTab(logList, QStringLiteral("日志"));
+    infoTabs->addTab(propertyList, QStringLiteral("属性"));
+    infoTabs->addTab(new QWidget, QStringLiteral("错误数据"));
+    infoTabs->setCurrentIndex(3);
+    infoTabs->setMinimumHeight(122);
 
     auto* lists = new QSplitter(Qt::Vertical);
-    lists->addWidget(ListView2);
-    lists->addWidget(ListView1);
+    lists->addWidget(taskList);
+    lists->addWidget(linkList);
     lists->setSizes({233, 300});
     auto* body = new QSplitter(Qt::Horizontal);
-    body->addWidget(ETLTreeView);
+    body->addWidget(stateTree);
     body->addWidget(lists);
     body->setStretchFactor(1, 1);
     auto* all = new QSplitter(Qt::Vertical);
     all->addWidget(body);
-    all->addWidget(PageControl1);
+    all->addWidget(infoTabs);
     all->setStretchFactor(0, 1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(ToolBar2);
+    layout->addWidget(toolBar);
     layout->addWidget(all, 1);
 }
 
-void TETLFrame::FillEtlStateTree()
+void EtlPanel::FillEtlStateTree()
 {
-    ETLTreeView->setUpdatesEnabled(false);
-    ETLTreeView->clear();
-    auto* top = new QTreeWidgetItem(ETLTreeView, {QStringLiteral("工作状态")});
+    stateTree->setUpdatesEnabled(false);
+    stateTree->clear();
+    auto* top = new QTreeWidgetItem(stateTree, {QStringLiteral("工作状态")});
     top->setIcon(0, SharedImage(7));
     const std::pair<const char*, int> states[] = {{"运行", 8}, {"等待", 6}, {"完成", 18}, {"停止", 23}, {"错误", 4}};
     for (const auto& [name, image] : states)
         (new QTreeWidgetItem(top, {QString::fromUtf8(name)}))->setIcon(0, SharedImage(image));
-    ETLTreeView->expandAll();
-    ETLTreeView->setUpdatesEnabled(true);
+    stateTree->expandAll();
+    stateTree->setUpdatesEnabled(true);
 }
 
-void TETLFrame::ToolButton1Click()
+void EtlPanel::newDiagram()
 {
     ShowDiagramEditor(window());
 }
 
-void TETLFrame::ToolButton2Click() {}
+void EtlPanel::editTask() {}
 
-void TETLFrame::ToolButton3Click()
+void EtlPanel::showMappingDemo()
 {
     const std::unique_ptr<TETLConnection> connection = DemonstrationConnection();
     ShowFieldMapping(*connection, window());

@@ -8,22 +8,22 @@ class QToolBar;
 class QToolButton;
 class QTreeWidget;
 
-class TETLFrame : public QWidget {
+class EtlPanel : public QWidget {
     Q_OBJECT
 public:
-    explicit TETLFrame(QWidget* parent = nullptr);
+    explicit EtlPanel(QWidget* parent = nullptr);
 
     void FillEtlStateTree();
-    void ToolButton1Click();   // "新建": the diagram editor
-    void ToolButton2Click();   // "修改": nothing
-    void ToolButton3Click();   // "删除": the mapping demonstration
+    void newDiagram();   // "新建": the diagram editor
+    void editTask();   // "修改": nothing
+    void showMappingDemo();   // "删除": the mapping demonstration
 
-    QToolBar* ToolBar2;
-    QToolButton *ToolButton1, *ToolButton2, *ToolButton3;
-    QTreeWidget* ETLTreeView;
-    QTreeWidget* ListView2;   // tasks
-    QTreeWidget* ListView1;   // data links
-    QTabWidget* PageControl1;
-    QTreeWidget* ListView3;   // properties
-    QTreeWidget* ListView4;   // log
+    QToolBar* toolBar;
+    QToolButton *newButton, *editButton, *deleteButton;
+    QTreeWidget* stateTree;
+    QTreeWidget* taskList;   // tasks
+    QTreeWidget* linkList;   // data links
+    QTabWidget* infoTabs;
+    QTreeWidget* propertyList;   // properties
+    QTreeWidget* logList;   // log
 };

@@ -47,7 +47,7 @@ QTableWidget* Grid(int columns, int rows, const char* name)
 }
 }   // namespace
 
-TFieldMappingFRM::TFieldMappingFRM(QWidget* parent) : QDialog(parent)
+FieldMappingDialog::FieldMappingDialog(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FieldMappingFRM"));
     setWindowTitle(QStringLiteral("字段映射关系"));
@@ -56,37 +56,37 @@ TFieldMappingFRM::TFieldMappingFRM(QWidget* parent) : QDialog(parent)
     f.setPixelSize(12);
     setFont(f);
 
-    StringGrid1 = Grid(1, 20, "StringGrid1");
-    StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    StringGrid2 = Grid(2, 20, "StringGrid2");
-    Panel2 = SidePanel(this, QRect(8, 8, 194, 257), StringGrid1);
-    Panel3 = SidePanel(this, QRect(312, 8, 365, 257), StringGrid2);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
-    Panel3->setObjectName(QStringLiteral("Panel3"));
+    sourceGrid = Grid(1, 20, "StringGrid1");
+    sourceGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    targetGrid = Grid(2, 20, "StringGrid2");
+    sourcePanel = SidePanel(this, QRect(8, 8, 194, 257), sourceGrid);
+    targetPanel = SidePanel(this, QRect(312, 8, 365, 257), targetGrid);
+    sourcePanel->setObjectName(QStringLiteral("Panel2"));
+    targetPanel->setObjectName(QStringLiteral("Panel3"));
 
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    StringGrid3 = Grid(6, 10, "StringGrid3");
-    StringGrid4 = Grid(6, 10, "StringGrid4");
-    for (QTableWidget* g : {StringGrid3, StringGrid4}) {
+    tabs = new QTabWidget(this);
+    tabs->setObjectName(QStringLiteral("PageControl1"));
+    sourceDetailGrid = Grid(6, 10, "StringGrid3");
+    targetDetailGrid = Grid(6, 10, "StringGrid4");
+    for (QTableWidget* g : {sourceDetailGrid, targetDetailGrid}) {
         g->setEditTriggers(QAbstractItemView::NoEditTriggers);
         for (int c = 0; c < 6; ++c)
             g->setColumnWidth(c, 100);
         g->setStyleSheet(QStringLiteral("QTableWidget { background: #c0c0c0; }"));
     }
-    PageControl1->addTab(StringGrid3, QStringLiteral("源字段"));
-    PageControl1->addTab(StringGrid4, QStringLiteral("目标字段"));
-    PageControl1->setCurrentIndex(1);
-    Panel1 = new QWidget(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Button1 = new QPushButton(QStringLiteral("清除选定的映射"), Panel1);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setGeometry(24, 8, 121, 25);
-    connect(Button1, &QPushButton::clicked, this, [this] { ClearSelectedLink(); });
+    tabs->addTab(sourceDetailGrid, QStringLiteral("源字段"));
+    tabs->addTab(targetDetailGrid, QStringLiteral("目标字段"));
+    tabs->setCurrentIndex(1);
+    buttonPanel = new QWidget(this);
+    buttonPanel->setObjectName(QStringLiteral("Panel1"));
+    clearLinkButton = new QPushButton(QStringLiteral("清除选定的映射"), buttonPanel);
+    clearLinkButton->setObjectName(QStringLiteral("Button1"));
+    clearLinkButton->setGeometry(24, 8, 121, 25);
+    connect(clearLinkButton, &QPushButton::clicked, this, [this] { ClearSelectedLink(); });
     setWindowState(Qt::WindowMaximized);
 }
 
-QStringList TFieldMappingFRM::Column(const QTableWidget* grid, int column)
+QStringList FieldMappingDialog::Column(const QTableWidget* grid, int column)
 {
     QStringList cells{QString()};   // the header row holds nothing
     for (int r = 0; r < grid->rowCount(); ++r)
@@ -94,32 +94,32 @@ QStringList TFieldMappingFRM::Column(const QTableWidget* grid, int column)
     return cells;
 }
 
-void TFieldMappingFRM::FillFieldGrids(const TETLConnection& connection)
+void FieldMappingDialog::FillFieldGrids(const TETLConnection& connection)
 {
     const TETLMappings& m = connection.FieldMappings;
-    StringGrid1->setRowCount(m.DirectCount());
-    StringGrid2->setRowCount(m.DirectCount());
+    sourceGrid->setRowCount(m.DirectCount());
+    targetGrid->setRowCount(m.DirectCount());
     for (int i = 0; i < m.DirectCount(); ++i) {
         const TETLField& e = m.DirectItem(i);
-        StringGrid1->setItem(i, 0, new QTableWidgetItem(e.SourceField));
-        StringGrid2->setItem(i, 1, new QTableWidgetItem(e.TargetField));
-        StringGrid2->setItem(i, 0, new QTableWidgetItem(e.Expression));
+        sourceGrid->setItem(i, 0, new QTableWidgetItem(e.SourceField));
+        targetGrid->setItem(i, 1, new QTableWidgetItem(e.TargetField));
+        targetGrid->setItem(i, 0, new QTableWidgetItem(e.Expression));
     }
 }
 
-void TFieldMappingFRM::BuildFieldLinks(const TETLConnection& connection)
+void FieldMappingDialog::BuildFieldLinks(const TETLConnection& connection)
 {
-    m_links.build(connection.LinkMappings, Column(StringGrid1, 0), Column(StringGrid2, 1));
+    m_links.build(connection.LinkMappings, Column(sourceGrid, 0), Column(targetGrid, 1));
     update();
 }
 
-void TFieldMappingFRM::ClearSelectedLink()
+void FieldMappingDialog::ClearSelectedLink()
 {
-    m_links.remove(StringGrid1->currentRow(), StringGrid2->currentRow());
+    m_links.remove(sourceGrid->currentRow(), targetGrid->currentRow());
     update();
 }
 
-void TFieldMappingFRM::paintEvent(QPaintEvent* event)
+void FieldMappingDialog::paintEvent(QPaintEvent* event)
 {
     QDialog::paintEvent(event);
     QPainter p(this);
@@ -130,19 +130,19 @@ void TFieldMappingFRM::paintEvent(QPaintEvent* event)
     }
 }
 
-void TFieldMappingFRM::resizeEvent(QResizeEvent* event)
+void FieldMappingDialog::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
-    Panel1->setGeometry(0, height() - 41, width(), 41);
-    PageControl1->setGeometry(0, height() - 41 - 208, width(), 208);
+    buttonPanel->setGeometry(0, height() - 41, width(), 41);
+    tabs->setGeometry(0, height() - 41 - 208, width(), 208);
     const int side = frameGeometry().height() - 208 - 41 - 100;
-    Panel2->resize(Panel2->width(), std::max(60, side));
-    Panel3->resize(Panel3->width(), std::max(60, side));
+    sourcePanel->resize(sourcePanel->width(), std::max(60, side));
+    targetPanel->resize(targetPanel->width(), std::max(60, side));
 }
 
 void ShowFieldMapping(const TETLConnection& connection, QWidget* parent)
 {
-    TFieldMappingFRM window(parent);
+    FieldMappingDialog window(parent);
     window.FillFieldGrids(connection);
     window.BuildFieldLinks(connection);
     window.exec();

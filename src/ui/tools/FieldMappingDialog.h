@@ -12,20 +12,20 @@ class QTableWidget;
 class QWidget;
 class TETLConnection;
 
-class TFieldMappingFRM : public QDialog {
+class FieldMappingDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TFieldMappingFRM(QWidget* parent = nullptr);
+    explicit FieldMappingDialog(QWidget* parent = nullptr);
 
     void FillFieldGrids(const TETLConnection& connection);
     void BuildFieldLinks(const TETLConnection& connection);
     void ClearSelectedLink();
     [[nodiscard]] const FieldLinks& links() const { return m_links; }
 
-    QWidget *Panel1, *Panel2, *Panel3;
-    QTableWidget *StringGrid1, *StringGrid2, *StringGrid3, *StringGrid4;
-    QTabWidget* PageControl1;
-    QPushButton* Button1;
+    QWidget *buttonPanel, *sourcePanel, *targetPanel;
+    QTableWidget *sourceGrid, *targetGrid, *sourceDetailGrid, *targetDetailGrid;
+    QTabWidget* tabs;
+    QPushButton* clearLinkButton;
 
 protected:
     void paintEvent(QPaintEvent* event) override;    // FormPaint

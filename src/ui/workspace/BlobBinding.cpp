@@ -19,7 +19,7 @@ BlobBinding::BlobBinding(QPlainTextEdit* memo, QLabel* picture, QObject* parent)
     });
 }
 
-void BlobBinding::bind(TDataFrame* frame, int field)
+void BlobBinding::bind(ResultWindow* frame, int field)
 {
     unbind();
     m_picture->hide();
@@ -27,7 +27,7 @@ void BlobBinding::bind(TDataFrame* frame, int field)
     m_frame = frame;
     m_field = field;
     m_loading = true;
-    const Dataset& d = frame->ADODataSet1;
+    const Dataset& d = frame->result;
     m_memo->setPlainText(d.isOpen() && d.recordCount() > 0 ? d.text(field) : QString());
     m_loading = false;
 }
@@ -47,18 +47,18 @@ void BlobBinding::commit()
     if (!m_dirty || !m_frame)
         return;
     m_dirty = false;
-    TDataFrame* frame = m_frame;
+    ResultWindow* frame = m_frame;
     const int field = m_field;
     const QString text = m_memo->toPlainText();
     RunGuarded([&] {
-        Dataset& d = frame->ADODataSet1;
+        Dataset& d = frame->result;
         if (!d.isOpen() || d.recordCount() == 0 || d.text(field) == text)
             return;
         d.setFieldText(field, text);
         if (d.state() == Dataset::State::Edit)
             d.post();
     });
-    frame->model1->refreshRow(int(frame->ADODataSet1.recNo() - 1));
+    frame->resultModel->refreshRow(int(frame->result.recNo() - 1));
 }
 
 bool BlobBinding::eventFilter(QObject* watched, QEvent* event)

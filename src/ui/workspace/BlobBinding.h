@@ -6,16 +6,16 @@
 
 class QLabel;
 class QPlainTextEdit;
-class TDataFrame;
+class ResultWindow;
 
 class BlobBinding : public QObject {
     Q_OBJECT
 public:
     BlobBinding(QPlainTextEdit* memo, QLabel* picture, QObject* parent);
 
-    void bind(TDataFrame* frame, int field);
+    void bind(ResultWindow* frame, int field);
     void unbind();
-    [[nodiscard]] TDataFrame* frame() const { return m_frame; }
+    [[nodiscard]] ResultWindow* frame() const { return m_frame; }
     [[nodiscard]] int field() const { return m_field; }
 
 protected:
@@ -25,7 +25,7 @@ private:
     void commit();
     QPlainTextEdit* m_memo;
     QLabel* m_picture;
-    QPointer<TDataFrame> m_frame;
+    QPointer<ResultWindow> m_frame;
     int m_field = -1;
     bool m_loading = false;
     bool m_dirty = false;

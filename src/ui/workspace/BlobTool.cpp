@@ -4,14 +4,14 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
-BlobTool::BlobTool(QWidget* parent) : QWidget(parent), DBMemo1(new QPlainTextEdit(this)), Image1(new QLabel(this))
+BlobTool::BlobTool(QWidget* parent) : QWidget(parent), memo(new QPlainTextEdit(this)), picture(new QLabel(this))
 {
     setObjectName(QStringLiteral("BlobTool"));
-    DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->hide();
+    memo->setObjectName(QStringLiteral("DBMemo1"));
+    picture->setObjectName(QStringLiteral("Image1"));
+    picture->hide();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(DBMemo1);
-    layout->addWidget(Image1);
+    layout->addWidget(memo);
+    layout->addWidget(picture);
 }

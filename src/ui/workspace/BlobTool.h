@@ -11,6 +11,6 @@ class BlobTool : public QWidget {
 public:
     explicit BlobTool(QWidget* parent = nullptr);
 
-    QPlainTextEdit* DBMemo1;
-    QLabel* Image1;
+    QPlainTextEdit* memo;
+    QLabel* picture;
 };

@@ -76,183 +76,183 @@ QString FieldStructureQuery(const QString& objectName)
     return text;
 }
 
-TDataFrame::TDataFrame(const WorkspaceParts& parts, QWidget* parent)
+ResultWindow::ResultWindow(const WorkspaceParts& parts, QWidget* parent)
     : QWidget(parent),
-      DBGridEh1(new FrozenTableView(this)),
-      DBGridEh2(new QTableView(this)),
-      model1(new ResultModel(this)),
-      model2(new ResultModel(this)),
-      PopupMenu1(new QMenu(this)),
+      grid(new FrozenTableView(this)),
+      structureGrid(new QTableView(this)),
+      resultModel(new ResultModel(this)),
+      structureModel(new ResultModel(this)),
+      contextMenu(new QMenu(this)),
       m_parts(parts)
 {
     setObjectName(QStringLiteral("DataFrame"));
-    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    DBGridEh2->setObjectName(QStringLiteral("DBGridEh2"));
-    StyleGrid(DBGridEh1);
-    StyleGrid(DBGridEh2);
-    DBGridEh1->setModel(model1);
-    DBGridEh1->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    DBGridEh1->setSelectionBehavior(QAbstractItemView::SelectItems);
-    DBGridEh1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+    grid->setObjectName(QStringLiteral("DBGridEh1"));
+    structureGrid->setObjectName(QStringLiteral("DBGridEh2"));
+    StyleGrid(grid);
+    StyleGrid(structureGrid);
+    grid->setModel(resultModel);
+    grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    grid->setSelectionBehavior(QAbstractItemView::SelectItems);
+    grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                                | QAbstractItemView::AnyKeyPressed);
-    DBGridEh1->setTabKeyNavigation(true);
-    DBGridEh1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    DBGridEh1->horizontalHeader()->setResizeContentsPrecision(200);
-    model2->setReadOnly(true);
-    DBGridEh2->setModel(model2);
-    DBGridEh2->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGridEh2->horizontalHeader()->setStretchLastSection(true);
-    DBGridEh2->hide();
+    grid->setTabKeyNavigation(true);
+    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    grid->horizontalHeader()->setResizeContentsPrecision(200);
+    structureModel->setReadOnly(true);
+    structureGrid->setModel(structureModel);
+    structureGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    structureGrid->horizontalHeader()->setStretchLastSection(true);
+    structureGrid->hide();
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(DBGridEh1);
-    layout->addWidget(DBGridEh2);
+    layout->addWidget(grid);
+    layout->addWidget(structureGrid);
 
     // The result menu.
     const MainCommands& c = *parts.commands;
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    N20 = AddStandIn(PopupMenu1, c.get("FieldCopyNameBut"), "N20");
-    N19 = PopupMenu1->addSeparator();
-    N1 = AddStandIn(PopupMenu1, c.get("AreaCutBut"), "N1");
-    N2 = AddStandIn(PopupMenu1, c.get("AreaCopyBut"), "N2");
-    N3 = AddStandIn(PopupMenu1, c.get("AreaDelBut"), "N3");
-    N4 = AddStandIn(PopupMenu1, c.get("AreaPasteBut"), "N4");
-    N5 = AddStandIn(PopupMenu1, c.get("AreaSelBut"), "N5");
-    N6 = PopupMenu1->addSeparator();
-    N21 = PopupMenu1->addAction(QStringLiteral("冻结列"));
-    N21->setObjectName(QStringLiteral("N21"));
-    N7 = AddStandIn(PopupMenu1, c.get("AreaSaveToBut"), "N7");
-    N8 = PopupMenu1->addSeparator();
-    auto* filters = new QMenu(c.get("AutoSelectBut")->text(), PopupMenu1);
+    contextMenu->setObjectName(QStringLiteral("PopupMenu1"));
+    copyFieldNameItem = AddStandIn(contextMenu, c.get("FieldCopyNameBut"), "N20");
+    separatorAfterFieldName = contextMenu->addSeparator();
+    cutItem = AddStandIn(contextMenu, c.get("AreaCutBut"), "N1");
+    copyItem = AddStandIn(contextMenu, c.get("AreaCopyBut"), "N2");
+    deleteItem = AddStandIn(contextMenu, c.get("AreaDelBut"), "N3");
+    pasteItem = AddStandIn(contextMenu, c.get("AreaPasteBut"), "N4");
+    selectAllItem = AddStandIn(contextMenu, c.get("AreaSelBut"), "N5");
+    separatorAfterSelect = contextMenu->addSeparator();
+    freezeItem = contextMenu->addAction(QStringLiteral("冻结列"));
+    freezeItem->setObjectName(QStringLiteral("N21"));
+    saveItem = AddStandIn(contextMenu, c.get("AreaSaveToBut"), "N7");
+    separatorBeforeFilters = contextMenu->addSeparator();
+    auto* filters = new QMenu(c.get("AutoSelectBut")->text(), contextMenu);
     for (const char* name : {"FilterBut1", "FilterBut2", "FilterBut3", "FilterBut4", "FilterBut5", "FilterBut6"})
         filters->addAction(c.get(name));
-    N9 = PopupMenu1->addMenu(filters);
-    N9->setObjectName(QStringLiteral("N9"));
-    connect(c.get("AutoSelectBut"), &QAction::changed, N9, [N9 = N9, a = c.get("AutoSelectBut")] { N9->setText(a->text()); });
-    N16 = AddStandIn(PopupMenu1, c.get("CancelFilterBut"), "N16");
-    N17 = PopupMenu1->addSeparator();
-    N18 = AddStandIn(PopupMenu1, c.get("QhViewBut"), "N18");
-    for (auto [a, n] : {std::pair{N19, "N19"}, {N6, "N6"}, {N8, "N8"}, {N17, "N17"}})
+    filterMenuItem = contextMenu->addMenu(filters);
+    filterMenuItem->setObjectName(QStringLiteral("N9"));
+    connect(c.get("AutoSelectBut"), &QAction::changed, filterMenuItem, [item = filterMenuItem, a = c.get("AutoSelectBut")] { item->setText(a->text()); });
+    cancelFilterItem = AddStandIn(contextMenu, c.get("CancelFilterBut"), "N16");
+    separatorBeforeView = contextMenu->addSeparator();
+    switchViewItem = AddStandIn(contextMenu, c.get("QhViewBut"), "N18");
+    for (auto [a, n] : {std::pair{separatorAfterFieldName, "N19"}, {separatorAfterSelect, "N6"}, {separatorBeforeFilters, "N8"}, {separatorBeforeView, "N17"}})
         a->setObjectName(QLatin1String(n));
-    connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { PopupMenu1Popup(); });
-    connect(N21, &QAction::triggered, this, [this] { N21Click(); });
-    AttachContextMenu(DBGridEh1, PopupMenu1);
-    AttachContextMenu(DBGridEh2, PopupMenu1);
+    connect(contextMenu, &QMenu::aboutToShow, this, [this] { prepareContextMenu(); });
+    connect(freezeItem, &QAction::triggered, this, [this] { toggleFrozenColumns(); });
+    AttachContextMenu(grid, contextMenu);
+    AttachContextMenu(structureGrid, contextMenu);
 
-    DBGridEh1->installEventFilter(this);
-    connect(DBGridEh1->selectionModel(), &QItemSelectionModel::currentChanged, this,
+    grid->installEventFilter(this);
+    connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex&, const QModelIndex& previous) { currentChanged(previous.row()); });
-    ADOConnection1.setExecuteCompleteHandler(
-        [this](const QString& text, bool, const QString&) { ADOConnection1ExecuteComplete(text); });
-    ADODataSet1.setFilterRecordHandler([this] {
+    connection.setExecuteCompleteHandler(
+        [this](const QString& text, bool, const QString&) { commandExecuted(text); });
+    result.setFilterRecordHandler([this] {
         // Cheap per record: the count is shown once the filter has run.
         if (m_statusPending)
             return;
         m_statusPending = true;
         QTimer::singleShot(0, this, [this] {
             m_statusPending = false;
-            m_parts.status->setPanelText(2, Lang("1022", "记录数:") + QString::number(ADODataSet1.recordCount()));
+            m_parts.status->setPanelText(2, Lang("1022", "记录数:") + QString::number(result.recordCount()));
         });
     });
 }
 
-TDataFrame::~TDataFrame()
+ResultWindow::~ResultWindow()
 {
     if (m_parts.blob && m_parts.blob->frame() == this)
         m_parts.blob->unbind();
 }
 
-bool TDataFrame::eventFilter(QObject* watched, QEvent* event)
+bool ResultWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != DBGridEh1 || event->type() != QEvent::KeyPress || !ADODataSet1.isOpen())
+    if (watched != grid || event->type() != QEvent::KeyPress || !result.isOpen())
         return false;
     const auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::ControlModifier) {
         // The grid asks before it deletes a record.
-        const int row = DBGridEh1->currentIndex().row();
+        const int row = grid->currentIndex().row();
         if (row >= 0 && AskConfirm(OwnText("Delete the current record?", "删除当前记录吗？")))
-            model1->deleteRecord(row);
+            resultModel->deleteRecord(row);
         return true;
     }
     if (key->key() == Qt::Key_Insert && key->modifiers() == Qt::NoModifier) {
-        model1->appendRecord();
-        if (ADODataSet1.state() == Dataset::State::Insert)
-            DBGridEh1->setCurrentIndex(model1->index(model1->rowCount() - 1, 0));
+        resultModel->appendRecord();
+        if (result.state() == Dataset::State::Insert)
+            grid->setCurrentIndex(resultModel->index(resultModel->rowCount() - 1, 0));
         return true;
     }
     return false;
 }
 
-void TDataFrame::openConnection(const QString& connectionString)
+void ResultWindow::openConnection(const QString& connectionString)
 {
-    ADOConnection1.close();
+    connection.close();
     m_connectionString = connectionString;
-    ADOConnection1.open(connectionString);
+    connection.open(connectionString);
 }
 
-void TDataFrame::ADOConnection1ExecuteComplete(const QString& text)
+void ResultWindow::commandExecuted(const QString& text)
 {
-    if (!ADOConnection1.isOpen())
+    if (!connection.isOpen())
         return;
     RunGuarded([&] { AppendAutoLog(text, QDateTime::currentDateTime()); });
 }
 
-void TDataFrame::ADODataSet1BeforeOpen()
+void ResultWindow::beforeResultOpen()
 {
     if (m_parts.blob)
         m_parts.blob->unbind();
 }
 
-void TDataFrame::ADODataSet1AfterClose()
+void ResultWindow::afterResultClose()
 {
-    DBGridEh1->setFrozenColumns(0);
+    grid->setFrozenColumns(0);
 }
 
-void TDataFrame::openResult(const QString& sql)
+void ResultWindow::openResult(const QString& sql)
 {
-    model1->setDataset(nullptr);
-    if (ADODataSet1.isOpen()) {
-        ADODataSet1.close();
-        ADODataSet1AfterClose();
+    resultModel->setDataset(nullptr);
+    if (result.isOpen()) {
+        result.close();
+        afterResultClose();
     }
     m_sql = sql;
-    ADODataSet1BeforeOpen();
-    if (!ADODataSet1.open(ADOConnection1, sql)) {
+    beforeResultOpen();
+    if (!result.open(connection, sql)) {
         // Done, without rows to show.
-        const QString done = OwnText("%1 rows affected", "影响了 %1 行").arg(ADODataSet1.affectedRows());
+        const QString done = OwnText("%1 rows affected", "影响了 %1 行").arg(result.affectedRows());
         InsertAtTop(m_parts.output, sql + QStringLiteral("\r\n-- ") + done);
         m_parts.status->setPanelText(2, done);
         return;
     }
-    model1->setDataset(&ADODataSet1);
-    ADODataSet1AfterOpen();
+    resultModel->setDataset(&result);
+    afterResultOpen();
 }
 
-void TDataFrame::ADODataSet1AfterOpen()
+void ResultWindow::afterResultOpen()
 {
-    DBGridEh2->hide();
-    DBGridEh1->show();
+    structureGrid->hide();
+    grid->show();
     InsertAtTop(m_parts.output, m_sql);
     ShowResultStatus();
-    DBGridEh1->resizeColumnsToContents();
+    grid->resizeColumnsToContents();
     // Sizing looks at the first rows only; the last row often holds the widest number.
-    const int last = model1->rowCount() - 1;
-    const QFontMetrics metrics(DBGridEh1->font());
-    for (int c = 0; c < model1->columnCount(); ++c) {
+    const int last = resultModel->rowCount() - 1;
+    const QFontMetrics metrics(grid->font());
+    for (int c = 0; c < resultModel->columnCount(); ++c) {
         if (last > 0)
-            DBGridEh1->setColumnWidth(c, std::max(DBGridEh1->columnWidth(c),
-                                                  metrics.horizontalAdvance(ADODataSet1.displayText(last, c)) + 12));
-        if (DBGridEh1->columnWidth(c) > 200)
-            DBGridEh1->setColumnWidth(c, 200);
+            grid->setColumnWidth(c, std::max(grid->columnWidth(c),
+                                                  metrics.horizontalAdvance(result.displayText(last, c)) + 12));
+        if (grid->columnWidth(c) > 200)
+            grid->setColumnWidth(c, 200);
     }
 }
 
-void TDataFrame::ShowResultStatus()
+void ResultWindow::ShowResultStatus()
 {
-    if (!ADODataSet1.isOpen())
+    if (!result.isOpen())
         return;
-    const QStringList names = ADODataSet1.fieldNames();
+    const QStringList names = result.fieldNames();
     QListWidget* list = m_parts.fieldList;
     QStringList shown;
     for (int i = 0; i < list->count(); ++i)
@@ -267,91 +267,91 @@ void TDataFrame::ShowResultStatus()
         }
         list->viewport()->update();
     }
-    m_parts.status->setPanelText(1, Lang("1023", "字段数:") + QString::number(ADODataSet1.fieldCount()));
-    m_parts.status->setPanelText(2, Lang("1022", "记录数:") + QString::number(ADODataSet1.recordCount()));
+    m_parts.status->setPanelText(1, Lang("1023", "字段数:") + QString::number(result.fieldCount()));
+    m_parts.status->setPanelText(2, Lang("1022", "记录数:") + QString::number(result.recordCount()));
 }
 
-void TDataFrame::currentChanged(int previousRow)
+void ResultWindow::currentChanged(int previousRow)
 {
-    const QModelIndex current = DBGridEh1->currentIndex();
+    const QModelIndex current = grid->currentIndex();
     if (previousRow >= 0 && current.row() != previousRow)
-        model1->leaveRecord(previousRow);
-    if (current.isValid() && ADODataSet1.isOpen() && ADODataSet1.state() == Dataset::State::Browse)
-        ADODataSet1.moveTo(current.row());
+        resultModel->leaveRecord(previousRow);
+    if (current.isValid() && result.isOpen() && result.state() == Dataset::State::Browse)
+        result.moveTo(current.row());
     // The record indicator follows the current record.
     const int a = std::max(0, std::min(previousRow, current.row())), b = std::max(previousRow, current.row());
-    if (model1->rowCount() > 0 && b >= 0)
-        emit model1->headerDataChanged(Qt::Vertical, a, std::min(b, model1->rowCount() - 1));
-    DBGridEh1CellClick();
+    if (resultModel->rowCount() > 0 && b >= 0)
+        emit resultModel->headerDataChanged(Qt::Vertical, a, std::min(b, resultModel->rowCount() - 1));
+    gridCellClicked();
 }
 
-void TDataFrame::DBGridEh1CellClick()
+void ResultWindow::gridCellClicked()
 {
-    const QModelIndex current = DBGridEh1->currentIndex();
-    if (!current.isValid() || !ADODataSet1.isOpen() || current.column() >= ADODataSet1.fieldCount())
+    const QModelIndex current = grid->currentIndex();
+    if (!current.isValid() || !result.isOpen() || current.column() >= result.fieldCount())
         return;
     const int field = current.column();
-    m_parts.status->setPanelText(4, Lang("1038", "行") + u':' + QString::number(ADODataSet1.recNo()) + u' '
+    m_parts.status->setPanelText(4, Lang("1038", "行") + u':' + QString::number(result.recNo()) + u' '
                                         + Lang("1039", "列") + u':' + QString::number(field) + QStringLiteral(" = ")
-                                        + ADODataSet1.text(field));
+                                        + result.text(field));
     if (m_parts.blob)
         m_parts.blob->bind(this, field);
-    const FieldInfo& f = ADODataSet1.field(field);
+    const FieldInfo& f = result.field(field);
     m_parts.status->setPanelText(3, Lang("1040", "字段类型") + QStringLiteral(":=") + FieldTypeName(int(f.type)) + u'/'
                                         + QString::number(f.dataSize));
 }
 
-void TDataFrame::LoadFieldStructure(const QString& objectName)
+void ResultWindow::LoadFieldStructure(const QString& objectName)
 {
-    model2->setDataset(nullptr);
-    ADODataSet2.close();
+    structureModel->setDataset(nullptr);
+    structure.close();
     try {
-        ADODataSet2.open(ADOConnection1, FieldStructureQuery(objectName));
+        structure.open(connection, FieldStructureQuery(objectName));
     } catch (const AppError&) {
         // Only SQL Server has these tables; elsewhere the structure view stays empty.
-        ADODataSet2.close();
+        structure.close();
     }
-    model2->setDataset(&ADODataSet2);
+    structureModel->setDataset(&structure);
     const int widths[] = {150, 100, 100, 300};
-    for (int c = 0; c < 4 && c < model2->columnCount(); ++c)
-        DBGridEh2->setColumnWidth(c, widths[c]);
+    for (int c = 0; c < 4 && c < structureModel->columnCount(); ++c)
+        structureGrid->setColumnWidth(c, widths[c]);
 }
 
-void TDataFrame::setStructureTitles(const QStringList& titles)
+void ResultWindow::setStructureTitles(const QStringList& titles)
 {
-    model2->setHeaderTitles(titles);
+    structureModel->setHeaderTitles(titles);
 }
 
-bool TDataFrame::showsData() const
+bool ResultWindow::showsData() const
 {
-    return !DBGridEh1->isHidden();
+    return !grid->isHidden();
 }
 
-void TDataFrame::switchView()
+void ResultWindow::switchView()
 {
     const bool data = showsData();
-    DBGridEh1->setVisible(!data);
-    DBGridEh2->setVisible(data);
+    grid->setVisible(!data);
+    structureGrid->setVisible(data);
 }
 
-void TDataFrame::PopupMenu1Popup()
+void ResultWindow::prepareContextMenu()
 {
-    for (QAction* a : {N19, N20, N21})
+    for (QAction* a : {separatorAfterFieldName, copyFieldNameItem, freezeItem})
         a->setVisible(false);
     if (showsData()) {
-        for (QAction* a : {N19, N20, N1, N3, N4, N8, N9, N16, N17, N21})
+        for (QAction* a : {separatorAfterFieldName, copyFieldNameItem, cutItem, deleteItem, pasteItem, separatorBeforeFilters, filterMenuItem, cancelFilterItem, separatorBeforeView, freezeItem})
             a->setVisible(true);
-        N21->setText(DBGridEh1->frozenColumns() > 0 ? Lang("1069", "取消冻结") : Lang("1068", "冻结列"));
-    } else if (!DBGridEh2->isHidden()) {
-        for (QAction* a : {N1, N3, N4, N8, N9, N16, N17})
+        freezeItem->setText(grid->frozenColumns() > 0 ? Lang("1069", "取消冻结") : Lang("1068", "冻结列"));
+    } else if (!structureGrid->isHidden()) {
+        for (QAction* a : {cutItem, deleteItem, pasteItem, separatorBeforeFilters, filterMenuItem, cancelFilterItem, separatorBeforeView})
             a->setVisible(false);
     }
 }
 
-void TDataFrame::N21Click()
+void ResultWindow::toggleFrozenColumns()
 {
-    if (DBGridEh1->frozenColumns() <= 0)
-        DBGridEh1->setFrozenColumns(std::max(0, DBGridEh1->currentIndex().column()) + 1);
+    if (grid->frozenColumns() <= 0)
+        grid->setFrozenColumns(std::max(0, grid->currentIndex().column()) + 1);
     else
-        DBGridEh1->setFrozenColumns(0);
+        grid->setFrozenColumns(0);
 }

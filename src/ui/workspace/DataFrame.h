@@ -14,25 +14,25 @@ class QMenu;
 class QTableView;
 class ResultModel;
 
-class TDataFrame : public QWidget {
+class ResultWindow : public QWidget {
     Q_OBJECT
 public:
-    TDataFrame(const WorkspaceParts& parts, QWidget* parent = nullptr);
-    ~TDataFrame() override;
+    ResultWindow(const WorkspaceParts& parts, QWidget* parent = nullptr);
+    ~ResultWindow() override;
 
     QString EditorSql;
     QString DBaseType;
     QString ConnectionName;
 
-    Connection ADOConnection1;
-    Dataset ADODataSet1;
-    Dataset ADODataSet2;
-    FrozenTableView* DBGridEh1;
-    QTableView* DBGridEh2;
-    ResultModel* model1;
-    ResultModel* model2;
-    QMenu* PopupMenu1;
-    QAction *N1, *N2, *N3, *N4, *N5, *N6, *N7, *N8, *N9, *N16, *N17, *N18, *N19, *N20, *N21;
+    Connection connection;
+    Dataset result;
+    Dataset structure;
+    FrozenTableView* grid;
+    QTableView* structureGrid;
+    ResultModel* resultModel;
+    ResultModel* structureModel;
+    QMenu* contextMenu;
+    QAction *cutItem, *copyItem, *deleteItem, *pasteItem, *selectAllItem, *separatorAfterSelect, *saveItem, *separatorBeforeFilters, *filterMenuItem, *cancelFilterItem, *separatorBeforeView, *switchViewItem, *separatorAfterFieldName, *copyFieldNameItem, *freezeItem;
 
     // Closes the connection and opens it with this string. Throws with the driver's message.
     void openConnection(const QString& connectionString);
@@ -45,9 +45,9 @@ public:
     void ShowResultStatus();
     void LoadFieldStructure(const QString& objectName);
     void setStructureTitles(const QStringList& titles);
-    void PopupMenu1Popup();
-    void N21Click();
-    void DBGridEh1CellClick();
+    void prepareContextMenu();
+    void toggleFrozenColumns();
+    void gridCellClicked();
     // QhViewBut: between the data and the field structure.
     void switchView();
     [[nodiscard]] bool showsData() const;
@@ -56,10 +56,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void ADODataSet1BeforeOpen();
-    void ADODataSet1AfterOpen();
-    void ADODataSet1AfterClose();
-    void ADOConnection1ExecuteComplete(const QString& text);
+    void beforeResultOpen();
+    void afterResultOpen();
+    void afterResultClose();
+    void commandExecuted(const QString& text);
     void currentChanged(int previousRow);
 
     WorkspaceParts m_parts;

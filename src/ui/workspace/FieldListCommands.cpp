@@ -22,43 +22,43 @@
 namespace {
 // Switches the result's filter off, then on with `text` (an empty text leaves it off).
 // An error leaves the result unfiltered and goes on to the caller.
-void ApplyFilter(TDataFrame* frame, const QString& text)
+void ApplyFilter(ResultWindow* frame, const QString& text)
 {
-    Dataset& d = frame->ADODataSet1;
+    Dataset& d = frame->result;
     d.setFiltered(false);
-    frame->model1->reset();
+    frame->resultModel->reset();
     if (text.isEmpty())
         return;
     d.setFilter(text);
     d.setFiltered(true);
-    frame->model1->reset();
+    frame->resultModel->reset();
 }
 }   // namespace
 
 FieldListCommands::FieldListCommands(FieldListPanel* panel, const MainCommands& commands, MainStatusBar* status,
-                                     std::function<TDataFrame*()> activeFrame, QObject* parent)
+                                     std::function<ResultWindow*()> activeFrame, QObject* parent)
     : QObject(parent), m_panel(panel), m_status(status), m_active(std::move(activeFrame))
 {
     askFind = [this](const QStringList& fields, const QString& current, QString& field, QString& text) {
-        TFindLocalFRM dialog(m_panel->window());
-        dialog.ComboBox1->addItems(fields);
+        FindDialog dialog(m_panel->window());
+        dialog.fieldCombo->addItems(fields);
         if (fields.contains(current))
-            dialog.ComboBox1->setCurrentText(current);
+            dialog.fieldCombo->setCurrentText(current);
         if (dialog.exec() != QDialog::Accepted)
             return false;
-        field = dialog.ComboBox1->currentText();
-        text = dialog.Edit1->text();
+        field = dialog.fieldCombo->currentText();
+        text = dialog.textEdit->text();
         return true;
     };
     auto guarded = [](auto f) { return [f] { RunGuarded(f); }; };
-    connect(panel->Edit1, &QLineEdit::textChanged, this, guarded([this] { Edit1Change(); }));
-    connect(panel->ComboBox2, &QComboBox::currentIndexChanged, this, guarded([this] { Edit1Change(); }));
-    connect(panel->ComboBox3, &QComboBox::currentIndexChanged, this, guarded([this] { Edit1Change(); }));
-    connect(panel->CheckListBox1, &QListWidget::itemChanged, this, [this](QListWidgetItem*) {
-        if (!m_panel->CheckListBox1->signalsBlocked())
-            RunGuarded([this] { Edit1Change(); });
+    connect(panel->valueEdit, &QLineEdit::textChanged, this, guarded([this] { filterFromPanel(); }));
+    connect(panel->comparisonCombo, &QComboBox::currentIndexChanged, this, guarded([this] { filterFromPanel(); }));
+    connect(panel->conjunctionCombo, &QComboBox::currentIndexChanged, this, guarded([this] { filterFromPanel(); }));
+    connect(panel->fieldList, &QListWidget::itemChanged, this, [this](QListWidgetItem*) {
+        if (!m_panel->fieldList->signalsBlocked())
+            RunGuarded([this] { filterFromPanel(); });
     });
-    connect(panel->CheckListBox1, &QListWidget::itemClicked, this, guarded([this] { CheckListBox1Click(); }));
+    connect(panel->fieldList, &QListWidget::itemClicked, this, guarded([this] { fieldTicked(); }));
     const auto on = [&](const char* name, auto handler) {
         connect(commands.get(name), &QAction::triggered, this, guarded(handler));
     };
@@ -75,19 +75,19 @@ FieldListCommands::FieldListCommands(FieldListPanel* panel, const MainCommands& 
     on("FindLocalBut", [this] { FindLocalBut(); });
 }
 
-void FieldListCommands::showCount(TDataFrame* frame)
+void FieldListCommands::showCount(ResultWindow* frame)
 {
     m_status->setPanelText(2, GetLanguageText(QStringLiteral("1022"), QStringLiteral("记录数:"))
-                                  + QString::number(frame->ADODataSet1.recordCount()));
+                                  + QString::number(frame->result.recordCount()));
 }
 
-void FieldListCommands::Edit1Change()
+void FieldListCommands::filterFromPanel()
 {
-    TDataFrame* frame = m_active();
-    if (!frame || !frame->ADODataSet1.isOpen())
+    ResultWindow* frame = m_active();
+    if (!frame || !frame->result.isOpen())
         return;
-    const QString text = PanelFilterText(m_panel->tickedFields(), m_panel->ComboBox2->currentIndex(),
-                                         m_panel->ComboBox3->currentText(), m_panel->Edit1->text());
+    const QString text = PanelFilterText(m_panel->tickedFields(), m_panel->comparisonCombo->currentIndex(),
+                                         m_panel->conjunctionCombo->currentText(), m_panel->valueEdit->text());
     try {
         ApplyFilter(frame, text);
     } catch (...) {
@@ -97,24 +97,24 @@ void FieldListCommands::Edit1Change()
     showCount(frame);
 }
 
-void FieldListCommands::CheckListBox1Click()
+void FieldListCommands::fieldTicked()
 {
-    TDataFrame* frame = m_active();
-    const QListWidgetItem* item = m_panel->CheckListBox1->currentItem();
-    if (!frame || !item || !frame->ADODataSet1.isOpen())
+    ResultWindow* frame = m_active();
+    const QListWidgetItem* item = m_panel->fieldList->currentItem();
+    if (!frame || !item || !frame->result.isOpen())
         return;
-    const int column = frame->ADODataSet1.fieldNames().indexOf(item->text());
+    const int column = frame->result.fieldNames().indexOf(item->text());
     if (column < 0)
         return;
-    const int row = std::max(0, frame->DBGridEh1->currentIndex().row());
-    const QModelIndex target = frame->model1->index(row, column);
-    frame->DBGridEh1->setCurrentIndex(target);
-    frame->DBGridEh1->scrollTo(target);
+    const int row = std::max(0, frame->grid->currentIndex().row());
+    const QModelIndex target = frame->resultModel->index(row, column);
+    frame->grid->setCurrentIndex(target);
+    frame->grid->scrollTo(target);
 }
 
 void FieldListCommands::selectAll(bool on)
 {
-    QListWidget* list = m_panel->CheckListBox1;
+    QListWidget* list = m_panel->fieldList;
     const QSignalBlocker quiet(list);   // only the marks change; the filter follows the next edit
     for (int i = 0; i < list->count(); ++i)
         list->item(i)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
@@ -133,13 +133,13 @@ void FieldListCommands::FieldCopyList2But()
 
 void FieldListCommands::filterByCommand(const QString& op)
 {
-    TDataFrame* frame = m_active();
-    if (!frame || !frame->ADODataSet1.isOpen())
+    ResultWindow* frame = m_active();
+    if (!frame || !frame->result.isOpen())
         return;
-    const QModelIndex current = frame->DBGridEh1->currentIndex();
+    const QModelIndex current = frame->grid->currentIndex();
     if (!current.isValid())
         return;
-    Dataset& d = frame->ADODataSet1;
+    Dataset& d = frame->result;
     const QString field = d.field(current.column()).column.name;
     const QString value = d.displayText(current.row(), current.column());
     try {
@@ -153,22 +153,22 @@ void FieldListCommands::filterByCommand(const QString& op)
 
 void FieldListCommands::CancelFilterBut()
 {
-    TDataFrame* frame = m_active();
-    if (!frame || !frame->ADODataSet1.isOpen())
+    ResultWindow* frame = m_active();
+    if (!frame || !frame->result.isOpen())
         return;
-    frame->ADODataSet1.setFiltered(false);
-    frame->ADODataSet1.setFilter(QString());
-    frame->model1->reset();
+    frame->result.setFiltered(false);
+    frame->result.setFilter(QString());
+    frame->resultModel->reset();
     showCount(frame);
 }
 
 void FieldListCommands::FindLocalBut()
 {
-    TDataFrame* frame = m_active();
-    if (!frame || !frame->ADODataSet1.isOpen())
+    ResultWindow* frame = m_active();
+    if (!frame || !frame->result.isOpen())
         return;
-    Dataset& d = frame->ADODataSet1;
-    const QModelIndex current = frame->DBGridEh1->currentIndex();
+    Dataset& d = frame->result;
+    const QModelIndex current = frame->grid->currentIndex();
     const QString currentField = current.isValid() ? d.field(current.column()).column.name : QString();
     QString field, text;
     if (!askFind(d.fieldNames(), currentField, field, text))
@@ -180,7 +180,7 @@ void FieldListCommands::FindLocalBut()
         ShowInfo(GetLanguageText(QStringLiteral("1021"), QStringLiteral("没找到！")));
         return;
     }
-    const QModelIndex found = frame->model1->index(int(d.recNo() - 1), index);
-    frame->DBGridEh1->setCurrentIndex(found);
-    frame->DBGridEh1->scrollTo(found);
+    const QModelIndex found = frame->resultModel->index(int(d.recNo() - 1), index);
+    frame->grid->setCurrentIndex(found);
+    frame->grid->scrollTo(found);
 }

@@ -7,16 +7,16 @@
 class FieldListPanel;
 class MainCommands;
 class MainStatusBar;
-class TDataFrame;
+class ResultWindow;
 
 class FieldListCommands : public QObject {
     Q_OBJECT
 public:
     FieldListCommands(FieldListPanel* panel, const MainCommands& commands, MainStatusBar* status,
-                      std::function<TDataFrame*()> activeFrame, QObject* parent);
+                      std::function<ResultWindow*()> activeFrame, QObject* parent);
 
-    void Edit1Change();
-    void CheckListBox1Click();
+    void filterFromPanel();
+    void fieldTicked();
     void selectAll(bool on);
     void FieldCopyList1But();
     void FieldCopyList2But();
@@ -28,8 +28,8 @@ public:
     std::function<bool(const QStringList& fields, const QString& current, QString& field, QString& text)> askFind;
 
 private:
-    void showCount(TDataFrame* frame);
+    void showCount(ResultWindow* frame);
     FieldListPanel* m_panel;
     MainStatusBar* m_status;
-    std::function<TDataFrame*()> m_active;
+    std::function<ResultWindow*()> m_active;
 };

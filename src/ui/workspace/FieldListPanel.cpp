@@ -8,44 +8,44 @@
 
 FieldListPanel::FieldListPanel(QWidget* parent)
     : QWidget(parent),
-      ComboBox2(new QComboBox(this)),
-      ComboBox3(new QComboBox(this)),
-      Edit1(new QLineEdit(this)),
-      CheckListBox1(new QListWidget(this))
+      comparisonCombo(new QComboBox(this)),
+      conjunctionCombo(new QComboBox(this)),
+      valueEdit(new QLineEdit(this)),
+      fieldList(new QListWidget(this))
 {
     setObjectName(QStringLiteral("FieldListPanel"));
-    ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
-    ComboBox2->addItems({QStringLiteral("Like"), QStringLiteral("=")});
-    ComboBox2->setCurrentIndex(1);
-    ComboBox3->setObjectName(QStringLiteral("ComboBox3"));
-    ComboBox3->addItems({QStringLiteral("or"), QStringLiteral("and")});
-    ComboBox3->setCurrentIndex(1);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    CheckListBox1->setObjectName(QStringLiteral("CheckListBox1"));
+    comparisonCombo->setObjectName(QStringLiteral("ComboBox2"));
+    comparisonCombo->addItems({QStringLiteral("Like"), QStringLiteral("=")});
+    comparisonCombo->setCurrentIndex(1);
+    conjunctionCombo->setObjectName(QStringLiteral("ComboBox3"));
+    conjunctionCombo->addItems({QStringLiteral("or"), QStringLiteral("and")});
+    conjunctionCombo->setCurrentIndex(1);
+    valueEdit->setObjectName(QStringLiteral("Edit1"));
+    fieldList->setObjectName(QStringLiteral("CheckListBox1"));
     auto* row = new QHBoxLayout;
     row->setSpacing(2);
-    row->addWidget(ComboBox2);
-    row->addWidget(ComboBox3);
-    row->addWidget(Edit1, 1);
+    row->addWidget(comparisonCombo);
+    row->addWidget(conjunctionCombo);
+    row->addWidget(valueEdit, 1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->addLayout(row);
-    layout->addWidget(CheckListBox1, 1);
+    layout->addWidget(fieldList, 1);
 }
 
 QStringList FieldListPanel::tickedFields() const
 {
     QStringList names;
-    for (int i = 0; i < CheckListBox1->count(); ++i)
-        if (CheckListBox1->item(i)->checkState() == Qt::Checked)
-            names << CheckListBox1->item(i)->text();
+    for (int i = 0; i < fieldList->count(); ++i)
+        if (fieldList->item(i)->checkState() == Qt::Checked)
+            names << fieldList->item(i)->text();
     return names;
 }
 
 QStringList FieldListPanel::fieldNames() const
 {
     QStringList names;
-    for (int i = 0; i < CheckListBox1->count(); ++i)
-        names << CheckListBox1->item(i)->text();
+    for (int i = 0; i < fieldList->count(); ++i)
+        names << fieldList->item(i)->text();
     return names;
 }

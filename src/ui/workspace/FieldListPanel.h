@@ -12,10 +12,10 @@ class FieldListPanel : public QWidget {
 public:
     explicit FieldListPanel(QWidget* parent = nullptr);
 
-    QComboBox* ComboBox2;   // "Like", "="
-    QComboBox* ComboBox3;   // "or", "and"
-    QLineEdit* Edit1;
-    QListWidget* CheckListBox1;
+    QComboBox* comparisonCombo;   // "Like", "="
+    QComboBox* conjunctionCombo;   // "or", "and"
+    QLineEdit* valueEdit;
+    QListWidget* fieldList;
 
     [[nodiscard]] QStringList tickedFields() const;
     [[nodiscard]] QStringList fieldNames() const;

@@ -36,9 +36,9 @@ QString Lang(const char* key, const char* fallback)
 }
 
 // Printing a very large result takes long and many pages: the user decides first.
-bool ConfirmLargePrint(const TDataFrame* frame)
+bool ConfirmLargePrint(const ResultWindow* frame)
 {
-    const int rows = frame->model1->rowCount();
+    const int rows = frame->resultModel->rowCount();
     if (rows <= 10'000)
         return true;
     return AskConfirm(OwnText("The result has %1 records, about %2 pages. Print all of them?",
@@ -54,7 +54,7 @@ bool Within(const QWidget* ancestor, const QWidget* w)
 }   // namespace
 
 ResultCommands::ResultCommands(QMainWindow* window, ExplorerPanel* explorer, const MainCommands& commands,
-                               std::function<TDataFrame*()> activeFrame, QObject* parent)
+                               std::function<ResultWindow*()> activeFrame, QObject* parent)
     : QObject(parent), m_window(window), m_explorer(explorer), m_active(std::move(activeFrame))
 {
     askSaveFile = [this](QString& fileName, int& type) {
@@ -91,57 +91,57 @@ ResultCommands::ResultCommands(QMainWindow* window, ExplorerPanel* explorer, con
 
 ResultCommands::~ResultCommands() = default;
 
-QTableView* ResultCommands::focusedGrid(TDataFrame* frame) const
+QTableView* ResultCommands::focusedGrid(ResultWindow* frame) const
 {
     const QWidget* focus = m_window->focusWidget();
-    if (Within(frame->DBGridEh1, focus))
-        return frame->DBGridEh1;
-    if (Within(frame->DBGridEh2, focus))
-        return frame->DBGridEh2;
+    if (Within(frame->grid, focus))
+        return frame->grid;
+    if (Within(frame->structureGrid, focus))
+        return frame->structureGrid;
     return nullptr;
 }
 
 void ResultCommands::FirstRecordBut()
 {
-    TDataFrame* frame = m_active();
-    if (!frame || !frame->ADODataSet1.isOpen())
+    ResultWindow* frame = m_active();
+    if (!frame || !frame->result.isOpen())
         return;
-    frame->ADODataSet1.first();
-    if (frame->model1->rowCount() > 0)
-        frame->DBGridEh1->setCurrentIndex(frame->model1->index(0, std::max(0, frame->DBGridEh1->currentIndex().column())));
+    frame->result.first();
+    if (frame->resultModel->rowCount() > 0)
+        frame->grid->setCurrentIndex(frame->resultModel->index(0, std::max(0, frame->grid->currentIndex().column())));
 }
 
 void ResultCommands::LastRecordBut()
 {
-    TDataFrame* frame = m_active();
-    if (!frame || !frame->ADODataSet1.isOpen())
+    ResultWindow* frame = m_active();
+    if (!frame || !frame->result.isOpen())
         return;
-    frame->ADODataSet1.last();
-    const int last = frame->model1->rowCount() - 1;
+    frame->result.last();
+    const int last = frame->resultModel->rowCount() - 1;
     if (last >= 0) {
-        const QModelIndex target = frame->model1->index(last, std::max(0, frame->DBGridEh1->currentIndex().column()));
-        frame->DBGridEh1->setCurrentIndex(target);
-        frame->DBGridEh1->scrollTo(target);
+        const QModelIndex target = frame->resultModel->index(last, std::max(0, frame->grid->currentIndex().column()));
+        frame->grid->setCurrentIndex(target);
+        frame->grid->scrollTo(target);
     }
 }
 
 void ResultCommands::DelRecordBut()
 {
-    TDataFrame* frame = m_active();
-    if (!frame || !frame->ADODataSet1.isOpen() || frame->ADODataSet1.recordCount() == 0)
+    ResultWindow* frame = m_active();
+    if (!frame || !frame->result.isOpen() || frame->result.recordCount() == 0)
         return;
     if (!AskConfirm(Lang("1017", "确定删除当前记录吗？")))
         return;
-    const int row = int(frame->ADODataSet1.recNo() - 1);
-    frame->ADODataSet1.deleteRecord();
-    frame->model1->reset();
-    if (frame->model1->rowCount() > 0)
-        frame->DBGridEh1->setCurrentIndex(frame->model1->index(std::min(row, frame->model1->rowCount() - 1), 0));
+    const int row = int(frame->result.recNo() - 1);
+    frame->result.deleteRecord();
+    frame->resultModel->reset();
+    if (frame->resultModel->rowCount() > 0)
+        frame->grid->setCurrentIndex(frame->resultModel->index(std::min(row, frame->resultModel->rowCount() - 1), 0));
 }
 
 void ResultCommands::ClearRecordBut()
 {
-    const QListWidgetItem* item = m_explorer->ListView1->currentItem();
+    const QListWidgetItem* item = m_explorer->objectList->currentItem();
     if (!item || !item->isSelected())
         return;
     const QString name = item->text();
@@ -158,7 +158,7 @@ void ResultCommands::ClearRecordBut()
 
 void ResultCommands::UpdateDataBut()
 {
-    TDataFrame* frame = m_active();
+    ResultWindow* frame = m_active();
     if (!frame)
         return;
     frame->openResult(frame->commandText());
@@ -176,17 +176,17 @@ void ResultCommands::copy(QTableView* grid)
 
 void ResultCommands::AreaCopyBut()
 {
-    TDataFrame* frame = m_active();
+    ResultWindow* frame = m_active();
     if (!frame)
         return;
     if (QTableView* grid = focusedGrid(frame))
         copy(grid);
 }
 
-bool ResultCommands::deleteArea(TDataFrame* frame)
+bool ResultCommands::deleteArea(ResultWindow* frame)
 {
-    Dataset& d = frame->ADODataSet1;
-    const GridSelection selection(frame->DBGridEh1);
+    Dataset& d = frame->result;
+    const GridSelection selection(frame->grid);
     if (!d.isOpen() || selection.rowCount() == 0)
         return false;
     if (!d.canModify())
@@ -212,31 +212,31 @@ bool ResultCommands::deleteArea(TDataFrame* frame)
             d.post();
         }
     }
-    frame->model1->reset();
+    frame->resultModel->reset();
     return true;
 }
 
 void ResultCommands::AreaDelBut()
 {
-    if (TDataFrame* frame = m_active())
+    if (ResultWindow* frame = m_active())
         deleteArea(frame);
 }
 
 void ResultCommands::AreaCutBut()
 {
-    TDataFrame* frame = m_active();
+    ResultWindow* frame = m_active();
     if (!frame)
         return;
-    copy(frame->DBGridEh1);
+    copy(frame->grid);
     deleteArea(frame);
 }
 
 void ResultCommands::AreaPasteBut()
 {
-    TDataFrame* frame = m_active();
-    if (!frame || !frame->ADODataSet1.isOpen())
+    ResultWindow* frame = m_active();
+    if (!frame || !frame->result.isOpen())
         return;
-    Dataset& d = frame->ADODataSet1;
+    Dataset& d = frame->result;
     if (!d.canModify())
         throw AppError(d.readOnlyReason());
     QString text = QApplication::clipboard()->text();
@@ -245,22 +245,22 @@ void ResultCommands::AreaPasteBut()
         text.chop(1);
     if (text.isEmpty())
         return;
-    const QModelIndex current = frame->DBGridEh1->currentIndex();
+    const QModelIndex current = frame->grid->currentIndex();
     const int firstRow = std::max(0, current.row()), firstColumn = std::max(0, current.column());
     const QStringList lines = text.split(u'\n');
-    for (int i = 0; i < lines.size() && firstRow + i < frame->model1->rowCount(); ++i) {
+    for (int i = 0; i < lines.size() && firstRow + i < frame->resultModel->rowCount(); ++i) {
         const QStringList cells = lines[i].split(u'\t');
         d.moveTo(firstRow + i);
         for (int k = 0; k < cells.size() && firstColumn + k < d.fieldCount(); ++k)
             d.setFieldText(firstColumn + k, cells[k]);
         d.post();
-        frame->model1->refreshRow(firstRow + i);
+        frame->resultModel->refreshRow(firstRow + i);
     }
 }
 
 void ResultCommands::AreaSelBut()
 {
-    TDataFrame* frame = m_active();
+    ResultWindow* frame = m_active();
     if (!frame)
         return;
     if (QTableView* grid = focusedGrid(frame))
@@ -269,7 +269,7 @@ void ResultCommands::AreaSelBut()
 
 void ResultCommands::AreaSaveToBut()
 {
-    TDataFrame* frame = m_active();
+    ResultWindow* frame = m_active();
     if (!frame)
         return;
     QString fileName;
@@ -291,9 +291,9 @@ QPrinter* ResultCommands::printer()
     return m_printer.get();
 }
 
-TDataFrame* ResultCommands::frameToPrint()
+ResultWindow* ResultCommands::frameToPrint()
 {
-    TDataFrame* frame = m_active();
+    ResultWindow* frame = m_active();
     return frame && ConfirmLargePrint(frame) ? frame : nullptr;
 }
 
@@ -307,56 +307,56 @@ void ResultCommands::PrintSetupBut()
 
 void ResultCommands::PrintPreviewBut()
 {
-    TDataFrame* frame = frameToPrint();
+    ResultWindow* frame = frameToPrint();
     if (!frame)
         return;
     QPrintPreviewDialog preview(printer(), m_window);
     connect(&preview, &QPrintPreviewDialog::paintRequested, this,
-            [frame](QPrinter* target) { PrintGrid(target, frame->DBGridEh1); });
+            [frame](QPrinter* target) { PrintGrid(target, frame->grid); });
     preview.exec();
 }
 
 void ResultCommands::PrintBut()
 {
-    TDataFrame* frame = frameToPrint();
+    ResultWindow* frame = frameToPrint();
     if (!frame)
         return;
     QPrintDialog dialog(printer(), m_window);
     if (dialog.exec() == QDialog::Accepted)
-        PrintGrid(printer(), frame->DBGridEh1);
+        PrintGrid(printer(), frame->grid);
 }
 
 void ResultCommands::QhViewBut()
 {
-    TDataFrame* frame = m_active();
+    ResultWindow* frame = m_active();
     if (!frame)
         return;
     if (frame->showsData()) {
-        const QModelIndex current = frame->DBGridEh1->currentIndex();
-        const QString field = current.isValid() && frame->ADODataSet1.isOpen()
-                                  ? frame->ADODataSet1.field(current.column()).column.name
+        const QModelIndex current = frame->grid->currentIndex();
+        const QString field = current.isValid() && frame->result.isOpen()
+                                  ? frame->result.field(current.column()).column.name
                                   : QString();
         frame->switchView();
-        frame->DBGridEh2->setFocus();
-        Dataset& structure = frame->ADODataSet2;
+        frame->structureGrid->setFocus();
+        Dataset& structure = frame->structure;
         if (structure.isOpen() && structure.fieldCount() > 0 && !field.isEmpty()
             && structure.locate(structure.fieldIndex(QStringLiteral("FieldName")) >= 0
                                     ? structure.fieldIndex(QStringLiteral("FieldName"))
                                     : 0,
                                 field))
-            frame->DBGridEh2->setCurrentIndex(frame->model2->index(int(structure.recNo() - 1), 0));
+            frame->structureGrid->setCurrentIndex(frame->structureModel->index(int(structure.recNo() - 1), 0));
     } else {
         frame->switchView();
-        frame->DBGridEh1->setFocus();
+        frame->grid->setFocus();
     }
 }
 
 void ResultCommands::FieldCopyNameBut()
 {
-    TDataFrame* frame = m_active();
-    if (!frame || !frame->ADODataSet1.isOpen())
+    ResultWindow* frame = m_active();
+    if (!frame || !frame->result.isOpen())
         return;
-    const QModelIndex current = frame->DBGridEh1->currentIndex();
+    const QModelIndex current = frame->grid->currentIndex();
     if (current.isValid())
-        QApplication::clipboard()->setText(frame->ADODataSet1.field(current.column()).column.name);
+        QApplication::clipboard()->setText(frame->result.field(current.column()).column.name);
 }

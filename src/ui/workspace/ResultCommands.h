@@ -11,13 +11,13 @@ class MainCommands;
 class QMainWindow;
 class QPrinter;
 class QTableView;
-class TDataFrame;
+class ResultWindow;
 
 class ResultCommands : public QObject {
     Q_OBJECT
 public:
     ResultCommands(QMainWindow* window, ExplorerPanel* explorer, const MainCommands& commands,
-                   std::function<TDataFrame*()> activeFrame, QObject* parent);
+                   std::function<ResultWindow*()> activeFrame, QObject* parent);
     ~ResultCommands() override;
 
     void FirstRecordBut();
@@ -41,16 +41,16 @@ public:
     std::function<bool(QString& fileName, int& type)> askSaveFile;
 
 private:
-    [[nodiscard]] QTableView* focusedGrid(TDataFrame* frame) const;
+    [[nodiscard]] QTableView* focusedGrid(ResultWindow* frame) const;
     [[nodiscard]] QPrinter* printer();
     // The active result when it is to be printed (a very large one only after asking).
-    [[nodiscard]] TDataFrame* frameToPrint();
+    [[nodiscard]] ResultWindow* frameToPrint();
     void copy(QTableView* grid);
-    bool deleteArea(TDataFrame* frame);
+    bool deleteArea(ResultWindow* frame);
 
     QMainWindow* m_window;
     ExplorerPanel* m_explorer;
-    std::function<TDataFrame*()> m_active;
+    std::function<ResultWindow*()> m_active;
     std::unique_ptr<QPrinter> m_printer;
     int m_lastType = 1;
 };

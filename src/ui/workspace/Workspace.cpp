@@ -30,7 +30,7 @@ QString ConnectionStringOf(const TConnectionInfo& info)
 }
 
 // Opens the window's connection; without one to gather, says how to choose one.
-void OpenWindowConnection(TDataFrame* frame, const QString& connectionString)
+void OpenWindowConnection(ResultWindow* frame, const QString& connectionString)
 {
     if (IsBlank(connectionString))
         throw AppError(OwnText("No connection to run this on. Select a saved connection (or one of its objects) in "
@@ -46,7 +46,7 @@ Workspace::Workspace(QMainWindow* window, QMainWindow* tabSite, ExplorerPanel* e
 {
     for (QDockWidget* d : tabSite->findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly))
         watchTab(d);
-    connect(parts.editor, &QsciScintilla::textChanged, this, [this] { SynEdit1Change(); });
+    connect(parts.editor, &QsciScintilla::textChanged, this, [this] { editorTextChanged(); });
 }
 
 void Workspace::watchTab(QDockWidget* tab)
@@ -63,21 +63,21 @@ void Workspace::watchTab(QDockWidget* tab)
     });
 }
 
-TDataFrame* Workspace::ActiveResultFrame() const
+ResultWindow* Workspace::activeResultWindow() const
 {
     if (!m_active || !m_active->isVisible())
         return nullptr;
     QWidget* child = m_active->widget();
     if (!child || child->objectName().compare(QLatin1String("DataFrame"), Qt::CaseInsensitive) != 0)
         return nullptr;
-    return qobject_cast<TDataFrame*>(child);
+    return qobject_cast<ResultWindow*>(child);
 }
 
-QList<TDataFrame*> Workspace::resultFrames() const
+QList<ResultWindow*> Workspace::resultWindows() const
 {
-    QList<TDataFrame*> frames;
+    QList<ResultWindow*> frames;
     for (QDockWidget* d : m_site->findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly))
-        if (auto* f = qobject_cast<TDataFrame*>(d->widget()))
+        if (auto* f = qobject_cast<ResultWindow*>(d->widget()))
             frames << f;
     return frames;
 }
@@ -86,7 +86,7 @@ Workspace::Gathered Workspace::gather(bool newWindow) const
 {
     Gathered g;
     const QWidget* focus = m_window->focusWidget();
-    QListWidget* list = m_explorer->ListView1;
+    QListWidget* list = m_explorer->objectList;
     const auto fromItem = [&]() -> bool {
         const QListWidgetItem* item = list->currentItem();
         if (!item || !item->isSelected())
@@ -97,7 +97,7 @@ Workspace::Gathered Workspace::gather(bool newWindow) const
         g = {ConnectionStringOf(*info), info->DBaseType, info->Name};
         return true;
     };
-    const TDataFrame* active = ActiveResultFrame();
+    const ResultWindow* active = activeResultWindow();
     if (Within(list, focus)) {
         fromItem();
     } else if (active && Within(active, focus)) {
@@ -108,14 +108,14 @@ Workspace::Gathered Workspace::gather(bool newWindow) const
             g.name = active->ConnectionName;
         }
     } else if (Within(m_parts.editor, focus)) {
-        if (const TDataFrame* frame = ActiveResultFrame()) {
+        if (const ResultWindow* frame = activeResultWindow()) {
             g.connectionString = frame->connectionString();
             if (newWindow) {
                 g.type = frame->DBaseType;
                 g.name = frame->ConnectionName;
             }
         } else if (!fromItem()) {
-            if (const QTreeWidgetItem* node = SelectedConnectionNode(m_explorer->TreeView1)) {
+            if (const QTreeWidgetItem* node = SelectedConnectionNode(m_explorer->connectionTree)) {
                 const ConnectionInfoPtr info = ConnectionOf(node);
                 g = {ConnectionStringOf(*info), info->DBaseType, info->Name};
             }
@@ -133,7 +133,7 @@ QStringList Workspace::structureTitles() const
 void Workspace::OpenInResultWindow(bool newWindow, const QString& sql, const QString& objectName)
 {
     const Gathered g = gather(newWindow);
-    if (TDataFrame* frame = newWindow ? nullptr : ActiveResultFrame()) {
+    if (ResultWindow* frame = newWindow ? nullptr : activeResultWindow()) {
         // Running from the editor into the current window keeps the window's names, so its
         // address stays meaningful; a run from the object list names the new connection.
         if (!g.type.isEmpty() || !g.name.isEmpty() || g.connectionString != frame->connectionString()) {
@@ -152,7 +152,7 @@ void Workspace::OpenInResultWindow(bool newWindow, const QString& sql, const QSt
     tab->setObjectName(QStringLiteral("Windows%1").arg(m_counter));
     tab->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
     tab->setAttribute(Qt::WA_DeleteOnClose, false);
-    auto* frame = new TDataFrame(m_parts, tab);
+    auto* frame = new ResultWindow(m_parts, tab);
     frame->DBaseType = g.type;
     frame->ConnectionName = g.name;
     frame->setStructureTitles(structureTitles());
@@ -188,7 +188,7 @@ void Workspace::activateTab(QDockWidget* tab)
 {
     if (!tab)
         return;
-    auto* frame = qobject_cast<TDataFrame*>(tab->widget());
+    auto* frame = qobject_cast<ResultWindow*>(tab->widget());
     if (!frame)
         return;
     frame->ShowResultStatus();
@@ -199,7 +199,7 @@ void Workspace::activateTab(QDockWidget* tab)
     }
 }
 
-void Workspace::RunSQL1()
+void Workspace::runInCurrentWindow()
 {
     const QString selected = SelectedText(m_parts.editor);
     const QString whole = WholeText(m_parts.editor);
@@ -210,37 +210,37 @@ void Workspace::RunSQL1()
     OpenInResultWindow(false, selected.isEmpty() ? whole : selected, QString());
 }
 
-void Workspace::RunSQL2()
+void Workspace::runInNewWindow()
 {
     const QString selected = SelectedText(m_parts.editor);
     OpenInResultWindow(true, selected.isEmpty() ? WholeText(m_parts.editor) : selected, QString());
 }
 
-void Workspace::OpenNewWindowBut()
+void Workspace::openObjectInNewWindow()
 {
-    const QListWidgetItem* item = m_explorer->ListView1->currentItem();
+    const QListWidgetItem* item = m_explorer->objectList->currentItem();
     if (!item || !item->isSelected())
         return;
     OpenInResultWindow(true, QStringLiteral("select * from ") + item->text(), item->text());
 }
 
-void Workspace::ReadSQLToBut()
+void Workspace::readSqlIntoEditor()
 {
-    TDataFrame* frame = ActiveResultFrame();
+    ResultWindow* frame = activeResultWindow();
     if (!frame)
         return;
     InsertAtTop(m_parts.editor, frame->commandText());
     frame->EditorSql = LinesText(m_parts.editor);
 }
 
-void Workspace::SynEdit1Change()
+void Workspace::editorTextChanged()
 {
-    if (TDataFrame* frame = ActiveResultFrame())
+    if (ResultWindow* frame = activeResultWindow())
         frame->EditorSql = LinesText(m_parts.editor);
 }
 
 void Workspace::relabelStructureTitles(const QStringList& titles)
 {
-    for (TDataFrame* frame : resultFrames())
+    for (ResultWindow* frame : resultWindows())
         frame->setStructureTitles(titles);
 }

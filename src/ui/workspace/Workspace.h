@@ -10,7 +10,7 @@
 class ExplorerPanel;
 class QDockWidget;
 class QMainWindow;
-class TDataFrame;
+class ResultWindow;
 
 class Workspace : public QObject {
     Q_OBJECT
@@ -18,15 +18,15 @@ public:
     Workspace(QMainWindow* window, QMainWindow* tabSite, ExplorerPanel* explorer, const WorkspaceParts& parts,
               int& windowCounter, QObject* parent);
 
-    [[nodiscard]] TDataFrame* ActiveResultFrame() const;
-    [[nodiscard]] QList<TDataFrame*> resultFrames() const;
+    [[nodiscard]] ResultWindow* activeResultWindow() const;
+    [[nodiscard]] QList<ResultWindow*> resultWindows() const;
 
     void OpenInResultWindow(bool newWindow, const QString& sql, const QString& objectName);
-    void RunSQL1();
-    void RunSQL2();
-    void OpenNewWindowBut();
-    void ReadSQLToBut();
-    void SynEdit1Change();
+    void runInCurrentWindow();
+    void runInNewWindow();
+    void openObjectInNewWindow();
+    void readSqlIntoEditor();
+    void editorTextChanged();
     // Tab activation (dxDockPanel4Activate) for a workspace tab.
     void activateTab(QDockWidget* tab);
     // The four field-structure titles of every open result window.

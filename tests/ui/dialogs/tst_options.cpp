@@ -52,7 +52,7 @@ private:
     void chooseType(const QString& type);
     std::unique_ptr<TempWorkFolder> m_folder;
     std::unique_ptr<PromptRecorder> m_prompts;
-    std::unique_ptr<TOptionFRM> m_dialog;
+    std::unique_ptr<OptionsDialog> m_dialog;
     QStringList m_names;   // answers to the name prompts
 };
 
@@ -60,7 +60,7 @@ void TestOptions::init()
 {
     m_folder = std::make_unique<TempWorkFolder>();
     m_prompts = std::make_unique<PromptRecorder>();
-    m_dialog = std::make_unique<TOptionFRM>();
+    m_dialog = std::make_unique<OptionsDialog>();
     m_dialog->askName = [this](const QString&) { return m_names.isEmpty() ? QString() : m_names.takeFirst(); };
     m_dialog->show();
 }
@@ -74,75 +74,75 @@ void TestOptions::cleanup()
 
 void TestOptions::chooseType(const QString& type)
 {
-    const QList<QTreeWidgetItem*> found = m_dialog->TreeView1->findItems(type, Qt::MatchExactly);
+    const QList<QTreeWidgetItem*> found = m_dialog->typeTree->findItems(type, Qt::MatchExactly);
     QVERIFY(!found.isEmpty());
-    m_dialog->TreeView1->setCurrentItem(found.front());
-    m_dialog->TreeView1Click();
+    m_dialog->typeTree->setCurrentItem(found.front());
+    m_dialog->typeClicked();
 }
 
 void TestOptions::typeTreeAndBlankPage()
 {
-    QTreeWidget* tree = m_dialog->TreeView1;
+    QTreeWidget* tree = m_dialog->typeTree;
     QCOMPARE(tree->topLevelItemCount(), 11);
     QVERIFY(tree->findItems("Custom Connect", Qt::MatchExactly).isEmpty());
     QCOMPARE(tree->topLevelItem(10)->data(0, Qt::UserRole).toInt(), 11);
-    QCOMPARE(m_dialog->Notebook1->currentIndex(), 0);
+    QCOMPARE(m_dialog->pages->currentIndex(), 0);
     chooseType("MySQL");
-    QCOMPARE(m_dialog->Notebook1->currentIndex(), 1);
-    QCOMPARE(m_dialog->GroupBox1->title(), QString("MySQL"));
-    QCOMPARE(m_dialog->ComboBox1->currentText(), QString("Standard"));
-    QCOMPARE(Items(m_dialog->ListBox1), QStringList({"OLE DB Provider", "OLE2"}));
-    QVERIFY(!m_dialog->ListBox1->currentItem() || !m_dialog->ListBox1->currentItem()->isSelected());
-    QCOMPARE(m_dialog->TreeView2->topLevelItemCount(), 0);
-    QCOMPARE(m_dialog->ValueListEditor1->rowCount(), 0);
-    QCOMPARE(m_dialog->ValueListEditor1->columnWidth(0), 150);
+    QCOMPARE(m_dialog->pages->currentIndex(), 1);
+    QCOMPARE(m_dialog->templateGroup->title(), QString("MySQL"));
+    QCOMPARE(m_dialog->versionCombo->currentText(), QString("Standard"));
+    QCOMPARE(Items(m_dialog->templateList), QStringList({"OLE DB Provider", "OLE2"}));
+    QVERIFY(!m_dialog->templateList->currentItem() || !m_dialog->templateList->currentItem()->isSelected());
+    QCOMPARE(m_dialog->dataTypeTree->topLevelItemCount(), 0);
+    QCOMPARE(m_dialog->dataTypeValues->rowCount(), 0);
+    QCOMPARE(m_dialog->dataTypeValues->columnWidth(0), 150);
 }
 
 void TestOptions::addVersion()
 {
     chooseType("MySQL");
     m_names = {"standard"};   // differs only in letter case
-    m_dialog->SpeedButton4->click();
+    m_dialog->addVersionButton->click();
     QCOMPARE(m_prompts->texts(PromptKind::Warning), QStringList({"版本已经存在！"}));
     QCOMPARE(ListVersions("MySQL"), QStringList({"Standard"}));
 
     m_names = {"8.0"};
-    m_dialog->SpeedButton4->click();
+    m_dialog->addVersionButton->click();
     QCOMPARE(ListVersions("MySQL"), QStringList({"Standard", "8.0"}));
-    QCOMPARE(Items(m_dialog->ComboBox1), QStringList({"Standard", "8.0"}));
-    QCOMPARE(m_dialog->ComboBox1->currentIndex(), 0);
+    QCOMPARE(Items(m_dialog->versionCombo), QStringList({"Standard", "8.0"}));
+    QCOMPARE(m_dialog->versionCombo->currentIndex(), 0);
 
     m_names = {};   // Cancel in the input dialog
-    m_dialog->SpeedButton4->click();
+    m_dialog->addVersionButton->click();
     QCOMPARE(ListVersions("MySQL").size(), 2);
     // Closing with Cancel keeps what the buttons wrote.
-    m_dialog->BitBtn2->click();
+    m_dialog->cancelButton->click();
     QCOMPARE(ListVersions("MySQL").size(), 2);
 }
 
 void TestOptions::addSaveAndReadTemplate()
 {
     chooseType("MySQL");
-    m_dialog->SpeedButton2->click();   // nothing selected: nothing saved
+    m_dialog->saveTemplateButton->click();   // nothing selected: nothing saved
     m_names = {"ole2"};
-    m_dialog->SpeedButton1->click();
+    m_dialog->addTemplateButton->click();
     QCOMPARE(m_prompts->texts(PromptKind::Warning), QStringList({"模板已经存在！"}));
     m_names = {"ODBC"};
-    m_dialog->SpeedButton1->click();
-    QCOMPARE(Items(m_dialog->ListBox1), QStringList({"OLE DB Provider", "OLE2", "ODBC"}));
-    QCOMPARE(m_dialog->Memo1->toPlainText(), QString());
+    m_dialog->addTemplateButton->click();
+    QCOMPARE(Items(m_dialog->templateList), QStringList({"OLE DB Provider", "OLE2", "ODBC"}));
+    QCOMPARE(m_dialog->templateText->toPlainText(), QString());
 
-    m_dialog->ListBox1->setCurrentRow(2);
-    m_dialog->ListBox1Click();
-    QCOMPARE(m_dialog->Memo1->toPlainText(), QString());
-    m_dialog->Memo1->setPlainText("Driver={MariaDB Unicode};\nServer=$Addr;");
-    m_dialog->SpeedButton2->click();
+    m_dialog->templateList->setCurrentRow(2);
+    m_dialog->templateClicked();
+    QCOMPARE(m_dialog->templateText->toPlainText(), QString());
+    m_dialog->templateText->setPlainText("Driver={MariaDB Unicode};\nServer=$Addr;");
+    m_dialog->saveTemplateButton->click();
     QCOMPARE(GetTemplateText("MySQL", "Standard", "ODBC"), QString("Driver={MariaDB Unicode};\r\nServer=$Addr;"));
-    m_dialog->ListBox1->setCurrentRow(0);
-    m_dialog->ListBox1Click();
-    m_dialog->ListBox1->setCurrentRow(2);
-    m_dialog->ListBox1Click();
-    QCOMPARE(m_dialog->Memo1->toPlainText(), QString("Driver={MariaDB Unicode};\nServer=$Addr;"));
+    m_dialog->templateList->setCurrentRow(0);
+    m_dialog->templateClicked();
+    m_dialog->templateList->setCurrentRow(2);
+    m_dialog->templateClicked();
+    QCOMPARE(m_dialog->templateText->toPlainText(), QString("Driver={MariaDB Unicode};\nServer=$Addr;"));
 }
 
 void TestOptions::deleteWithConfirmation_data()
@@ -156,12 +156,12 @@ void TestOptions::deleteWithConfirmation()
 {
     QFETCH(bool, confirm);
     chooseType("MySQL");
-    m_dialog->ListBox1->setCurrentRow(1);
+    m_dialog->templateList->setCurrentRow(1);
     m_prompts->answers = {confirm, confirm};
-    m_dialog->SpeedButton3->click();
+    m_dialog->deleteTemplateButton->click();
     QCOMPARE(ListTemplates("MySQL", "Standard"),
              confirm ? QStringList({"OLE DB Provider"}) : QStringList({"OLE DB Provider", "OLE2"}));
-    m_dialog->SpeedButton6->click();
+    m_dialog->deleteVersionButton->click();
     QCOMPARE(ListVersions("MySQL").isEmpty(), confirm);
     QCOMPARE(m_prompts->texts(PromptKind::Confirm),
              QStringList({"这将删除当前模板，是否确认？\r\r同时也会造成使用此模板的数据库连接失效！",
@@ -172,17 +172,17 @@ void TestOptions::deleteOnlyVersion()
 {
     chooseType("MySQL");
     m_prompts->answers = {true};
-    m_dialog->SpeedButton6->click();
-    QCOMPARE(m_dialog->ComboBox1->count(), 0);
-    QCOMPARE(m_dialog->ListBox1->count(), 0);
-    m_dialog->SpeedButton6->click();   // an empty list: nothing asked
-    m_dialog->SpeedButton1->click();
+    m_dialog->deleteVersionButton->click();
+    QCOMPARE(m_dialog->versionCombo->count(), 0);
+    QCOMPARE(m_dialog->templateList->count(), 0);
+    m_dialog->deleteVersionButton->click();   // an empty list: nothing asked
+    m_dialog->addTemplateButton->click();
     QCOMPARE(m_prompts->texts(PromptKind::Confirm).size(), 1);
 }
 
 void TestOptions::pageCaptionFallsBack()
 {
-    QCOMPARE(m_dialog->PageControl1->tabText(0), QString("连接模板"));
+    QCOMPARE(m_dialog->tabs->tabText(0), QString("连接模板"));
     QFile file(m_folder->path("Chinese.ini"));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QByteArray table = file.readAll();
@@ -193,8 +193,8 @@ void TestOptions::pageCaptionFallsBack()
     file.write(table);
     file.close();
     InvalidateLanguageCache();
-    TOptionFRM again;
-    QCOMPARE(again.PageControl1->tabText(0), QString("数据库连接模板"));
+    OptionsDialog again;
+    QCOMPARE(again.tabs->tabText(0), QString("数据库连接模板"));
     QCOMPARE(again.windowTitle(), QString("选项"));
 }
 

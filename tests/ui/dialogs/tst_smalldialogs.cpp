@@ -50,13 +50,13 @@ void TestSmallDialogs::inputStringRefusesEmptyText()
 {
     PromptRecorder prompts;
     bool stayedOpen = false;
-    WhenShown<TInputStringFRM>([&](TInputStringFRM* d) {
+    WhenShown<InputStringDialog>([&](InputStringDialog* d) {
         QCOMPARE(d->windowTitle(), QString("版本名称"));
-        QCOMPARE(d->BitBtn1->text(), QString("确定"));
-        d->BitBtn1->click();   // empty: refused
+        QCOMPARE(d->okButton->text(), QString("确定"));
+        d->okButton->click();   // empty: refused
         stayedOpen = d->isVisible();
-        d->Edit1->setText("  ");
-        d->BitBtn1->click();
+        d->textEdit->setText("  ");
+        d->okButton->click();
     });
     QCOMPARE(InputString("版本名称", QString()), QString("  "));   // blanks come back as typed
     QVERIFY(stayedOpen);
@@ -66,10 +66,10 @@ void TestSmallDialogs::inputStringRefusesEmptyText()
 void TestSmallDialogs::inputStringCancel()
 {
     PromptRecorder prompts;
-    WhenShown<TInputStringFRM>([](TInputStringFRM* d) {
-        QCOMPARE(d->Edit1->text(), QString("start"));
-        d->Edit1->clear();
-        d->BitBtn2->click();
+    WhenShown<InputStringDialog>([](InputStringDialog* d) {
+        QCOMPARE(d->textEdit->text(), QString("start"));
+        d->textEdit->clear();
+        d->cancelButton->click();
     });
     QCOMPARE(InputString("x", "start"), QString());
     QVERIFY(prompts.prompts.isEmpty());
@@ -78,16 +78,16 @@ void TestSmallDialogs::inputStringCancel()
 void TestSmallDialogs::findDialogTakesTheLanguage()
 {
     SetLanguage("English");
-    TFindLocalFRM find;
-    find.ComboBox1->addItems({"id", "name"});
-    WhenShown<TFindLocalFRM>([](TFindLocalFRM* d) {
+    FindDialog find;
+    find.fieldCombo->addItems({"id", "name"});
+    WhenShown<FindDialog>([](FindDialog* d) {
         QCOMPARE(d->windowTitle(), QString("Find..."));
-        QCOMPARE(d->Label1->text(), QString("Find content"));
-        QCOMPARE(d->BitBtn2->text(), QString("Cancel"));
-        d->BitBtn1->click();   // an empty text is returned like any other
+        QCOMPARE(d->textLabel->text(), QString("Find content"));
+        QCOMPARE(d->cancelButton->text(), QString("Cancel"));
+        d->okButton->click();   // an empty text is returned like any other
     });
     QCOMPARE(find.exec(), int(QDialog::Accepted));
-    QCOMPARE(find.Edit1->text(), QString());
+    QCOMPARE(find.textEdit->text(), QString());
 }
 
 void TestSmallDialogs::aboutBox_data()
@@ -115,15 +115,15 @@ void TestSmallDialogs::aboutBox()
         QVERIFY(QFile::remove(m_folder->path("Chinese.ini")));
         InvalidateLanguageCache();
     }
-    TAboutBoxFRM about;
+    AboutBox about;
     QTEST(about.windowTitle(), "title");
-    QTEST(about.ProductName->text(), "product");
-    QTEST(about.Version->text(), "former");
-    QTEST(about.Label3->text(), "versionLine");
+    QTEST(about.productLabel->text(), "product");
+    QTEST(about.versionLabel->text(), "former");
+    QTEST(about.configVersionLabel->text(), "versionLine");
     if (language == u"English" && !deleteTable) {
-        QCOMPARE(about.Label2->text(), QString("Kestrine SQL Studio"));
-        QCOMPARE(about.Comments->text(), QString("Qorvane Software"));
-        QCOMPARE(about.OKButton->text(), QString("OK"));
+        QCOMPARE(about.formerNameLabel->text(), QString("Kestrine SQL Studio"));
+        QCOMPARE(about.commentsLabel->text(), QString("Qorvane Software"));
+        QCOMPARE(about.okButton->text(), QString("OK"));
     }
 }
 

@@ -25,18 +25,18 @@ template <class Step>
 void WhenShown(Step step)
 {
     QTimer::singleShot(0, [step] {
-        auto* dialog = qobject_cast<TSQLServerLogFRM*>(QApplication::activeModalWidget());
+        auto* dialog = qobject_cast<ConnectionWizard*>(QApplication::activeModalWidget());
         QVERIFY(dialog);
         step(dialog);
     });
 }
 
-QStringList Hidden(TSQLServerLogFRM& d)
+QStringList Hidden(ConnectionWizard& d)
 {
     QStringList hidden;
-    const std::pair<const char*, QWidget*> fields[] = {{"Addr", d.Edit1},      {"UserName", d.Edit2},
-                                                        {"PassWord", d.Edit3},  {"Ver1", d.ComboBox2},
-                                                        {"Ver2", d.ComboBox3},  {"Band2", d.Label8}};
+    const std::pair<const char*, QWidget*> fields[] = {{"Addr", d.serverEdit},      {"UserName", d.userEdit},
+                                                        {"PassWord", d.passwordEdit},  {"Ver1", d.versionCombo},
+                                                        {"Ver2", d.templateCombo},  {"Band2", d.versionBand}};
     for (const auto& [name, w] : fields)
         if (w->isHidden())
             hidden << name;
@@ -113,67 +113,67 @@ void TestWizard::arrangement_data()
 void TestWizard::arrangement()
 {
     QFETCH(QString, type);
-    TSQLServerLogFRM d(type);
+    ConnectionWizard d(type);
     QCOMPARE(d.windowTitle(), type);
     QTEST(Hidden(d), "hidden");
-    QTEST(d.Marker->y(), "marker");
-    QCOMPARE(d.Marker->x(), 38);
-    const QString button = d.ComboBox1->dropDownEnabled() ? "dropdown" : !d.BrowseButton->isHidden() ? "browse" : "none";
+    QTEST(d.typeMarker->y(), "marker");
+    QCOMPARE(d.typeMarker->x(), 38);
+    const QString button = d.databaseCombo->dropDownEnabled() ? "dropdown" : !d.browseButton->isHidden() ? "browse" : "none";
     QTEST(button, "button");
     QTEST(int(d.state().browseKind()), "browseKind");
     QTEST(QtFileFilter(d.state().fileFilter()), "filter");
-    QTEST(!d.Button1->isHidden(), "odbc");
+    QTEST(!d.odbcButton->isHidden(), "odbc");
     QCOMPARE(d.size(), QSize(739, 522));
 }
 
 void TestWizard::previewSubstitutions()
 {
-    TSQLServerLogFRM d("Microsoft SQL Server");
+    ConnectionWizard d("Microsoft SQL Server");
     d.startNew();
-    QCOMPARE(d.ComboBox2->currentText(), QString("2000"));
-    QCOMPARE(d.ComboBox3->currentText(), QString("Standard"));
-    QCOMPARE(d.Memo1->toPlainText(), QString("Provider=SQLOLEDB.1;Password=;Persist Security Info=True;User ID=sa;"
+    QCOMPARE(d.versionCombo->currentText(), QString("2000"));
+    QCOMPARE(d.templateCombo->currentText(), QString("Standard"));
+    QCOMPARE(d.preview->toPlainText(), QString("Provider=SQLOLEDB.1;Password=;Persist Security Info=True;User ID=sa;"
                                              "Initial Catalog=;Data Source=127.0.0.1"));
     // "$UserName" goes first, so a user name holding "$PassWord" gets the password; other
     // letter cases stay.
-    d.Edit2->setText("me$PassWord");
-    d.Edit3->setText("pw$addr");
-    d.ComboBox1->setEditText("shop$Addr");
-    d.Edit1->setText("db.example");
-    QCOMPARE(d.Memo1->toPlainText(), QString("Provider=SQLOLEDB.1;Password=pw$addr;Persist Security Info=True;"
+    d.userEdit->setText("me$PassWord");
+    d.passwordEdit->setText("pw$addr");
+    d.databaseCombo->setEditText("shop$Addr");
+    d.serverEdit->setText("db.example");
+    QCOMPARE(d.preview->toPlainText(), QString("Provider=SQLOLEDB.1;Password=pw$addr;Persist Security Info=True;"
                                              "User ID=mepw$addr;Initial Catalog=shop$Addr;Data Source=db.example"));   // $DbName comes last
-    const QString before = d.Memo1->toPlainText();
-    d.Edit5->setText("a name");
-    QCOMPARE(d.Memo1->toPlainText(), before);
-    d.ComboBox3->setCurrentIndex(1);   // NT Integrated Connection
-    QVERIFY(d.Memo1->toPlainText().contains("Integrated Security=SSPI"));
+    const QString before = d.preview->toPlainText();
+    d.nameEdit->setText("a name");
+    QCOMPARE(d.preview->toPlainText(), before);
+    d.templateCombo->setCurrentIndex(1);   // NT Integrated Connection
+    QVERIFY(d.preview->toPlainText().contains("Integrated Security=SSPI"));
 }
 
 void TestWizard::okWithUnreachableTarget()
 {
-    TSQLServerLogFRM d("Custom Connect");
+    ConnectionWizard d("Custom Connect");
     d.startNew();
-    d.ComboBox1->setEditText("Driver=SQLite3;Database=" + m_folder->dataHome() + "/missing.db");
+    d.databaseCombo->setEditText("Driver=SQLite3;Database=" + m_folder->dataHome() + "/missing.db");
     d.show();
-    d.BitBtn2->click();
+    d.okButton->click();
     QVERIFY(d.isVisible());
     QCOMPARE(d.result(), 0);
     const QStringList warnings = m_prompts->texts(PromptKind::Warning);
     QCOMPARE(warnings.size(), 1);   // the name is not checked
     QVERIFY(warnings.front().startsWith("由于以下原因，连接数据库失败！\r\r"));
     QVERIFY(warnings.front().size() > QString("由于以下原因，连接数据库失败！\r\r").size());
-    QCOMPARE(d.ComboBox1->currentText(), "Driver=SQLite3;Database=" + m_folder->dataHome() + "/missing.db");
-    QVERIFY(d.Memo1->toPlainText().isEmpty());   // the preview stays empty for Custom Connect
+    QCOMPARE(d.databaseCombo->currentText(), "Driver=SQLite3;Database=" + m_folder->dataHome() + "/missing.db");
+    QVERIFY(d.preview->toPlainText().isEmpty());   // the preview stays empty for Custom Connect
 }
 
 void TestWizard::okWithEmptyName()
 {
-    TSQLServerLogFRM d("Custom Connect");
+    ConnectionWizard d("Custom Connect");
     d.startNew();
-    d.ComboBox1->setEditText(m_sqlite);
-    d.Edit5->setText("   ");
+    d.databaseCombo->setEditText(m_sqlite);
+    d.nameEdit->setText("   ");
     d.show();
-    d.BitBtn2->click();
+    d.okButton->click();
     QVERIFY(d.isVisible());
     QCOMPARE(m_prompts->texts(PromptKind::Warning), QStringList({"连接名称不能为空！"}));
 }
@@ -186,10 +186,10 @@ void TestWizard::newCustomConnectionThroughTheEntry()
         ++refreshed;
         FillConnectionTree(&tree);
     };
-    WhenShown([this](TSQLServerLogFRM* d) {
-        d->ComboBox1->setEditText(m_sqlite);
-        d->Edit5->setText("shop");
-        d->BitBtn2->click();
+    WhenShown([this](ConnectionWizard* d) {
+        d->databaseCombo->setEditText(m_sqlite);
+        d->nameEdit->setText("shop");
+        d->okButton->click();
     });
     QVERIFY(ShowNewConnectionWizard(nullptr, "Custom Connect", refresh, &tree));
     QCOMPARE(refreshed, 1);
@@ -206,12 +206,12 @@ void TestWizard::newCustomConnectionThroughTheEntry()
 void TestWizard::hiddenFieldsAreStored()
 {
     // The FoxPro templates need a driver this machine lacks: a stand-in accepts the connection.
-    TSQLServerLogFRM d("FoxPro/dBase");
+    ConnectionWizard d("FoxPro/dBase");
     d.startNew();
     d.state().setOpener([](Connection&, const QString&) {});
-    d.ComboBox1->setEditText("/data/dbf");
-    d.Edit5->setText("legacy");
-    WhenShown([](TSQLServerLogFRM* dialog) { dialog->BitBtn2->click(); });
+    d.databaseCombo->setEditText("/data/dbf");
+    d.nameEdit->setText("legacy");
+    WhenShown([](ConnectionWizard* dialog) { dialog->okButton->click(); });
     QCOMPARE(d.exec(), int(QDialog::Accepted));
     d.state().save(nullptr);
     const ConnectionInfoPtr saved = ListConnections("FoxPro/dBase").value(0);
@@ -227,11 +227,11 @@ void TestWizard::hiddenFieldsAreStored()
 void TestWizard::cancelAfterTestStoresNothing()
 {
     const QByteArray before = ReadAll(m_folder->path("option.xml"));
-    WhenShown([this](TSQLServerLogFRM* d) {
-        d->ComboBox1->setEditText(m_sqlite);
-        d->Edit5->setText("shop");
-        d->BitBtn1->click();
-        d->BitBtn3->click();
+    WhenShown([this](ConnectionWizard* d) {
+        d->databaseCombo->setEditText(m_sqlite);
+        d->nameEdit->setText("shop");
+        d->testButton->click();
+        d->cancelButton->click();
     });
     QVERIFY(!ShowNewConnectionWizard(nullptr, "Custom Connect", {}, nullptr));
     QCOMPARE(m_prompts->texts(PromptKind::Info), QStringList({"测试连接成功！"}));
@@ -242,13 +242,13 @@ void TestWizard::editWithDeletedVersion()
 {
     AddConnection("MySQL", "old", "u", "p", "h", "d", "Vanished", "OLE DB Provider");
     const ConnectionInfoPtr info = ListConnections("MySQL").front();
-    TSQLServerLogFRM d("MySQL");
+    ConnectionWizard d("MySQL");
     d.startEdit(*info);
-    QCOMPARE(d.ComboBox2->currentIndex(), -1);
-    QCOMPARE(d.ComboBox3->count(), 0);
-    QCOMPARE(d.Memo1->toPlainText(), QString());
-    QCOMPARE(d.Edit5->text(), QString("old"));
-    QCOMPARE(d.Edit1->text(), QString("h"));
+    QCOMPARE(d.versionCombo->currentIndex(), -1);
+    QCOMPARE(d.templateCombo->count(), 0);
+    QCOMPARE(d.preview->toPlainText(), QString());
+    QCOMPARE(d.nameEdit->text(), QString("old"));
+    QCOMPARE(d.serverEdit->text(), QString("h"));
 }
 
 void TestWizard::editKeepsValues()
@@ -256,13 +256,13 @@ void TestWizard::editKeepsValues()
     AddConnection("MySQL", "mine", "u", "p", "h", "d", "standard", "ole2");   // other letter case
     QTreeWidget tree;
     const ConnectionInfoPtr info = ListConnections("MySQL").front();
-    WhenShown([](TSQLServerLogFRM* d) {
-        QCOMPARE(d->ComboBox2->currentText(), QString("Standard"));
-        QCOMPARE(d->ComboBox3->currentText(), QString("OLE2"));
-        QVERIFY(d->Memo1->toPlainText().contains("h"));
+    WhenShown([](ConnectionWizard* d) {
+        QCOMPARE(d->versionCombo->currentText(), QString("Standard"));
+        QCOMPARE(d->templateCombo->currentText(), QString("OLE2"));
+        QVERIFY(d->preview->toPlainText().contains("h"));
         d->state().setOpener([](Connection&, const QString&) {});
-        d->Edit5->setText("renamed");
-        d->BitBtn2->click();
+        d->nameEdit->setText("renamed");
+        d->okButton->click();
     });
     QVERIFY(ShowEditConnectionWizard(nullptr, "MySQL", *info, [&] { FillConnectionTree(&tree); }, &tree));
     const QList<ConnectionInfoPtr> saved = ListConnections("MySQL");
@@ -274,7 +274,7 @@ void TestWizard::editKeepsValues()
 
 void TestWizard::sqlServerDatabaseList()
 {
-    TSQLServerLogFRM d("Microsoft SQL Server");
+    ConnectionWizard d("Microsoft SQL Server");
     d.startNew();
     // The stand-in server: refuses the first connection, then answers with two databases.
     int opens = 0;
@@ -288,29 +288,29 @@ void TestWizard::sqlServerDatabaseList()
         queries << sql;
         return QStringList{"master", "shop"};
     });
-    d.ComboBox1->showPopup();
-    d.ComboBox1->hidePopup();
-    QCOMPARE(d.ComboBox1->count(), 0);
+    d.databaseCombo->showPopup();
+    d.databaseCombo->hidePopup();
+    QCOMPARE(d.databaseCombo->count(), 0);
     QCOMPARE(m_prompts->texts(PromptKind::Warning).size(), 1);
     QVERIFY(m_prompts->texts(PromptKind::Warning).front().endsWith("does not exist"));
-    d.ComboBox1->showPopup();
-    d.ComboBox1->hidePopup();
-    d.ComboBox1->showPopup();
-    d.ComboBox1->hidePopup();
+    d.databaseCombo->showPopup();
+    d.databaseCombo->hidePopup();
+    d.databaseCombo->showPopup();
+    d.databaseCombo->hidePopup();
     QCOMPARE(queries, QStringList({"select   name   from   master..sysdatabases "}));
     QCOMPARE(opens, 2);
-    QCOMPARE(d.ComboBox1->count(), 2);
-    d.ComboBox1->setCurrentIndex(1);
-    QVERIFY(d.Memo1->toPlainText().contains("Initial Catalog=shop;"));
+    QCOMPARE(d.databaseCombo->count(), 2);
+    d.databaseCombo->setCurrentIndex(1);
+    QVERIFY(d.preview->toPlainText().contains("Initial Catalog=shop;"));
 }
 
 void TestWizard::englishLabelsLoseTheirColon()
 {
     SetLanguage("English");
-    TSQLServerLogFRM d("MySQL");
-    QCOMPARE(d.Label3->text(), QString("Host(&N)"));
-    QCOMPARE(d.Label6->text(), QString("Database(&D)"));
-    QCOMPARE(d.BitBtn1->text(), QString("Test Connection"));
+    ConnectionWizard d("MySQL");
+    QCOMPARE(d.serverLabel->text(), QString("Host(&N)"));
+    QCOMPARE(d.databaseLabel->text(), QString("Database(&D)"));
+    QCOMPARE(d.testButton->text(), QString("Test Connection"));
 }
 
 QTEST_MAIN(TestWizard)

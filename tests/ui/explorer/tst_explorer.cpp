@@ -73,13 +73,13 @@ private slots:
     void clickOnObjectRunsSelect();
 
 private:
-    QTreeWidget* tree() { return m_window->panels().explorer->TreeView1; }
-    QListWidget* list() { return m_window->panels().explorer->ListView1; }
-    QComboBox* kinds() { return m_window->panels().explorer->ComboBox1; }
+    QTreeWidget* tree() { return m_window->panels().explorer->connectionTree; }
+    QListWidget* list() { return m_window->panels().explorer->objectList; }
+    QComboBox* kinds() { return m_window->panels().explorer->kindCombo; }
     void showWindow();
     std::unique_ptr<TempWorkFolder> m_folder;
     std::unique_ptr<PromptRecorder> m_prompts;
-    std::unique_ptr<TMainFRM> m_window;
+    std::unique_ptr<MainWindow> m_window;
     QString m_sqlite;
 };
 
@@ -105,7 +105,7 @@ void TestExplorer::cleanup()
 
 void TestExplorer::showWindow()
 {
-    m_window = std::make_unique<TMainFRM>();
+    m_window = std::make_unique<MainWindow>();
     m_window->show();
 }
 
@@ -131,7 +131,7 @@ void TestExplorer::listingSqlite()
     QVERIFY(SameImage(shop->icon(0), 28));
     QCOMPARE(ConnectionOf(shop)->DbName, m_sqlite);
     Select(tree(), shop);
-    m_window->explorer().TreeView1DblClick();
+    m_window->explorer().listSelectedConnection();
     QCOMPARE(Captions(list()), QStringList({"customers", "orders"}));
     QVERIFY(SameImage(list()->item(0)->icon(), 27));
     QCOMPARE(m_window->statusPanels()->panelText(0), QString("数据表:2"));
@@ -161,7 +161,7 @@ void TestExplorer::listingPostgres()
     AddConnection("Custom Connect", "pg", "", "", "", TestPgOdbcString(), "", "");
     showWindow();
     Select(tree(), Node(tree(), "Custom Connect", "pg"));
-    m_window->explorer().TreeView1DblClick();
+    m_window->explorer().listSelectedConnection();
     QVERIFY2(Captions(list()).contains("public.explorer_t"), qPrintable(Captions(list()).join(',')));
     QVERIFY(!Captions(list()).contains("public.explorer_v"));
     kinds()->setCurrentIndex(2);
@@ -187,10 +187,10 @@ void TestExplorer::failedOpenShowsZero()
                   "", "");
     showWindow();
     Select(tree(), Node(tree(), "Custom Connect", "shop"));
-    m_window->explorer().TreeView1DblClick();
+    m_window->explorer().listSelectedConnection();
     QCOMPARE(list()->count(), 2);
     Select(tree(), Node(tree(), "Custom Connect", "gone"));
-    m_window->explorer().TreeView1DblClick();
+    m_window->explorer().listSelectedConnection();
     QCOMPARE(list()->count(), 0);
     QCOMPARE(m_window->statusPanels()->panelText(0), QString("数据表:0"));
     QCOMPARE(m_prompts->texts(PromptKind::Warning).size(), 1);
@@ -202,10 +202,10 @@ void TestExplorer::typeNodeSelectionListsNothing()
 {
     showWindow();
     Select(tree(), Node(tree(), "Custom Connect", "shop"));
-    m_window->explorer().TreeView1DblClick();
+    m_window->explorer().listSelectedConnection();
     const QStringList before = Captions(list());
     Select(tree(), Node(tree(), "Custom Connect"));
-    m_window->explorer().TreeView1DblClick();
+    m_window->explorer().listSelectedConnection();
     QCOMPARE(Captions(list()), before);
     kinds()->setCurrentIndex(1);
     QCOMPARE(Captions(list()), before);
@@ -216,8 +216,8 @@ void TestExplorer::contextMenuByLevel()
     showWindow();
     const MainMenus& m = m_window->menus();
     const auto visible = [&] {
-        m_window->explorer().PopupMenu4Popup();
-        return QList<bool>{m.N10->isVisible(), m.N11->isVisible(), m.N13->isVisible()};
+        m_window->explorer().prepareTreeMenu();
+        return QList<bool>{m.editConnectionItem->isVisible(), m.deleteConnectionItem->isVisible(), m.connectToItem->isVisible()};
     };
     tree()->setCurrentItem(nullptr);
     QCOMPARE(visible(), QList<bool>({false, false, false}));
@@ -241,7 +241,7 @@ void TestExplorer::deleteConnection()
     QFETCH(bool, confirm);
     showWindow();
     Select(tree(), Node(tree(), "Custom Connect", "shop"));
-    m_window->explorer().TreeView1DblClick();
+    m_window->explorer().listSelectedConnection();
     m_prompts->answers = {confirm};
     m_window->commands().get("DeleteConnectionBut")->trigger();
     QCOMPARE(m_prompts->texts(PromptKind::Confirm), QStringList({"确定删除当前连接吗？"}));
@@ -263,9 +263,9 @@ void TestExplorer::clickOnObjectRunsSelect()
         ran << QString("%1|%2|%3").arg(newWindow).arg(sql, caption);
     };
     Select(tree(), Node(tree(), "Custom Connect", "shop"));
-    m_window->explorer().TreeView1DblClick();
+    m_window->explorer().listSelectedConnection();
     list()->setCurrentRow(1);
-    m_window->explorer().ListView1Click();
+    m_window->explorer().openSelectedObject();
     QCOMPARE(ran, QStringList({"0|select * from orders|orders"}));
 }
 

@@ -124,32 +124,32 @@ void TestHistory::treeActions()
     AppendAutoLog("select 1", QDateTime(QDate(2009, 3, 9), QTime(8, 0)));
     QVERIFY(SaveUserLog("mine", "select 1"));
     QVERIFY(SaveUserLog("yours", "select 2", QDateTime::currentDateTime().addSecs(5)));
-    TMainFRM w;
+    MainWindow w;
     w.show();
-    QTreeWidget* tree = w.panels().TreeView2;
+    QTreeWidget* tree = w.panels().historyTree;
     QCOMPARE(Captions(tree->topLevelItem(1)), QStringList({"mine", "yours"}));
     QStringList opened, days;
     w.history().openFile = [&](const QString& path) { opened << path; };
     w.history().showDay = [&](const QString& path) { days << path; };
     tree->setCurrentItem(tree->topLevelItem(0)->child(0)->child(0)->child(0));
-    w.history().TreeView2DblClick();
+    w.history().openSelectedEntry();
     QCOMPARE(days, QStringList({m_folder->path("Qorvane_Log_20090309.xml")}));
     tree->setCurrentItem(tree->topLevelItem(0)->child(0));   // a year: nothing
-    w.history().TreeView2DblClick();
+    w.history().openSelectedEntry();
     tree->setCurrentItem(tree->topLevelItem(1)->child(0));
-    w.history().TreeView2DblClick();
+    w.history().openSelectedEntry();
     QCOMPARE(opened, QStringList({UserLogPath(ListUserLogs().front().fileId)}));
     QCOMPARE(days.size(), 1);
 
     m_prompts->answers = {false, true};
-    w.menus().N12->trigger();
+    w.menus().deleteLogItem->trigger();
     QCOMPARE(tree->topLevelItem(1)->childCount(), 2);
-    w.menus().N12->trigger();
+    w.menus().deleteLogItem->trigger();
     QCOMPARE(Captions(tree->topLevelItem(1)), QStringList({"yours"}));
     QCOMPARE(ListUserLogs().size(), 1);
 
     // Saving from the editor refreshes the tree.
-    w.panels().SynEdit1->setText("select 42");
+    w.panels().sqlEditor->setText("select 42");
     QTimer::singleShot(0, [] {
         QWidget* dialog = QApplication::activeModalWidget();
         QVERIFY(dialog);
@@ -170,33 +170,33 @@ void TestHistory::fileManager()
     SetAutoLogClock({});
     QsciScintilla editor;
     editor.setText("select 'mine'");
-    TSqlFileFRM dialog(&editor);
+    SqlFileDialog dialog(&editor);
     dialog.fill(DayFilePath(day.date()));
-    QCOMPARE(dialog.ListView1->topLevelItemCount(), 3);
-    QCOMPARE(dialog.ListView1->topLevelItem(1)->text(0), QString("10:00:01"));
+    QCOMPARE(dialog.statementList->topLevelItemCount(), 3);
+    QCOMPARE(dialog.statementList->topLevelItem(1)->text(0), QString("10:00:01"));
     dialog.show();
-    dialog.BitBtn1->click();   // nothing selected
+    dialog.okButton->click();   // nothing selected
     QCOMPARE(m_prompts->texts(PromptKind::Warning), QStringList({"请选择一个有效的项目！"}));
     QVERIFY(dialog.isVisible());
-    dialog.ListView1->topLevelItem(1)->setSelected(true);
+    dialog.statementList->topLevelItem(1)->setSelected(true);
     m_prompts->answers = {true};
-    dialog.BitBtn1->click();
+    dialog.okButton->click();
     QVERIFY(!dialog.isVisible());
     QCOMPARE(editor.text(), QString("select *\r\nfrom t\r\nwhere a < 3\r\nselect 'mine'"));
 
     // Cancel never changes the editor; a missing day file gives an empty list.
-    TSqlFileFRM empty(&editor);
+    SqlFileDialog empty(&editor);
     empty.fill(m_folder->path("Qorvane_Log_20000101.xml"));
-    QCOMPARE(empty.ListView1->topLevelItemCount(), 0);
+    QCOMPARE(empty.statementList->topLevelItemCount(), 0);
     empty.show();
-    empty.BitBtn2->click();
+    empty.cancelButton->click();
     QCOMPARE(editor.text(), QString("select *\r\nfrom t\r\nwhere a < 3\r\nselect 'mine'"));
 
     SetLanguage("English");
-    TSqlFileFRM english(&editor);
+    SqlFileDialog english(&editor);
     english.show();
     QCOMPARE(english.windowTitle(), QString("SQL File Manager"));
-    QCOMPARE(english.ListView1->headerItem()->text(0), QString("Time"));
+    QCOMPARE(english.statementList->headerItem()->text(0), QString("Time"));
 }
 
 QTEST_MAIN(TestHistory)

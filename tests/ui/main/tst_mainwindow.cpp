@@ -29,7 +29,7 @@
 
 namespace {
 // Every text the language touches, keyed by what carries it.
-QMap<QString, QString> Captions(const TMainFRM& w)
+QMap<QString, QString> Captions(const MainWindow& w)
 {
     QMap<QString, QString> texts;
     for (const QAction* a : w.commands().mainList() + w.commands().titleList())
@@ -41,11 +41,11 @@ QMap<QString, QString> Captions(const TMainFRM& w)
         texts[QString("label ") + label] = w.findChild<QLabel*>(label)->text();
     for (const char* menu : {"dxBarSubItem10", "dxBarSubItem11", "dxBarSubItem14"})
         texts[QString("menu ") + menu] = w.findChild<QMenu*>(menu)->title();
-    const QComboBox* kinds = w.panels().explorer->ComboBox1;
+    const QComboBox* kinds = w.panels().explorer->kindCombo;
     for (int i = 0; i < kinds->count(); ++i)
         texts[QString("kind %1").arg(i)] = kinds->itemText(i);
-    texts["N12"] = w.menus().N12->text();
-    texts["N13"] = w.menus().N13->text();
+    texts["N12"] = w.menus().deleteLogItem->text();
+    texts["N13"] = w.menus().connectToItem->text();
     texts["status 6"] = w.statusPanels()->panelText(6);
     texts["caption"] = w.windowTitle();
     return texts;
@@ -63,7 +63,7 @@ QStringList ItemNames(const QList<QAction*>& actions)
 struct FakeResultGrid {
     QTableView view;
     QMenu menu;
-    explicit FakeResultGrid(const TMainFRM& w)
+    explicit FakeResultGrid(const MainWindow& w)
     {
         menu.addAction(w.commands().get("QhViewBut"));
         AttachContextMenu(&view, &menu);
@@ -91,8 +91,8 @@ private slots:
 private:
     std::unique_ptr<TempWorkFolder> m_folder;
     std::unique_ptr<PromptRecorder> m_prompts;
-    std::unique_ptr<TMainFRM> m_window;
-    TMainFRM& shown();
+    std::unique_ptr<MainWindow> m_window;
+    MainWindow& shown();
 };
 
 void TestMainWindow::init()
@@ -108,9 +108,9 @@ void TestMainWindow::cleanup()
     m_folder.reset();
 }
 
-TMainFRM& TestMainWindow::shown()
+MainWindow& TestMainWindow::shown()
 {
-    m_window = std::make_unique<TMainFRM>();
+    m_window = std::make_unique<MainWindow>();
     m_window->show();
     return *m_window;
 }
@@ -118,7 +118,7 @@ TMainFRM& TestMainWindow::shown()
 void TestMainWindow::commandTable()
 {
     // Before start-up applies a language: the designed captions and shortcuts, in list order.
-    TMainFRM w;
+    MainWindow w;
     const QList<QAction*> all = w.commands().mainList() + w.commands().titleList();
     const QList<QStringList> rows = ReadTsv("command-table.tsv");
     QCOMPARE(all.size(), rows.size());
@@ -137,7 +137,7 @@ void TestMainWindow::commandTable()
 
 void TestMainWindow::menusAndBars()
 {
-    TMainFRM w;
+    MainWindow w;
     const MainCommands& c = w.commands();
     QCOMPARE(ItemNames(w.menuBar()->actions()),
              QStringList({"menu:FileButMenu", "menu:EditButMenu", "menu:ViewButMenu", "menu:CountButMenu",
@@ -185,22 +185,22 @@ void TestMainWindow::menusAndBars()
 
     // Context menus.
     const auto context = [&](QWidget* owner) { return ItemNames(AttachedContextMenu(owner)->actions()); };
-    QCOMPARE(context(w.panels().SynEdit1), QStringList({"RunSQL1", "RunSQL2", "-", "SaveSQLBut", "-", "ReadSQLToBut"}));
-    QCOMPARE(context(w.panels().CheckListBox1), QStringList({"FieldSelectAllBut", "FieldCancelSelectAllBut", "-",
+    QCOMPARE(context(w.panels().sqlEditor), QStringList({"RunSQL1", "RunSQL2", "-", "SaveSQLBut", "-", "ReadSQLToBut"}));
+    QCOMPARE(context(w.panels().fieldCheckList), QStringList({"FieldSelectAllBut", "FieldCancelSelectAllBut", "-",
                                                              "FieldCopyList1But", "FieldCopyList2But"}));
-    QCOMPARE(context(w.panels().explorer->ListView1), QStringList({"OpenNewWindowBut", "-", "ClearRecordBut"}));
-    QCOMPARE(context(w.panels().explorer->TreeView1), QStringList({"N10", "N11", "N13"}));
-    QCOMPARE(w.menus().N10->text(), w.commands().get("EditConnectionBut")->text());
+    QCOMPARE(context(w.panels().explorer->objectList), QStringList({"OpenNewWindowBut", "-", "ClearRecordBut"}));
+    QCOMPARE(context(w.panels().explorer->connectionTree), QStringList({"N10", "N11", "N13"}));
+    QCOMPARE(w.menus().editConnectionItem->text(), w.commands().get("EditConnectionBut")->text());
     QSignalSpy deleteRun(w.commands().get("DeleteConnectionBut"), &QAction::triggered);
-    w.menus().N11->trigger();
+    w.menus().deleteConnectionItem->trigger();
     QCOMPARE(deleteRun.size(), 1);
-    QCOMPARE(context(w.panels().TreeView2), QStringList({"N12"}));
-    QCOMPARE(ItemNames(w.panels().explorer->ToolBar1->actions()), QStringList({"UpdateTreeInfoBut", "DeleteConnectionBut"}));
+    QCOMPARE(context(w.panels().historyTree), QStringList({"N12"}));
+    QCOMPARE(ItemNames(w.panels().explorer->toolBar->actions()), QStringList({"UpdateTreeInfoBut", "DeleteConnectionBut"}));
 }
 
 void TestMainWindow::statusBarPanels()
 {
-    TMainFRM& w = shown();
+    MainWindow& w = shown();
     MainStatusBar* bar = w.statusPanels();
     for (const auto& [panel, width] : {std::pair{0, 120}, {1, 120}, {2, 120}, {3, 150}, {4, 250}, {6, 150}})
         QCOMPARE(bar->panel(panel)->width(), width);
@@ -211,8 +211,8 @@ void TestMainWindow::statusBarPanels()
 
 void TestMainWindow::languageRoundTrip()
 {
-    TMainFRM& w = shown();
-    QComboBox* kinds = w.panels().explorer->ComboBox1;
+    MainWindow& w = shown();
+    QComboBox* kinds = w.panels().explorer->kindCombo;
     kinds->setCurrentIndex(2);
     const QMap<QString, QString> chinese = Captions(w);
     QCOMPARE(chinese["command AboutBut"], QString("关于"));   // the table's text, not the designed one
@@ -247,7 +247,7 @@ void TestMainWindow::languageRoundTrip()
 
 void TestMainWindow::tableWithoutOneEntry()
 {
-    TMainFRM& w = shown();
+    MainWindow& w = shown();
     // The table as start-up wrote it, less the entry of one command.
     QFile file(m_folder->path("Chinese.ini"));
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -269,7 +269,7 @@ void TestMainWindow::tableWithoutOneEntry()
 
 void TestMainWindow::missingEnglishTable()
 {
-    TMainFRM& w = shown();
+    MainWindow& w = shown();
     const QMap<QString, QString> before = Captions(w);
     QVERIFY(QFile::remove(m_folder->path("English.ini")));
     InvalidateLanguageCache();
@@ -284,7 +284,7 @@ void TestMainWindow::missingEnglishTable()
 void TestMainWindow::windowStyles()
 {
     {
-        TMainFRM& w = shown();
+        MainWindow& w = shown();
         const QStringList styles = {"WindowFlatStyle", "WindowXPStyle", "WindowOfficeStyle", "WindowStandardStyle"};
         const QStringList stored = {"Flat", "Xp", "Office", "Standard"};
         QSet<QString> sheets;
@@ -300,7 +300,7 @@ void TestMainWindow::windowStyles()
         m_window.reset();
     }
     // The next start restores it.
-    TMainFRM& again = shown();
+    MainWindow& again = shown();
     QVERIFY(again.commands().get("WindowXPStyle")->isChecked());
     QCOMPARE(again.styleSheet(), StyleSheetFor(LookForStyle("Xp")));
     QCOMPARE(GetWindowStyle(), QString("Xp"));
@@ -309,42 +309,42 @@ void TestMainWindow::windowStyles()
 void TestMainWindow::unknownStoredStyleBecomesOffice()
 {
     {
-        TMainFRM& w = shown();
+        MainWindow& w = shown();
         SetWindowStyle("Vista");
         m_window.reset();
         Q_UNUSED(w);
     }
-    TMainFRM& w = shown();
+    MainWindow& w = shown();
     QVERIFY(w.commands().get("WindowOfficeStyle")->isChecked());
     QCOMPARE(GetWindowStyle(), QString("Office"));
 }
 
 void TestMainWindow::welcomeTabClosesAndComesBack()
 {
-    TMainFRM& w = shown();
-    QDockWidget* welcome = w.panels().dxDockPanel4;
-    QTRY_VERIFY(w.panels().WebBrowser1->toPlainText().contains("Kestrine CS"));
-    QCOMPARE(w.panels().WebBrowser1->source(), WelcomeBrowser::WelcomeUrl());
+    MainWindow& w = shown();
+    QDockWidget* welcome = w.panels().welcomeDock;
+    QTRY_VERIFY(w.panels().welcomeBrowser->toPlainText().contains("Kestrine CS"));
+    QCOMPARE(w.panels().welcomeBrowser->source(), WelcomeBrowser::WelcomeUrl());
     QCOMPARE(WelcomeBrowser::WelcomeUrl().path(), QString("/"));
     QCOMPARE(WelcomeBrowser::WelcomeUrl().query(), QString("S=Qorvane"));
     welcome->close();
     QVERIFY(!welcome->isVisible());
     w.commands().get("WelcomeBut")->trigger();
     QVERIFY(welcome->isVisible());
-    QVERIFY(w.panels().WebBrowser1->toPlainText().contains("Kestrine CS"));
+    QVERIFY(w.panels().welcomeBrowser->toPlainText().contains("Kestrine CS"));
 
     // The panels that start hidden come out when asked for.
-    QVERIFY(!w.panels().dxDockPanel6->isVisible());
-    QVERIFY(!w.panels().dxDockPanel7->isVisible());
-    QVERIFY(!w.panels().dxDockPanel5->isVisible());
+    QVERIFY(!w.panels().historyDock->isVisible());
+    QVERIFY(!w.panels().fieldListDock->isVisible());
+    QVERIFY(!w.panels().helpDock->isVisible());
     w.commands().get("FieldListBut")->trigger();
-    QVERIFY(w.panels().dxDockPanel7->isVisible());
+    QVERIFY(w.panels().fieldListDock->isVisible());
 }
 
 void TestMainWindow::resultCommandsWithoutResultDoNothing()
 {
-    TMainFRM& w = shown();
-    QVERIFY(!w.ActiveResultFrame());
+    MainWindow& w = shown();
+    QVERIFY(!w.activeResultWindow());
     for (const char* name : {"FirstRecordBut", "LastRecordBut", "AreaCopyBut", "AreaSelBut", "PrintBut", "FilterBut1",
                              "CancelFilterBut", "FindLocalBut", "QhViewBut", "UpdateDataBut", "DataCountBut", "ToOracle"})
         w.commands().get(name)->trigger();
@@ -354,26 +354,26 @@ void TestMainWindow::resultCommandsWithoutResultDoNothing()
 
 void TestMainWindow::ctrlEnterRouting()
 {
-    TMainFRM& w = shown();
+    MainWindow& w = shown();
     const QKeySequence ctrlEnter("Ctrl+Return");
     const QList<QList<QAction*>> lists = {w.commands().mainList(), w.commands().titleList()};
     FakeResultGrid grid(w);
-    QCOMPARE(RouteKey(ctrlEnter, w.panels().SynEdit1, lists), w.commands().get("RunSQL1"));
+    QCOMPARE(RouteKey(ctrlEnter, w.panels().sqlEditor, lists), w.commands().get("RunSQL1"));
     QCOMPARE(RouteKey(ctrlEnter, &grid.view, lists), w.commands().get("QhViewBut"));
     QCOMPARE(RouteKey(ctrlEnter, grid.view.viewport(), lists), w.commands().get("QhViewBut"));
-    QCOMPARE(RouteKey(ctrlEnter, w.panels().explorer->TreeView1, lists), w.commands().get("RunSQL1"));
+    QCOMPARE(RouteKey(ctrlEnter, w.panels().explorer->connectionTree, lists), w.commands().get("RunSQL1"));
     QCOMPARE(RouteKey(QKeySequence("Alt+Return"), &grid.view, lists), w.commands().get("ReadSQLToBut"));
 
     // The real key, typed into the editor, runs the SQL command once and types nothing.
     QSignalSpy run(w.commands().get("RunSQL1"), &QAction::triggered);
     QSignalSpy view(w.commands().get("QhViewBut"), &QAction::triggered);
     w.activateWindow();
-    w.panels().SynEdit1->setFocus();
-    QTRY_VERIFY(QApplication::focusWidget() && w.panels().SynEdit1->isAncestorOf(QApplication::focusWidget()));
+    w.panels().sqlEditor->setFocus();
+    QTRY_VERIFY(QApplication::focusWidget() && w.panels().sqlEditor->isAncestorOf(QApplication::focusWidget()));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
     QCOMPARE(run.size(), 1);
     QCOMPARE(view.size(), 0);
-    QCOMPARE(w.panels().SynEdit1->text(), QString());
+    QCOMPARE(w.panels().sqlEditor->text(), QString());
 }
 
 QTEST_MAIN(TestMainWindow)

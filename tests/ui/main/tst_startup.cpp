@@ -35,7 +35,7 @@ private slots:
 namespace {
 // One run of the program's main window: shown, then closed.
 struct Run {
-    TMainFRM window;
+    MainWindow window;
     Run() { window.show(); }
     ~Run() { window.close(); }
     QsciScintilla* editor() { return window.findChild<QsciScintilla*>("SynEdit1"); }
@@ -201,7 +201,7 @@ void TestStartup::progressBarFollowsStatusBar()
 
 void TestStartup::splashShowsItsPicture()
 {
-    TLogoWindowFRM splash;
+    SplashWindow splash;
     QCOMPARE(splash.size(), QSize(433, 329));
     QVERIFY(splash.windowFlags() & Qt::FramelessWindowHint);
     const QImage shown = splash.grab().toImage();

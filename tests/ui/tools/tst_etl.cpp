@@ -86,45 +86,45 @@ void TestEtl::removingLinks()
 void TestEtl::mappingWindow()
 {
     const auto c = DemonstrationConnection();
-    TFieldMappingFRM window;
+    FieldMappingDialog window;
     window.FillFieldGrids(*c);
     window.BuildFieldLinks(*c);
-    QCOMPARE(window.StringGrid1->rowCount(), 3);
-    QCOMPARE(window.StringGrid1->item(2, 0)->text(), QString("Name"));
-    QCOMPARE(window.StringGrid2->item(1, 1)->text(), QString("Code"));
+    QCOMPARE(window.sourceGrid->rowCount(), 3);
+    QCOMPARE(window.sourceGrid->item(2, 0)->text(), QString("Name"));
+    QCOMPARE(window.targetGrid->item(1, 1)->text(), QString("Code"));
     QCOMPARE(window.links().count(), 2);
-    window.StringGrid1->setCurrentCell(2, 0);   // Name
-    window.StringGrid2->setCurrentCell(1, 1);   // Code
-    window.Button1->click();
+    window.sourceGrid->setCurrentCell(2, 0);   // Name
+    window.targetGrid->setCurrentCell(1, 1);   // Code
+    window.clearLinkButton->click();
     QCOMPARE(window.links().count(), 1);
-    window.Button1->click();
+    window.clearLinkButton->click();
     QCOMPARE(window.links().count(), 1);
-    QCOMPARE(window.PageControl1->tabText(window.PageControl1->currentIndex()), QString("目标字段"));
+    QCOMPARE(window.tabs->tabText(window.tabs->currentIndex()), QString("目标字段"));
     window.setWindowState(Qt::WindowNoState);
     window.resize(940, 564);
     window.show();
-    QTRY_COMPARE(window.Panel2->height(), window.frameGeometry().height() - 208 - 41 - 100);
+    QTRY_COMPARE(window.sourcePanel->height(), window.frameGeometry().height() - 208 - 41 - 100);
 }
 
 void TestEtl::panelAtStart()
 {
     TempWorkFolder folder;
-    TMainFRM w;
+    MainWindow w;
     w.show();
-    QVERIFY(!w.panels().ETL1->isVisible());
-    auto* frame = w.panels().ETL1->findChild<TETLFrame*>("ETLFrame");
+    QVERIFY(!w.panels().etlDock->isVisible());
+    auto* frame = w.panels().etlDock->findChild<EtlPanel*>("ETLFrame");
     QVERIFY(frame);
-    QTreeWidgetItem* top = frame->ETLTreeView->topLevelItem(0);
+    QTreeWidgetItem* top = frame->stateTree->topLevelItem(0);
     QCOMPARE(top->text(0), QString("工作状态"));
     QVERIFY(top->isExpanded());
     QStringList states;
     for (int i = 0; i < top->childCount(); ++i)
         states << top->child(i)->text(0);
     QCOMPARE(states, QStringList({"运行", "等待", "完成", "停止", "错误"}));
-    QCOMPARE(frame->PageControl1->tabText(frame->PageControl1->currentIndex()), QString("错误数据"));
-    QCOMPARE(frame->ListView3->topLevelItemCount(), 4);
-    frame->ToolButton2Click();
-    QCOMPARE(frame->ETLTreeView->topLevelItemCount(), 1);
+    QCOMPARE(frame->infoTabs->tabText(frame->infoTabs->currentIndex()), QString("错误数据"));
+    QCOMPARE(frame->propertyList->topLevelItemCount(), 4);
+    frame->editTask();
+    QCOMPARE(frame->stateTree->topLevelItemCount(), 1);
 }
 
 QTEST_MAIN(TestEtl)

@@ -36,14 +36,14 @@ private slots:
     void resultCommandsWithoutResult();
 
 private:
-    TMainFRM& w() { return *m_window; }
+    MainWindow& w() { return *m_window; }
     FieldListPanel* panel() { return w().panels().fieldPanel; }
-    TDataFrame* frame() { return qobject_cast<TDataFrame*>(w().ActiveResultFrame()); }
+    ResultWindow* frame() { return qobject_cast<ResultWindow*>(w().activeResultWindow()); }
     void tick(const QString& name);
     QString ids();
     std::unique_ptr<ShopWindow> m_shop;
     PromptRecorder* m_prompts = nullptr;
-    TMainFRM* m_window = nullptr;
+    MainWindow* m_window = nullptr;
 };
 
 void TestFieldList::init()
@@ -65,60 +65,60 @@ void TestFieldList::cleanup()
 
 void TestFieldList::tick(const QString& name)
 {
-    panel()->CheckListBox1->findItems(name, Qt::MatchExactly).value(0)->setCheckState(Qt::Checked);
+    panel()->fieldList->findItems(name, Qt::MatchExactly).value(0)->setCheckState(Qt::Checked);
 }
 
 QString TestFieldList::ids()
 {
     QStringList out;
-    for (int r = 0; r < frame()->model1->rowCount(); ++r)
-        out << frame()->model1->index(r, 0).data().toString();
+    for (int r = 0; r < frame()->resultModel->rowCount(); ++r)
+        out << frame()->resultModel->index(r, 0).data().toString();
     return out.join(',');
 }
 
 void TestFieldList::panelFilter()
 {
     QCOMPARE(panel()->fieldNames(), QStringList({"id", "name", "city", "qty"}));
-    panel()->ComboBox2->setCurrentIndex(0);   // Like
-    panel()->ComboBox3->setCurrentIndex(0);   // or
+    panel()->comparisonCombo->setCurrentIndex(0);   // Like
+    panel()->conjunctionCombo->setCurrentIndex(0);   // or
     tick("name");
     tick("city");
-    panel()->Edit1->setText("o");
-    QCOMPARE(frame()->ADODataSet1.filter(), QString("name Like '%o%' or \r\ncity Like '%o%'"));
+    panel()->valueEdit->setText("o");
+    QCOMPARE(frame()->result.filter(), QString("name Like '%o%' or \r\ncity Like '%o%'"));
     QCOMPARE(ids(), QString("2,3"));
     QCOMPARE(w().statusPanels()->panelText(2), QString("记录数:2"));
-    panel()->Edit1->setText("'");   // a quote filters instead of failing
+    panel()->valueEdit->setText("'");   // a quote filters instead of failing
     QCOMPARE(ids(), QString("2"));
-    panel()->Edit1->setText("  ");   // blank: unfiltered
+    panel()->valueEdit->setText("  ");   // blank: unfiltered
     QCOMPARE(ids(), QString("1,2,3,4"));
     QCOMPARE(w().statusPanels()->panelText(2), QString("记录数:4"));
     // "=" on a number field with text that is not a number: the error is shown, the result
     // stays unfiltered.
-    panel()->ComboBox2->setCurrentIndex(1);
+    panel()->comparisonCombo->setCurrentIndex(1);
     tick("qty");
-    panel()->Edit1->setText("many");
+    panel()->valueEdit->setText("many");
     QCOMPARE(m_prompts->texts(PromptKind::Warning).size(), 1);
     QVERIFY(m_prompts->texts(PromptKind::Warning).front().contains("qty"));
-    QVERIFY(!frame()->ADODataSet1.filtered());
+    QVERIFY(!frame()->result.filtered());
     QCOMPARE(ids(), QString("1,2,3,4"));
     QVERIFY(m_window->isVisible());
 }
 
 void TestFieldList::filterCommands()
 {
-    FrozenTableView* grid = frame()->DBGridEh1;
-    grid->setCurrentIndex(frame()->model1->index(1, 1));   // O'Brien
+    FrozenTableView* grid = frame()->grid;
+    grid->setCurrentIndex(frame()->resultModel->index(1, 1));   // O'Brien
     w().commands().get("FilterBut1")->trigger();
     QCOMPARE(ids(), QString("2"));
-    grid->setCurrentIndex(frame()->model1->index(0, 3));   // qty 10
+    grid->setCurrentIndex(frame()->resultModel->index(0, 3));   // qty 10
     w().commands().get("FilterBut6")->trigger();           // not less than
     QCOMPARE(ids(), QString("2,4"));
-    grid->setCurrentIndex(frame()->model1->index(0, 3));
+    grid->setCurrentIndex(frame()->resultModel->index(0, 3));
     w().commands().get("FilterBut2")->trigger();
     QCOMPARE(ids(), QString("4"));
     w().commands().get("CancelFilterBut")->trigger();
     QCOMPARE(ids(), QString("1,2,3,4"));
-    QCOMPARE(frame()->ADODataSet1.filter(), QString());
+    QCOMPARE(frame()->result.filter(), QString());
     QCOMPARE(w().statusPanels()->panelText(2), QString("记录数:4"));
     QVERIFY(m_prompts->prompts.isEmpty());
 }
@@ -133,11 +133,11 @@ void TestFieldList::findLocal()
         t = text;
         return true;
     };
-    frame()->DBGridEh1->setCurrentIndex(frame()->model1->index(0, 2));
+    frame()->grid->setCurrentIndex(frame()->resultModel->index(0, 2));
     w().commands().get("FindLocalBut")->trigger();
     QCOMPARE(offered, QString("id,name,city,qty|city"));
-    QCOMPARE(frame()->DBGridEh1->currentIndex().row(), 2);
-    QCOMPARE(frame()->DBGridEh1->currentIndex().column(), 1);
+    QCOMPARE(frame()->grid->currentIndex().row(), 2);
+    QCOMPARE(frame()->grid->currentIndex().column(), 1);
     text = "Bob";   // neither partial nor case-insensitive
     w().commands().get("FindLocalBut")->trigger();
     QCOMPARE(m_prompts->texts(PromptKind::Info), QStringList({"没找到！"}));
@@ -149,10 +149,10 @@ void TestFieldList::findLocal()
 
 void TestFieldList::jumpToColumnAndCopy()
 {
-    QListWidget* list = panel()->CheckListBox1;
+    QListWidget* list = panel()->fieldList;
     list->setCurrentRow(3);
-    w().fieldList().CheckListBox1Click();
-    QCOMPARE(frame()->DBGridEh1->currentIndex().column(), 3);
+    w().fieldList().fieldTicked();
+    QCOMPARE(frame()->grid->currentIndex().column(), 3);
     w().commands().get("FieldSelectAllBut")->trigger();
     QCOMPARE(panel()->tickedFields().size(), 4);
     QCOMPARE(ids(), QString("1,2,3,4"));   // only the marks changed
@@ -165,12 +165,12 @@ void TestFieldList::jumpToColumnAndCopy()
 
 void TestFieldList::resultCommandsWithoutResult()
 {
-    w().panels().dxDockPanel4->show();
-    w().panels().dxDockPanel4->raise();
-    QTRY_VERIFY(!w().ActiveResultFrame());
+    w().panels().welcomeDock->show();
+    w().panels().welcomeDock->raise();
+    QTRY_VERIFY(!w().activeResultWindow());
     for (const char* name : {"FilterBut1", "CancelFilterBut", "FindLocalBut"})
         w().commands().get(name)->trigger();
-    panel()->Edit1->setText("x");
+    panel()->valueEdit->setText("x");
     QVERIFY(m_prompts->prompts.isEmpty());
 }
 

@@ -45,13 +45,13 @@ private slots:
     void fieldNameAndPrint();
 
 private:
-    TMainFRM& w() { return *m_window; }
-    TDataFrame* frame() { return qobject_cast<TDataFrame*>(w().ActiveResultFrame()); }
+    MainWindow& w() { return *m_window; }
+    ResultWindow* frame() { return qobject_cast<ResultWindow*>(w().activeResultWindow()); }
     void open(const QString& object);
     QString query(const QString& sql);
     std::unique_ptr<ShopWindow> m_shop;
     PromptRecorder* m_prompts = nullptr;
-    TMainFRM* m_window = nullptr;
+    MainWindow* m_window = nullptr;
     QString m_sqlite;
 };
 
@@ -97,18 +97,18 @@ QString TestResultCommands::query(const QString& sql)
 void TestResultCommands::firstLastAndDelete()
 {
     w().commands().get("LastRecordBut")->trigger();
-    QCOMPARE(frame()->ADODataSet1.recNo(), 3);
-    QCOMPARE(frame()->DBGridEh1->currentIndex().row(), 2);
+    QCOMPARE(frame()->result.recNo(), 3);
+    QCOMPARE(frame()->grid->currentIndex().row(), 2);
     w().commands().get("FirstRecordBut")->trigger();
-    QCOMPARE(frame()->ADODataSet1.recNo(), 1);
-    frame()->DBGridEh1->setCurrentIndex(frame()->model1->index(1, 0));
+    QCOMPARE(frame()->result.recNo(), 1);
+    frame()->grid->setCurrentIndex(frame()->resultModel->index(1, 0));
     m_prompts->answers = {false, true};
     w().commands().get("DelRecordBut")->trigger();
     QCOMPARE(query("select count(*) from people"), QString("3"));
     w().commands().get("DelRecordBut")->trigger();
     QCOMPARE(m_prompts->texts(PromptKind::Confirm), QStringList({"确定删除当前记录吗？", "确定删除当前记录吗？"}));
     QCOMPARE(query("select id from people order by id"), QString("1;3"));
-    QCOMPARE(frame()->model1->rowCount(), 2);
+    QCOMPARE(frame()->resultModel->rowCount(), 2);
 }
 
 void TestResultCommands::deleteOnEmptyResultAsksNothing()
@@ -140,9 +140,9 @@ void TestResultCommands::saveSelection()
         return true;
     };
     // Two records, three columns.
-    FrozenTableView* grid = frame()->DBGridEh1;
+    FrozenTableView* grid = frame()->grid;
     grid->setFocus();
-    grid->selectionModel()->select(QItemSelection(frame()->model1->index(0, 1), frame()->model1->index(1, 3)),
+    grid->selectionModel()->select(QItemSelection(frame()->resultModel->index(0, 1), frame()->resultModel->index(1, 3)),
                                    QItemSelectionModel::ClearAndSelect);
     w().commands().get("AreaSaveToBut")->trigger();
     const QString path = dir.filePath(written);
@@ -163,39 +163,39 @@ void TestResultCommands::saveWithoutGridFocusWritesNothing()
         chosen = 1;
         return true;
     };
-    w().panels().SynEdit1->setFocus();
+    w().panels().sqlEditor->setFocus();
     w().commands().get("AreaSaveToBut")->trigger();
     QVERIFY(!QFile::exists(dir.filePath("nothing.txt")));
 }
 
 void TestResultCommands::copyAndPaste()
 {
-    FrozenTableView* grid = frame()->DBGridEh1;
+    FrozenTableView* grid = frame()->grid;
     grid->setFocus();
-    grid->selectionModel()->select(QItemSelection(frame()->model1->index(0, 1), frame()->model1->index(0, 2)),
+    grid->selectionModel()->select(QItemSelection(frame()->resultModel->index(0, 1), frame()->resultModel->index(0, 2)),
                                    QItemSelectionModel::ClearAndSelect);
     w().commands().get("AreaCopyBut")->trigger();
     QCOMPARE(QGuiApplication::clipboard()->text(), QString("name\tcity\r\nAlice\tParis"));
     QVERIFY(QGuiApplication::clipboard()->mimeData()->hasFormat("text/rtf"));
     QGuiApplication::clipboard()->setText("Zed\tZagreb\r\nYan\tYork\r\n");
-    grid->setCurrentIndex(frame()->model1->index(1, 1));
+    grid->setCurrentIndex(frame()->resultModel->index(1, 1));
     w().commands().get("AreaPasteBut")->trigger();
     QCOMPARE(query("select name, city from people order by id"), QString("Alice|Paris;Zed|Zagreb;Yan|York"));
-    QCOMPARE(frame()->model1->index(2, 2).data().toString(), QString("York"));
+    QCOMPARE(frame()->resultModel->index(2, 2).data().toString(), QString("York"));
 }
 
 void TestResultCommands::deleteArea()
 {
-    FrozenTableView* grid = frame()->DBGridEh1;
+    FrozenTableView* grid = frame()->grid;
     grid->setFocus();
     // A rectangle is cleared after asking.
-    grid->selectionModel()->select(QItemSelection(frame()->model1->index(0, 2), frame()->model1->index(1, 2)),
+    grid->selectionModel()->select(QItemSelection(frame()->resultModel->index(0, 2), frame()->resultModel->index(1, 2)),
                                    QItemSelectionModel::ClearAndSelect);
     m_prompts->answers = {true};
     w().commands().get("AreaDelBut")->trigger();
     QCOMPARE(query("select city from people order by id"), QString("<null>;<null>;北京"));
     // Whole records are deleted after asking; Cancel keeps them.
-    grid->selectionModel()->select(QItemSelection(frame()->model1->index(0, 0), frame()->model1->index(1, 3)),
+    grid->selectionModel()->select(QItemSelection(frame()->resultModel->index(0, 0), frame()->resultModel->index(1, 3)),
                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     m_prompts->answers = {false, true};
     w().commands().get("AreaDelBut")->trigger();
@@ -208,28 +208,28 @@ void TestResultCommands::deleteArea()
 
 void TestResultCommands::clearTable()
 {
-    QListWidget* list = w().panels().explorer->ListView1;
+    QListWidget* list = w().panels().explorer->objectList;
     list->setCurrentItem(list->findItems("people", Qt::MatchExactly).value(0));
     m_prompts->answers = {true};
     w().commands().get("ClearRecordBut")->trigger();
     QCOMPARE(m_prompts->texts(PromptKind::Confirm), QStringList({"确定要清空数据吗？\r\r将执行以下命令：Delete From people"}));
     QCOMPARE(m_prompts->texts(PromptKind::Info), QStringList({"清空完毕！"}));
     QCOMPARE(query("select count(*) from people"), QString("0"));
-    QCOMPARE(frame()->model1->rowCount(), 0);   // the active result was refreshed
+    QCOMPARE(frame()->resultModel->rowCount(), 0);   // the active result was refreshed
     QVERIFY(ReadAll(DayFilePath(QDate::currentDate())).contains(">Delete From people</Item>"));
 }
 
 void TestResultCommands::refreshShowsEverythingAgain()
 {
-    frame()->ADODataSet1.setFilter("qty > 6");
-    frame()->ADODataSet1.setFiltered(true);
-    frame()->model1->reset();
-    QCOMPARE(frame()->model1->rowCount(), 2);
-    frame()->DBGridEh1->setFrozenColumns(2);
+    frame()->result.setFilter("qty > 6");
+    frame()->result.setFiltered(true);
+    frame()->resultModel->reset();
+    QCOMPARE(frame()->resultModel->rowCount(), 2);
+    frame()->grid->setFrozenColumns(2);
     w().commands().get("UpdateDataBut")->trigger();
-    QCOMPARE(frame()->model1->rowCount(), 3);
-    QVERIFY(!frame()->ADODataSet1.filtered());
-    QCOMPARE(frame()->DBGridEh1->frozenColumns(), 0);
+    QCOMPARE(frame()->resultModel->rowCount(), 3);
+    QVERIFY(!frame()->result.filtered());
+    QCOMPARE(frame()->grid->frozenColumns(), 0);
 }
 
 void TestResultCommands::viewSwitchFindsTheField()
@@ -245,25 +245,25 @@ void TestResultCommands::viewSwitchFindsTheField()
     c.execute("INSERT INTO SysTypes VALUES ('int', 56, 7), ('varchar', 167, 2)");
     c.execute("INSERT INTO SysColumns VALUES (7, 'id', 4, 56, 1), (7, 'name', 40, 167, 2), (7, 'city', 40, 167, 3)");
     open("people");
-    frame()->DBGridEh1->setCurrentIndex(frame()->model1->index(0, 2));
+    frame()->grid->setCurrentIndex(frame()->resultModel->index(0, 2));
     w().commands().get("QhViewBut")->trigger();
     QVERIFY(!frame()->showsData());
-    QCOMPARE(frame()->model2->rowCount(), 3);
-    QCOMPARE(frame()->model2->index(frame()->DBGridEh2->currentIndex().row(), 0).data().toString(), QString("city"));
+    QCOMPARE(frame()->structureModel->rowCount(), 3);
+    QCOMPARE(frame()->structureModel->index(frame()->structureGrid->currentIndex().row(), 0).data().toString(), QString("city"));
     w().commands().get("QhViewBut")->trigger();
     QVERIFY(frame()->showsData());
 }
 
 void TestResultCommands::fieldNameAndPrint()
 {
-    frame()->DBGridEh1->setCurrentIndex(frame()->model1->index(0, 3));
+    frame()->grid->setCurrentIndex(frame()->resultModel->index(0, 3));
     w().commands().get("FieldCopyNameBut")->trigger();
     QCOMPARE(QGuiApplication::clipboard()->text(), QString("qty"));
     QTemporaryDir dir;
     QPrinter printer;
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(dir.filePath("grid.pdf"));
-    PrintGrid(&printer, frame()->DBGridEh1);
+    PrintGrid(&printer, frame()->grid);
     QVERIFY(QFileInfo(dir.filePath("grid.pdf")).size() > 1000);
 }
 

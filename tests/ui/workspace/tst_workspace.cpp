@@ -52,15 +52,15 @@ private slots:
     void postgresResult();
 
 private:
-    TMainFRM& w() { return *m_window; }
-    QListWidget* list() { return w().panels().explorer->ListView1; }
-    QsciScintilla* editor() { return w().panels().SynEdit1; }
-    TDataFrame* active() { return qobject_cast<TDataFrame*>(w().ActiveResultFrame()); }
+    MainWindow& w() { return *m_window; }
+    QListWidget* list() { return w().panels().explorer->objectList; }
+    QsciScintilla* editor() { return w().panels().sqlEditor; }
+    ResultWindow* active() { return qobject_cast<ResultWindow*>(w().activeResultWindow()); }
     void listShop();
     void clickObject(const QString& caption);
     std::unique_ptr<ShopWindow> m_shop;
     PromptRecorder* m_prompts = nullptr;
-    TMainFRM* m_window = nullptr;
+    MainWindow* m_window = nullptr;
     QString m_sqlite;
 };
 
@@ -99,14 +99,14 @@ void TestWorkspace::clickObject(const QString& caption)
 void TestWorkspace::objectClickOpensWindow()
 {
     clickObject("customers");
-    TDataFrame* frame = active();
+    ResultWindow* frame = active();
     QVERIFY(frame);
     QCOMPARE(frame->parentWidget()->objectName(), QString("Windows1"));
     QCOMPARE(frame->commandText(), QString("select * from customers"));
-    QCOMPARE(frame->model1->rowCount(), 2);
-    QCOMPARE(frame->model1->index(1, 1).data().toString(), QString("王小明"));
-    QCOMPARE(w().menus().dxBarCombo1->currentText(), QString("dBaseURL://Custom Connect/shop"));
-    QVERIFY(w().panels().SynEdit2->text().startsWith("select * from customers"));
+    QCOMPARE(frame->resultModel->rowCount(), 2);
+    QCOMPARE(frame->resultModel->index(1, 1).data().toString(), QString("王小明"));
+    QCOMPARE(w().menus().addressBox->currentText(), QString("dBaseURL://Custom Connect/shop"));
+    QVERIFY(w().panels().sqlOutput->text().startsWith("select * from customers"));
     QCOMPARE(w().WindowCounter, 2);
     // A second click reuses the active window.
     clickObject("orders");
@@ -135,12 +135,12 @@ void TestWorkspace::windowCaptionsAndFailures()
              qPrintable(m_prompts->texts(PromptKind::Warning).front()));
     QCOMPARE(w().WindowCounter, 2);
     QCOMPARE(active()->parentWidget()->windowTitle(), QString("Windows2"));
-    QCOMPARE(active()->model1->rowCount(), 0);
+    QCOMPARE(active()->resultModel->rowCount(), 0);
     // The next new window gets the same number.
     editor()->setText("select 1 as one");
     w().commands().get("RunSQL2")->trigger();
     QCOMPARE(w().WindowCounter, 3);
-    QCOMPARE(active()->model1->index(0, 0).data().toString(), QString("1"));
+    QCOMPARE(active()->resultModel->index(0, 0).data().toString(), QString("1"));
 }
 
 void TestWorkspace::connectionGathering_data()
@@ -169,12 +169,12 @@ void TestWorkspace::connectionGathering()
     if (activeWindow) {
         list()->setCurrentRow(0);
         list()->setFocus();
-        w().explorer().ListView1Click();
+        w().explorer().openSelectedObject();
         QVERIFY(active());
     }
     list()->clearSelection();
     list()->setCurrentItem(nullptr);
-    QTreeWidget* tree = w().panels().explorer->TreeView1;
+    QTreeWidget* tree = w().panels().explorer->connectionTree;
     if (selection == "item") {
         list()->setCurrentRow(1);
         tree->setCurrentItem(nullptr);
@@ -188,13 +188,13 @@ void TestWorkspace::connectionGathering()
     else if (focus == "editor")
         editor()->setFocus();
     else if (focus == "grid")
-        active()->DBGridEh1->setFocus();
+        active()->grid->setFocus();
     else
-        w().panels().explorer->ComboBox1->setFocus();
+        w().panels().explorer->kindCombo->setFocus();
     RunGuarded([&] { w().workspace().OpenInResultWindow(true, "select count(*) from customers", QString()); });
     QCOMPARE(m_prompts->texts(PromptKind::Warning).isEmpty(), opens);
     if (opens) {
-        QCOMPARE(active()->model1->index(0, 0).data().toString(), QString("2"));
+        QCOMPARE(active()->resultModel->index(0, 0).data().toString(), QString("2"));
         QCOMPARE(active()->ConnectionName, QString("shop"));
     }
 }
@@ -239,7 +239,7 @@ void TestWorkspace::runSelectionOrWholeText()
     w().commands().get("RunSQL1")->trigger();
     QCOMPARE(active()->commandText(), QString("select 3 as c"));
     // Running from the editor keeps the window's connection and its names.
-    QCOMPARE(w().menus().dxBarCombo1->currentText(), QString("dBaseURL://Custom Connect/shop"));
+    QCOMPARE(w().menus().addressBox->currentText(), QString("dBaseURL://Custom Connect/shop"));
 }
 
 void TestWorkspace::blankEditorWarns()
@@ -257,55 +257,55 @@ void TestWorkspace::statementWithoutRowsIsReportedDone()
     editor()->setFocus();
     w().commands().get("RunSQL1")->trigger();
     QVERIFY(m_prompts->prompts.isEmpty());
-    QVERIFY(w().panels().SynEdit2->text().startsWith("update customers set city = city where id > 0\r\n-- 影响了 2 行"));
+    QVERIFY(w().panels().sqlOutput->text().startsWith("update customers set city = city where id > 0\r\n-- 影响了 2 行"));
     QCOMPARE(w().statusPanels()->panelText(2), QString("影响了 2 行"));
-    QCOMPARE(active()->model1->rowCount(), 0);
+    QCOMPARE(active()->resultModel->rowCount(), 0);
 }
 
 void TestWorkspace::statusPanelsAndCellInfo()
 {
     clickObject("customers");
-    TDataFrame* frame = active();
+    ResultWindow* frame = active();
     QCOMPARE(w().statusPanels()->panelText(1), QString("字段数:4"));
     QCOMPARE(w().statusPanels()->panelText(2), QString("记录数:2"));
-    QCOMPARE(w().panels().CheckListBox1->count(), 4);
-    frame->DBGridEh1->setCurrentIndex(frame->model1->index(1, 2));
+    QCOMPARE(w().panels().fieldCheckList->count(), 4);
+    frame->grid->setCurrentIndex(frame->resultModel->index(1, 2));
     QCOMPARE(w().statusPanels()->panelText(4), QString("行:2 列:2 = 北京"));
     QVERIFY2(w().statusPanels()->panelText(3).contains(":=Memo/"), qPrintable(w().statusPanels()->panelText(3)));
     // The BLOB memo shows the current field.
     QCOMPARE(findChild<QPlainTextEdit*>(), nullptr);
     QCOMPARE(w().findChild<QPlainTextEdit*>("DBMemo1")->toPlainText(), QString("北京"));
     // Wide columns are narrowed to 200 pixels; narrow ones keep their width.
-    QCOMPARE(frame->DBGridEh1->columnWidth(3), 200);
-    QVERIFY(frame->DBGridEh1->columnWidth(0) < 200);
+    QCOMPARE(frame->grid->columnWidth(3), 200);
+    QVERIFY(frame->grid->columnWidth(0) < 200);
 }
 
 void TestWorkspace::freezeAndUnfreeze()
 {
     clickObject("customers");
-    TDataFrame* frame = active();
-    frame->DBGridEh1->setCurrentIndex(frame->model1->index(0, 2));
-    frame->PopupMenu1Popup();
-    QCOMPARE(frame->N21->text(), QString("冻结列"));
-    frame->N21Click();
-    QCOMPARE(frame->DBGridEh1->frozenColumns(), 3);
-    frame->PopupMenu1Popup();
-    QCOMPARE(frame->N21->text(), QString("取消冻结"));
-    frame->N21Click();
-    QCOMPARE(frame->DBGridEh1->frozenColumns(), 0);
-    frame->N21Click();
+    ResultWindow* frame = active();
+    frame->grid->setCurrentIndex(frame->resultModel->index(0, 2));
+    frame->prepareContextMenu();
+    QCOMPARE(frame->freezeItem->text(), QString("冻结列"));
+    frame->toggleFrozenColumns();
+    QCOMPARE(frame->grid->frozenColumns(), 3);
+    frame->prepareContextMenu();
+    QCOMPARE(frame->freezeItem->text(), QString("取消冻结"));
+    frame->toggleFrozenColumns();
+    QCOMPARE(frame->grid->frozenColumns(), 0);
+    frame->toggleFrozenColumns();
     clickObject("customers");   // rerun
-    QCOMPARE(frame->DBGridEh1->frozenColumns(), 0);
+    QCOMPARE(frame->grid->frozenColumns(), 0);
 }
 
 void TestWorkspace::resultMenuByView()
 {
     clickObject("customers");
-    TDataFrame* frame = active();
+    ResultWindow* frame = active();
     const auto visible = [&] {
-        frame->PopupMenu1Popup();
+        frame->prepareContextMenu();
         QStringList shown;
-        for (const QAction* a : frame->PopupMenu1->actions())
+        for (const QAction* a : frame->contextMenu->actions())
             if (a->isVisible() && !a->isSeparator())
                 shown << a->objectName();
         return shown;
@@ -333,10 +333,10 @@ void TestWorkspace::structureQueryOnStandInTables()
     c.execute("INSERT INTO SysColumns VALUES (7, 'id', 4, 56, 1), (7, 'name', 40, 167, 2)");
     c.execute("INSERT INTO SysProperties VALUES (7, 2, 'the customer''s name')");
     clickObject("customers");
-    TDataFrame* frame = active();
+    ResultWindow* frame = active();
     frame->LoadFieldStructure("dbo.customers");
-    QCOMPARE(frame->model2->rowCount(), 2);
-    const auto cell = [&](int r, int col) { return frame->model2->index(r, col).data().toString(); };
+    QCOMPARE(frame->structureModel->rowCount(), 2);
+    const auto cell = [&](int r, int col) { return frame->structureModel->index(r, col).data().toString(); };
     QCOMPARE(QStringList({cell(0, 0), cell(0, 1), cell(0, 2), cell(0, 3)}), QStringList({"id", "int", "4", ""}));
     QCOMPARE(QStringList({cell(1, 0), cell(1, 1), cell(1, 2), cell(1, 3)}),
              QStringList({"name", "varchar", "40", "the customer's name"}));
@@ -350,35 +350,35 @@ void TestWorkspace::structureQueryOnStandInTables()
 void TestWorkspace::gridEditWritesToDatabase()
 {
     clickObject("customers");
-    TDataFrame* frame = active();
-    QVERIFY(frame->model1->setData(frame->model1->index(0, 2), "Lyon", Qt::EditRole));
+    ResultWindow* frame = active();
+    QVERIFY(frame->resultModel->setData(frame->resultModel->index(0, 2), "Lyon", Qt::EditRole));
     Connection c;
     c.open(m_sqlite);
     Dataset d;
     QVERIFY(d.open(c, "select city from customers where id = 1"));
     QCOMPARE(d.displayText(0, 0), QString("Lyon"));
     // A new record left empty is dropped; one with values is written when left.
-    frame->DBGridEh1->setCurrentIndex(frame->model1->index(0, 0));
-    frame->model1->appendRecord();
-    QCOMPARE(frame->model1->rowCount(), 3);
-    frame->DBGridEh1->setCurrentIndex(frame->model1->index(2, 0));
-    frame->DBGridEh1->setCurrentIndex(frame->model1->index(0, 0));
-    QCOMPARE(frame->model1->rowCount(), 2);
-    frame->model1->appendRecord();
-    frame->DBGridEh1->setCurrentIndex(frame->model1->index(2, 0));
-    QVERIFY(frame->model1->setData(frame->model1->index(2, 0), "3", Qt::EditRole));
-    QVERIFY(frame->model1->setData(frame->model1->index(2, 1), "Carol", Qt::EditRole));
-    frame->DBGridEh1->setCurrentIndex(frame->model1->index(0, 0));
+    frame->grid->setCurrentIndex(frame->resultModel->index(0, 0));
+    frame->resultModel->appendRecord();
+    QCOMPARE(frame->resultModel->rowCount(), 3);
+    frame->grid->setCurrentIndex(frame->resultModel->index(2, 0));
+    frame->grid->setCurrentIndex(frame->resultModel->index(0, 0));
+    QCOMPARE(frame->resultModel->rowCount(), 2);
+    frame->resultModel->appendRecord();
+    frame->grid->setCurrentIndex(frame->resultModel->index(2, 0));
+    QVERIFY(frame->resultModel->setData(frame->resultModel->index(2, 0), "3", Qt::EditRole));
+    QVERIFY(frame->resultModel->setData(frame->resultModel->index(2, 1), "Carol", Qt::EditRole));
+    frame->grid->setCurrentIndex(frame->resultModel->index(0, 0));
     QVERIFY(d.open(c, "select name from customers where id = 3"));
     QCOMPARE(d.displayText(0, 0), QString("Carol"));
     QVERIFY(m_prompts->prompts.isEmpty());
     // Ctrl+Delete asks first; Cancel keeps the record, OK deletes it.
-    frame->DBGridEh1->setCurrentIndex(frame->model1->index(2, 0));
+    frame->grid->setCurrentIndex(frame->resultModel->index(2, 0));
     m_prompts->answers = {false, true};
-    QTest::keyClick(frame->DBGridEh1, Qt::Key_Delete, Qt::ControlModifier);
-    QCOMPARE(frame->model1->rowCount(), 3);
-    QTest::keyClick(frame->DBGridEh1, Qt::Key_Delete, Qt::ControlModifier);
-    QCOMPARE(frame->model1->rowCount(), 2);
+    QTest::keyClick(frame->grid, Qt::Key_Delete, Qt::ControlModifier);
+    QCOMPARE(frame->resultModel->rowCount(), 3);
+    QTest::keyClick(frame->grid, Qt::Key_Delete, Qt::ControlModifier);
+    QCOMPARE(frame->resultModel->rowCount(), 2);
     QVERIFY(d.open(c, "select count(*) from customers"));
     QCOMPARE(d.displayText(0, 0), QString("2"));
 }
@@ -400,11 +400,11 @@ void TestWorkspace::everyStatementIsLogged()
 void TestWorkspace::modelTester()
 {
     clickObject("customers");
-    TDataFrame* frame = active();
-    QAbstractItemModelTester tester(frame->model1, QAbstractItemModelTester::FailureReportingMode::QtTest);
-    frame->model1->appendRecord();
-    frame->model1->leaveRecord(2);
-    frame->model1->deleteRecord(1);
+    ResultWindow* frame = active();
+    QAbstractItemModelTester tester(frame->resultModel, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    frame->resultModel->appendRecord();
+    frame->resultModel->leaveRecord(2);
+    frame->resultModel->deleteRecord(1);
     clickObject("orders");
 }
 
@@ -418,15 +418,15 @@ void TestWorkspace::postgresResult()
     c.execute("INSERT INTO workspace_t VALUES (1, 'one'), (2, '二')");
     AddConnection("Custom Connect", "pg", "", "", "", TestPgOdbcString(), "", "");
     w().explorer().RefreshTrees();
-    SelectConnectionNode(w().panels().explorer->TreeView1, "Custom Connect", "pg");
-    w().explorer().TreeView1DblClick();
+    SelectConnectionNode(w().panels().explorer->connectionTree, "Custom Connect", "pg");
+    w().explorer().listSelectedConnection();
     list()->setCurrentItem(list()->findItems("public.workspace_t", Qt::MatchExactly).value(0));
     list()->setFocus();
-    w().explorer().ListView1Click();
-    TDataFrame* frame = active();
+    w().explorer().openSelectedObject();
+    ResultWindow* frame = active();
     QVERIFY(frame);
-    QCOMPARE(frame->model1->rowCount(), 2);
-    QVERIFY(frame->model1->setData(frame->model1->index(1, 1), "two", Qt::EditRole));
+    QCOMPARE(frame->resultModel->rowCount(), 2);
+    QVERIFY(frame->resultModel->setData(frame->resultModel->index(1, 1), "two", Qt::EditRole));
     Dataset d;
     QVERIFY(d.open(c, "select label from workspace_t where id = 2"));
     QCOMPARE(d.displayText(0, 0), QString("two"));
