@@ -10,7 +10,7 @@
 #include "base/WorkFolder.h"
 #include "history/AutoLog.h"
 #include "workspace/BlobBinding.h"
-#include "workspace/DataFrame.h"
+#include "workspace/ResultWindow.h"
 #include "workspace/ResultModel.h"
 #include "workspace/SqlEditor.h"
 

@@ -1,5 +1,5 @@
 #include "main/KestrineApplication.h"
-#include "main/MainForm.h"
+#include "main/MainWindow.h"
 #include "main/SplashWindow.h"
 #include "main/MessageBoxPrompts.h"
 

@@ -1,12 +1,12 @@
 #include "common/ShopWindow.h"
 
-#include "main/MainForm.h"
+#include "main/MainWindow.h"
 #include "config/SavedConnections.h"
 #include "db/Connection.h"
 #include "explorer/ConnectionTree.h"
 #include "explorer/ExplorerCommands.h"
 #include "explorer/ExplorerPanel.h"
-#include "workspace/DataFrame.h"
+#include "workspace/ResultWindow.h"
 
 #include <QListWidget>
 #include <QTreeWidget>

@@ -1,4 +1,4 @@
-#include "dialogs/FindLocalDialog.h"
+#include "dialogs/FindDialog.h"
 
 #include "dialogs/DialogLanguage.h"
 

@@ -4,7 +4,7 @@
 #include "main/VerticalTab.h"
 #include "main/WelcomePage.h"
 #include "explorer/ExplorerPanel.h"
-#include "tools/EtlFrame.h"
+#include "tools/EtlPanel.h"
 #include "workspace/BlobTool.h"
 #include "workspace/FieldListPanel.h"
 #include "workspace/SqlEditor.h"

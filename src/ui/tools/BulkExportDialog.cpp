@@ -1,4 +1,4 @@
-#include "tools/BcpToolDialog.h"
+#include "tools/BulkExportDialog.h"
 
 #include "base/AppError.h"
 #include "base/ErrorHandler.h"

@@ -1,4 +1,4 @@
-#include "tools/EtlFrame.h"
+#include "tools/EtlPanel.h"
 
 #include "main/ImageList.h"
 #include "tools/EtlObjects.h"

@@ -2,7 +2,7 @@
 
 #include "base/ErrorHandler.h"
 #include "dataset/Dataset.h"
-#include "workspace/DataFrame.h"
+#include "workspace/ResultWindow.h"
 #include "workspace/ResultModel.h"
 
 #include <QEvent>

@@ -7,7 +7,7 @@
 #include "lang/LanguageText.h"
 #include "lang/Prompts.h"
 #include "db/ClearTable.h"
-#include "workspace/DataFrame.h"
+#include "workspace/ResultWindow.h"
 #include "workspace/FrozenTableView.h"
 #include "workspace/GridPrinter.h"
 #include "workspace/GridSelection.h"

@@ -1,4 +1,4 @@
-#include "workspace/DataFrame.h"
+#include "workspace/ResultWindow.h"
 
 #include "base/ErrorHandler.h"
 #include "main/KeyRouting.h"

@@ -7,7 +7,7 @@
 #include "db/Placeholders.h"
 #include "lang/LanguageText.h"
 #include "lang/Prompts.h"
-#include "workspace/DataFrame.h"
+#include "workspace/ResultWindow.h"
 #include "workspace/EditorText.h"
 
 #include <Qsci/qsciscintilla.h>

@@ -2,7 +2,7 @@
 #include "common/TestSupport.h"
 #include "config/Settings.h"
 #include "dialogs/AboutBox.h"
-#include "dialogs/FindLocalDialog.h"
+#include "dialogs/FindDialog.h"
 #include "dialogs/FolderPicker.h"
 #include "dialogs/InputStringDialog.h"
 #include "lang/LanguageText.h"

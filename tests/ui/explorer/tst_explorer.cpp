@@ -2,7 +2,7 @@
 // file and of the test PostgreSQL, and the explorer commands.
 #include "main/ImageList.h"
 #include "main/MainCommands.h"
-#include "main/MainForm.h"
+#include "main/MainWindow.h"
 #include "main/MainStatusBar.h"
 #include "common/TestSupport.h"
 #include "config/SavedConnections.h"

@@ -1,6 +1,6 @@
 // Saved SQL logs, the history tree and the SQL file manager.
 #include "main/MainCommands.h"
-#include "main/MainForm.h"
+#include "main/MainWindow.h"
 #include "common/TestSupport.h"
 #include "config/ConfigDocument.h"
 #include "config/Settings.h"

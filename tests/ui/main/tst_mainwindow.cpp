@@ -2,7 +2,7 @@
 // offscreen in a throw-away working folder.
 #include "main/KeyRouting.h"
 #include "main/MainCommands.h"
-#include "main/MainForm.h"
+#include "main/MainWindow.h"
 #include "main/MainStatusBar.h"
 #include "main/WelcomePage.h"
 #include "main/WindowLooks.h"

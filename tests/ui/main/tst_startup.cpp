@@ -1,6 +1,6 @@
 // Start-up and shutdown of the main window in a throw-away working folder.
 #include "base/EmbeddedResource.h"
-#include "main/MainForm.h"
+#include "main/MainWindow.h"
 #include "main/MainStatusBar.h"
 #include "main/SplashWindow.h"
 #include "base/WorkFolder.h"

@@ -1,7 +1,7 @@
 // The ETL panel, its object model and the field mapping view.
-#include "main/MainForm.h"
+#include "main/MainWindow.h"
 #include "common/TestSupport.h"
-#include "tools/EtlFrame.h"
+#include "tools/EtlPanel.h"
 #include "tools/EtlObjects.h"
 #include "tools/FieldLinks.h"
 #include "tools/FieldMappingDialog.h"

@@ -1,6 +1,6 @@
 // The field list panel, the filter commands and find, on a result window over a SQLite file.
 #include "main/MainCommands.h"
-#include "main/MainForm.h"
+#include "main/MainWindow.h"
 #include "main/MainStatusBar.h"
 #include "common/ShopWindow.h"
 #include "config/SavedConnections.h"
@@ -8,7 +8,7 @@
 #include "explorer/ConnectionTree.h"
 #include "explorer/ExplorerCommands.h"
 #include "explorer/ExplorerPanel.h"
-#include "workspace/DataFrame.h"
+#include "workspace/ResultWindow.h"
 #include "workspace/FieldListCommands.h"
 #include "workspace/FieldListPanel.h"
 #include "workspace/FrozenTableView.h"

@@ -1,6 +1,6 @@
 // The commands on the active result window: records, area, saving, printing, the view switch.
 #include "main/MainCommands.h"
-#include "main/MainForm.h"
+#include "main/MainWindow.h"
 #include "common/ShopWindow.h"
 #include "config/SavedConnections.h"
 #include "db/Connection.h"
@@ -8,7 +8,7 @@
 #include "explorer/ExplorerCommands.h"
 #include "explorer/ExplorerPanel.h"
 #include "history/AutoLog.h"
-#include "workspace/DataFrame.h"
+#include "workspace/ResultWindow.h"
 #include "workspace/FrozenTableView.h"
 #include "workspace/GridPrinter.h"
 #include "workspace/ResultCommands.h"

@@ -2,7 +2,7 @@
 // PostgreSQL.
 #include "base/ErrorHandler.h"
 #include "main/MainCommands.h"
-#include "main/MainForm.h"
+#include "main/MainWindow.h"
 #include "main/MainStatusBar.h"
 #include "common/ShopWindow.h"
 #include "config/SavedConnections.h"
@@ -11,7 +11,7 @@
 #include "explorer/ExplorerCommands.h"
 #include "explorer/ExplorerPanel.h"
 #include "history/AutoLog.h"
-#include "workspace/DataFrame.h"
+#include "workspace/ResultWindow.h"
 #include "workspace/FrozenTableView.h"
 #include "workspace/ResultModel.h"
 #include "workspace/Workspace.h"
