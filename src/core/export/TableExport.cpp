@@ -110,11 +110,12 @@ void WriteText(QIODevice& out, const TableSource& t)
     WriteDelimited(out, t, '\t', [](const QString& s) { return s.toUtf8(); });
 }
 
-void WriteCsv(QIODevice& out, const TableSource& t)
+void WriteCsv(QIODevice& out, const TableSource& t, bool byteOrderMark)
 {
     if (t.columnCount() == 0)
         return;
-    out.write("\xEF\xBB\xBF");
+    if (byteOrderMark)
+        out.write("\xEF\xBB\xBF");
     WriteDelimited(out, t, ';', Quoted);
 }
 

@@ -8,7 +8,8 @@
 #include <QIODevice>
 
 void WriteText(QIODevice& out, const TableSource& table);
-void WriteCsv(QIODevice& out, const TableSource& table);
+// The byte order mark is left out only where the text goes on (a pipe, another program).
+void WriteCsv(QIODevice& out, const TableSource& table, bool byteOrderMark = true);
 void WriteHtml(QIODevice& out, const TableSource& table);
 void WriteRtf(QIODevice& out, const TableSource& table);
 // Throws AppError when the table does not fit a worksheet (65,535 records, 256 columns).

@@ -1,5 +1,5 @@
 #pragma once
-// TAboutBoxFRM: product, former product name, rights notice, maker and the configuration
+// AboutBox (form TAboutBoxFRM): product, former product name, rights notice, maker and the configuration
 // version line.
 #include <QDialog>
 

@@ -1,5 +1,5 @@
 #pragma once
-// TSQLServerLogFRM: the connection wizard. The widgets show and edit a ConnectionWizardState,
+// ConnectionWizard (form TSQLServerLogFRM). The widgets show and edit a ConnectionWizardState,
 // which does the deciding.
 #include "wizard/ConnectionWizardState.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-// TInputStringFRM: asks for one line of text. OK with an empty text is refused (warning 1037);
+// InputStringDialog (form TInputStringFRM): asks for one line of text. OK with an empty text is refused (warning 1037);
 // blanks count as text.
 #include <QDialog>
 

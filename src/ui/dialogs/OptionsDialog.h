@@ -1,5 +1,5 @@
 #pragma once
-// TOptionFRM: maintains the connection-template catalogue. Every button writes its change at
+// OptionsDialog (form TOptionFRM): maintains the connection-template catalogue. Every button writes its change at
 // once; OK and Cancel only close the dialog.
 #include <QDialog>
 #include <functional>

@@ -1,5 +1,5 @@
 #pragma once
-// TSqlFileFRM: the statements of one day of the automatic log, with their times; the chosen
+// SqlFileDialog (the SQL file manager, form TSqlFileFRM): the statements of one day of the automatic log, with their times; the chosen
 // one goes to the top of the SQL editor.
 #include <QDialog>
 

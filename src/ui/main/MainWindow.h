@@ -1,5 +1,5 @@
 #pragma once
-// TMainFRM: the main window. It is the composition root of the user interface: it builds the
+// MainWindow (form TMainFRM): the main window. It is the composition root of the user interface: it builds the
 // commands, panels, menus and bars (each in its own file), runs the start-up sequence when
 // first shown and keeps the SQL editor's text when closed. Behaviour lives in the subsystems
 // it calls; the hooks below are filled by the parts that own them.

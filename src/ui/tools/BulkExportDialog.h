@@ -1,5 +1,5 @@
 #pragma once
-// TBcpToolFRM: exports whole SQL Server tables to text files on the server through bcp.
+// BulkExportDialog (form TBcpToolFRM): exports whole SQL Server tables to text files on the server through bcp.
 #include "config/SavedConnections.h"
 
 #include <QDialog>

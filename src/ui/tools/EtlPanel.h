@@ -1,5 +1,5 @@
 #pragma once
-// TETLFrame: the ETL panel's contents — the work-state tree, the task and data-link lists and
+// EtlPanel (frame TETLFrame): the ETL panel's contents — the work-state tree, the task and data-link lists and
 // the four information tabs (which nothing fills yet), and three tool buttons.
 #include <QWidget>
 

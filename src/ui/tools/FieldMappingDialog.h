@@ -1,5 +1,5 @@
 #pragma once
-// TFieldMappingFRM: the fields of a transfer's source and target side by side, with a line for
+// FieldMappingDialog (form TFieldMappingFRM): the fields of a transfer's source and target side by side, with a line for
 // each link between them; the user can remove links (nothing is written back).
 #include "tools/FieldLinks.h"
 

@@ -1,0 +1,112 @@
+#include "CliArguments.h"
+
+std::optional<ExportFormat> ExportFormatNamed(const QString& name)
+{
+    const QString n = name.toLower();
+    if (n == u"txt")
+        return ExportFormat::Text;
+    if (n == u"csv")
+        return ExportFormat::Csv;
+    if (n == u"html" || n == u"htm")
+        return ExportFormat::Html;
+    if (n == u"rtf")
+        return ExportFormat::Rtf;
+    if (n == u"xls")
+        return ExportFormat::Xls;
+    return std::nullopt;
+}
+
+QString CliUsage()
+{
+    return QStringLiteral(
+        "Usage:\n"
+        "  kestrine-cli run (--connection NAME | --string CONNECTION-STRING)\n"
+        "                   [--format csv|txt|html|rtf|xls] [--output FILE] SQL\n"
+        "  kestrine-cli connections\n"
+        "  kestrine-cli --help | --version\n"
+        "\n"
+        "run          runs SQL and writes its whole result (default format: txt) to FILE, or to\n"
+        "             standard output for the text formats; a statement without rows prints\n"
+        "             how many rows it affected\n"
+        "connections  lists the saved connections: name and database type\n"
+        "\n"
+        "Saved connections are read from the working folder ($XDG_DATA_HOME/Qorvane);\n"
+        "nothing is ever written there.\n");
+}
+
+namespace {
+CliArguments Invalid(const QString& why)
+{
+    CliArguments a;
+    a.error = why;
+    return a;
+}
+}   // namespace
+
+CliArguments ParseCliArguments(const QStringList& arguments)
+{
+    if (arguments.isEmpty())
+        return Invalid(QStringLiteral("no command given"));
+    const QString& first = arguments.first();
+    if (first == u"--help" || first == u"-h" || first == u"help") {
+        CliArguments a;
+        a.command = CliCommand::Help;
+        return a;
+    }
+    if (first == u"--version") {
+        CliArguments a;
+        a.command = CliCommand::Version;
+        return a;
+    }
+    if (first == u"connections") {
+        if (arguments.size() > 1)
+            return Invalid(QStringLiteral("connections takes no arguments"));
+        CliArguments a;
+        a.command = CliCommand::Connections;
+        return a;
+    }
+    if (first != u"run")
+        return Invalid(QStringLiteral("unknown command \"%1\"").arg(first));
+
+    CliArguments a;
+    a.command = CliCommand::Run;
+    bool sqlGiven = false, optionsEnded = false;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& arg = arguments[i];
+        const bool option = !optionsEnded && arg.startsWith(u"--");
+        if (option && arg == u"--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (option) {
+            if (i + 1 >= arguments.size())
+                return Invalid(QStringLiteral("%1 needs a value").arg(arg));
+            const QString value = arguments[++i];
+            if (arg == u"--connection")
+                a.connectionName = value;
+            else if (arg == u"--string")
+                a.connectionString = value;
+            else if (arg == u"--output")
+                a.output = value;
+            else if (arg == u"--format") {
+                const auto format = ExportFormatNamed(value);
+                if (!format)
+                    return Invalid(QStringLiteral("unknown format \"%1\" (csv, txt, html, rtf, xls)").arg(value));
+                a.format = *format;
+            } else
+                return Invalid(QStringLiteral("unknown option %1").arg(arg));
+            continue;
+        }
+        if (sqlGiven)
+            return Invalid(QStringLiteral("give the statement as one argument (quote it)"));
+        a.sql = arg;
+        sqlGiven = true;
+    }
+    if (a.connectionName.isEmpty() == a.connectionString.isEmpty())
+        return Invalid(QStringLiteral("give either --connection NAME or --string CONNECTION-STRING"));
+    if (!sqlGiven || a.sql.trimmed().isEmpty())
+        return Invalid(QStringLiteral("no SQL statement given"));
+    if (a.format == ExportFormat::Xls && a.output.isEmpty())
+        return Invalid(QStringLiteral("the xls format is binary: name a file with --output"));
+    return a;
+}

@@ -1,0 +1,25 @@
+#pragma once
+// The command line of kestrine-cli.
+#include "export/TableSource.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+enum class CliCommand { Invalid, Help, Version, Connections, Run };
+
+struct CliArguments {
+    CliCommand command = CliCommand::Invalid;
+    QString error;                        // why the line is invalid
+    QString connectionName;               // --connection
+    QString connectionString;             // --string
+    ExportFormat format = ExportFormat::Text;
+    QString output;                       // --output; empty: standard output
+    QString sql;
+};
+
+[[nodiscard]] CliArguments ParseCliArguments(const QStringList& arguments);
+[[nodiscard]] QString CliUsage();
+
+// "csv", "txt", "html" (or "htm"), "rtf", "xls", in any letter case.
+[[nodiscard]] std::optional<ExportFormat> ExportFormatNamed(const QString& name);

@@ -1,0 +1,31 @@
+#include "export/DatasetTable.h"
+
+#include "dataset/Dataset.h"
+
+#include <algorithm>
+#include <limits>
+
+int DatasetTable::rowCount() const
+{
+    return m_dataset.isOpen() ? int(std::min<qint64>(m_dataset.recordCount(), std::numeric_limits<int>::max())) : 0;
+}
+
+int DatasetTable::columnCount() const
+{
+    return m_dataset.isOpen() ? m_dataset.fieldCount() : 0;
+}
+
+QString DatasetTable::title(int column) const
+{
+    return m_dataset.field(column).column.name;
+}
+
+QString DatasetTable::cell(int row, int column) const
+{
+    return m_dataset.displayText(row, column);
+}
+
+bool DatasetTable::isNumeric(int column) const
+{
+    return IsNumeric(m_dataset.field(column).storage);
+}

@@ -1,0 +1,21 @@
+#pragma once
+// Every visible record and every field of a dataset as a table for the exporters: titles are
+// the field names, cells the display texts, numbers are the numeric fields. This is what a
+// grid's Save As writes when every record is selected.
+#include "export/TableSource.h"
+
+class Dataset;
+
+class DatasetTable : public TableSource {
+public:
+    explicit DatasetTable(const Dataset& dataset) : m_dataset(dataset) {}
+
+    [[nodiscard]] int rowCount() const override;
+    [[nodiscard]] int columnCount() const override;
+    [[nodiscard]] QString title(int column) const override;
+    [[nodiscard]] QString cell(int row, int column) const override;
+    [[nodiscard]] bool isNumeric(int column) const override;
+
+private:
+    const Dataset& m_dataset;
+};

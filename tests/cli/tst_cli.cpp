@@ -1,0 +1,265 @@
+// The command-line program, run as a process: the same bytes as the grid's Save As, standard
+// output, saved connections, errors, and a working folder it never writes to.
+#include "common/ShopWindow.h"
+#include "config/SavedConnections.h"
+#include "main/MainCommands.h"
+#include "main/MainWindow.h"
+#include "workspace/ResultCommands.h"
+#include "workspace/ResultWindow.h"
+#include "workspace/FrozenTableView.h"
+
+#include <QAction>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+struct CliResult {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+CliResult RunCli(const QStringList& args, const QString& dataHome)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(KESTRINE_CLI), args);
+    if (!p.waitForFinished(60000))
+        return {};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
+            p.readAllStandardError()};
+}
+
+// Every file below a folder with its size and modification time: what "nothing was written"
+// is checked against.
+QStringList Snapshot(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        files << QStringLiteral("%1 %2 %3").arg(info.filePath()).arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch());
+    }
+    files.sort();
+    return files;
+}
+}   // namespace
+
+class TestCli : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void sameBytesAsSaveAs_data();
+    void sameBytesAsSaveAs();
+    void standardOutputHasNoByteOrderMark();
+    void savedConnectionReadsAndWritesNothing();
+    void statementWithoutRows();
+    void failures_data();
+    void failures();
+    void connectionsListWithoutPasswords();
+    void stringNeedsNoWorkingFolder();
+    void postgresql();
+
+private:
+    std::unique_ptr<ShopWindow> m_shop;
+};
+
+void TestCli::init()
+{
+    m_shop = std::make_unique<ShopWindow>(QStringList{
+        "create table customers (id integer primary key, name text, city text, joined date, balance real)",
+        "insert into customers values (1, 'Ada', 'London', '2024-01-05', 12.5), (2, '王小明', '上海', null, -3),"
+        " (3, 'O''Brien', 'Dublin \"north\"', '2024-03-20', null)"});
+}
+
+void TestCli::cleanup()
+{
+    m_shop.reset();
+}
+
+void TestCli::sameBytesAsSaveAs_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("format");
+    QTest::newRow("txt") << 1 << "txt";
+    QTest::newRow("csv") << 2 << "csv";
+    QTest::newRow("html") << 3 << "html";
+    QTest::newRow("rtf") << 4 << "rtf";
+    QTest::newRow("xls") << 5 << "xls";
+}
+
+void TestCli::sameBytesAsSaveAs()
+{
+    QFETCH(int, type);
+    QFETCH(QString, format);
+    QTemporaryDir dir;
+    const QString grid = dir.filePath("grid"), cli = dir.filePath("cli");
+
+    m_shop->openObject("customers");
+    MainWindow& w = *m_shop->window;
+    w.results().askSaveFile = [&](QString& fileName, int& chosen) {
+        fileName = grid;
+        chosen = type;
+        return true;
+    };
+    FrozenTableView* view = m_shop->activeFrame()->grid;
+    view->setFocus();
+    view->selectAll();
+    w.commands().get("AreaSaveToBut")->trigger();
+    const QString gridFile = grid + u'.' + (format == u"html" ? QStringLiteral("htm") : format);
+    QVERIFY(QFile::exists(gridFile));
+
+    const CliResult r = RunCli({"run", "--string", m_shop->connectionString, "--format", format, "--output", cli,
+                                "select * from customers"},
+                               m_shop->folder.dataHome());
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY(r.out.isEmpty());
+    QCOMPARE(ReadAll(cli), ReadAll(gridFile));
+}
+
+void TestCli::standardOutputHasNoByteOrderMark()
+{
+    QTemporaryDir dir;
+    const QStringList base{"run", "--string", m_shop->connectionString, "--format", "csv"};
+    const CliResult toFile = RunCli(base + QStringList{"--output", dir.filePath("c.csv"), "select name, city from customers"},
+                                    m_shop->folder.dataHome());
+    const CliResult toOut = RunCli(base + QStringList{"select name, city from customers"}, m_shop->folder.dataHome());
+    QCOMPARE(toOut.exitCode, 0);
+    const QByteArray file = ReadAll(dir.filePath("c.csv"));
+    QVERIFY(file.startsWith("\xEF\xBB\xBF"));
+    QCOMPARE(toOut.out, file.mid(3));
+    QVERIFY(toOut.out.startsWith("\"name\";\"city\""));
+
+    // Text is the default format.
+    const CliResult text = RunCli({"run", "--string", m_shop->connectionString, "select id, name from customers where id < 3"},
+                                  m_shop->folder.dataHome());
+    QCOMPARE(QString::fromUtf8(text.out), QString("id\tname\r\n1\tAda\r\n2\t王小明"));
+}
+
+void TestCli::savedConnectionReadsAndWritesNothing()
+{
+    const QString work = m_shop->folder.path(QString());
+    const QStringList before = Snapshot(work);
+    QTest::qWait(20);   // a rewrite would show in the modification times
+    const CliResult r = RunCli({"run", "--connection", "shop", "select city from customers where id = 1"},
+                               m_shop->folder.dataHome());
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out, QByteArray("city\r\nLondon"));
+    const CliResult update = RunCli({"run", "--connection", "shop", "update customers set city = 'Bath' where id = 1"},
+                                    m_shop->folder.dataHome());
+    QCOMPARE(update.exitCode, 0);
+    QCOMPARE(update.out, QByteArray("1 rows affected\n"));
+    QCOMPARE(Snapshot(work), before);   // no SQL log, no configuration written
+}
+
+void TestCli::statementWithoutRows()
+{
+    const CliResult r = RunCli({"run", "--string", m_shop->connectionString, "delete from customers where id > 1"},
+                               m_shop->folder.dataHome());
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out, QByteArray("2 rows affected\n"));
+}
+
+void TestCli::failures_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+    const QString cs = "@shop";   // replaced by the shop's connection string
+    QTest::newRow("syntax error") << QStringList{"run", "--string", cs, "--output", "@out", "selec 1"} << 1 << "syntax error";
+    QTest::newRow("missing table") << QStringList{"run", "--string", cs, "--format", "xls", "--output", "@out",
+                                                  "select * from nosuch"}
+                                   << 1 << "no such table";
+    QTest::newRow("unknown saved connection") << QStringList{"run", "--connection", "nosuch", "select 1"} << 1
+                                              << "no saved connection is named \"nosuch\"";
+    QTest::newRow("missing database file")
+        << QStringList{"run", "--string", "Driver=SQLite3;Database=/nonexistent/x.db", "--output", "@out", "select 1"} << 1
+        << "";
+    QTest::newRow("xls to standard output") << QStringList{"run", "--string", cs, "--format", "xls", "select 1"} << 2
+                                            << "name a file with --output";
+    QTest::newRow("unknown format") << QStringList{"run", "--string", cs, "--format", "pdf", "select 1"} << 2
+                                    << "unknown format";
+    QTest::newRow("both connections") << QStringList{"run", "--string", cs, "--connection", "shop", "select 1"} << 2
+                                      << "either --connection";
+    QTest::newRow("no statement") << QStringList{"run", "--string", cs} << 2 << "no SQL statement";
+    QTest::newRow("unknown command") << QStringList{"drop"} << 2 << "unknown command";
+}
+
+void TestCli::failures()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString out = dir.filePath("result.out");
+    for (QString& a : args) {
+        if (a == u"@shop")
+            a = m_shop->connectionString;
+        if (a == u"@out")
+            a = out;
+    }
+    const CliResult r = RunCli(args, m_shop->folder.dataHome());
+    QCOMPARE(r.exitCode, exitCode);
+    QVERIFY(r.out.isEmpty());
+    QVERIFY(!r.err.isEmpty());
+    QVERIFY2(QString::fromUtf8(r.err).contains(message), r.err.constData());
+    QVERIFY(!QFile::exists(out));   // nothing half-written under the name
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+void TestCli::connectionsListWithoutPasswords()
+{
+    AddConnection("MySQL", "reports", "alice", "s3cret-pw", "db.example", "sales", "", "");
+    const CliResult r = RunCli({"connections"}, m_shop->folder.dataHome());
+    QCOMPARE(r.exitCode, 0);
+    const QString out = QString::fromUtf8(r.out);
+    QVERIFY2(out.contains("shop\tCustom Connect\n"), qPrintable(out));
+    QVERIFY2(out.contains("reports\tMySQL\n"), qPrintable(out));
+    QVERIFY(!out.contains("s3cret-pw"));
+}
+
+void TestCli::stringNeedsNoWorkingFolder()
+{
+    QTemporaryDir empty;
+    const CliResult r = RunCli({"run", "--string", m_shop->connectionString, "select count(*) as n from customers"},
+                               empty.path());
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out, QByteArray("n\r\n3"));
+    QCOMPARE(QDir(empty.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+
+    const CliResult saved = RunCli({"run", "--connection", "shop", "select 1"}, empty.path());
+    QCOMPARE(saved.exitCode, 1);
+    QVERIFY(saved.err.contains("does not exist"));
+    QCOMPARE(QDir(empty.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+
+    const CliResult help = RunCli({"--help"}, empty.path());
+    QCOMPARE(help.exitCode, 0);
+    QVERIFY(help.out.contains("kestrine-cli run"));
+    QVERIFY(RunCli({"--version"}, empty.path()).out.startsWith("kestrine-cli "));
+}
+
+void TestCli::postgresql()
+{
+    REQUIRE_TEST_PG();
+    const CliResult r = RunCli({"run", "--string", TestPgOdbcString(), "--format", "csv",
+                                "select 42 as answer, 'a;b' as text, null as nothing"},
+                               m_shop->folder.dataHome());
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(QString::fromUtf8(r.out), QString("\"answer\";\"text\";\"nothing\"\r\n\"42\";\"a;b\";\"\""));
+    const CliResult bad = RunCli({"run", "--string", TestPgOdbcString(), "select * from nosuch_table"},
+                                 m_shop->folder.dataHome());
+    QCOMPARE(bad.exitCode, 1);
+    QVERIFY(bad.err.contains("nosuch_table"));
+}
+
+QTEST_MAIN(TestCli)
+#include "tst_cli.moc"
