@@ -69,8 +69,8 @@ public:
     // Step by step as the dialog runs.
     void startNew();
     void startEdit(const TConnectionInfo& info);
-    void chooseVersion(int index);    // ComboBox2Change
-    void chooseTemplate(int index);   // ComboBox3Change
+    void chooseVersion(int index);    // "ComboBox2Change"
+    void chooseTemplate(int index);   // "ComboBox3Change"
     void updatePreview();             // after any field change
 
     // The text the test and the OK validation connect with.

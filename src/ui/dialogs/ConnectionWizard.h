@@ -27,7 +27,7 @@ public:
     void showPopup() override;
 
 signals:
-    void buttonDown();   // ComboBox1ButtonDown
+    void buttonDown();   // "ComboBox1ButtonDown"
 
 private:
     bool m_dropDown = false;

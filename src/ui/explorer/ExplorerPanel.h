@@ -1,6 +1,6 @@
 #pragma once
-// The contents of the database explorer panel dxDockPanel1: a small tool bar, the connection
-// tree TreeView1, a splitter, the object list ListView1 and the object-kind selector ComboBox1.
+// The contents of the database explorer panel "dxDockPanel1": a small tool bar, the connection
+// tree "TreeView1", a splitter, the object list "ListView1" and the object-kind selector "ComboBox1".
 // The panel only shows; the explorer commands fill and read it.
 #include <QWidget>
 

@@ -1,5 +1,5 @@
 #pragma once
-// The history tree TreeView2: the automatic log's years, months and days under the first top
+// The history tree "TreeView2": the automatic log's years, months and days under the first top
 // node, the saved logs under the second; and what double-clicking and deleting there do.
 #include <QObject>
 #include <functional>

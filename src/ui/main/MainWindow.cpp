@@ -149,7 +149,7 @@ void MainWindow::connectCommands()
                 m_panels.lowerTabsDock->show();
             MainPanels::ShowPanel(panel);
         });
-    // ETL1Activate: the ETL panel gets the room of the lower tab container.
+    // "ETL1Activate": the ETL panel gets the room of the lower tab container.
     connect(m_panels.etlDock, &QDockWidget::visibilityChanged, this, [this](bool visible) {
         if (visible && m_shown)
             m_panels.lowerTabsDock->hide();

@@ -1,5 +1,5 @@
 #pragma once
-// The welcome page browser WebBrowser1. The page is built in: its address has the path "/" and
+// The welcome page browser "WebBrowser1". The page is built in: its address has the path "/" and
 // the query "?S=Qorvane" on a host of its own, answered without any network.
 #include <QTextBrowser>
 #include <QUrl>

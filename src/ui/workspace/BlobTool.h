@@ -1,6 +1,6 @@
 #pragma once
-// The BLOB tool panel's contents: the memo DBMemo1 (bound at run time to the current field of
-// the active result) and the picture Image1, which stays hidden.
+// The BLOB tool panel's contents: the memo "DBMemo1" (bound at run time to the current field of
+// the active result) and the picture "Image1", which stays hidden.
 #include <QWidget>
 
 class QLabel;

@@ -1,7 +1,7 @@
 #pragma once
 // ResultWindow (form TDataFrame): one result tab. It owns its connection, its result and the
-// field-structure query, shows the result in an editable grid (object name DBGridEh1) or the
-// structure in a read-only grid (DBGridEh2), and feeds the main window while its tab is active.
+// field-structure query, shows the result in an editable grid (object name "DBGridEh1") or the
+// structure in a read-only grid ("DBGridEh2"), and feeds the main window while its tab is active.
 #include "db/Connection.h"
 #include "dataset/Dataset.h"
 #include "workspace/WorkspaceParts.h"

@@ -27,7 +27,7 @@ public:
     void openObjectInNewWindow();
     void readSqlIntoEditor();
     void editorTextChanged();
-    // Tab activation (dxDockPanel4Activate) for a workspace tab.
+    // Tab activation ("dxDockPanel4Activate") for a workspace tab.
     void activateTab(QDockWidget* tab);
     // The four field-structure titles of every open result window.
     void relabelStructureTitles(const QStringList& titles);

@@ -9,10 +9,10 @@ class QsciScintilla;
 
 struct WorkspaceParts {
     MainStatusBar* status = nullptr;
-    QsciScintilla* editor = nullptr;    // SynEdit1
-    QsciScintilla* output = nullptr;    // SynEdit2
-    QListWidget* fieldList = nullptr;   // CheckListBox1
-    QComboBox* address = nullptr;       // dxBarCombo1
+    QsciScintilla* editor = nullptr;    // "SynEdit1"
+    QsciScintilla* output = nullptr;    // "SynEdit2"
+    QListWidget* fieldList = nullptr;   // "CheckListBox1"
+    QComboBox* address = nullptr;       // "dxBarCombo1"
     BlobBinding* blob = nullptr;
     const MainCommands* commands = nullptr;
 };
