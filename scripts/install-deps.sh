@@ -10,7 +10,7 @@ PACKAGES=(
   libqscintilla2-qt6-dev libgsf-1-dev
   # data access
   unixodbc unixodbc-dev libsqliteodbc odbc-postgresql odbc-mariadb tdsodbc odbc-mdbtools
-  sqlite3 postgresql
+  sqlite3 postgresql mariadb-server mariadb-client
   # running and looking at the program
   fonts-wqy-microhei xvfb xauth imagemagick
   # test helpers

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Builds and runs the whole test suite, with a throw-away PostgreSQL for the database tests.
+# Builds and runs the whole test suite, with a throw-away PostgreSQL and MariaDB for the database tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 bash scripts/build.sh
 
 pgdir=$(mktemp -d /tmp/kestrine-pg.XXXXXX)
-trap 'bash "$root/scripts/pg-test-server.sh" stop "$pgdir"' EXIT
+mariadbdir=$(mktemp -d /tmp/kestrine-mariadb.XXXXXX)
+trap 'bash "$root/scripts/pg-test-server.sh" stop "$pgdir"; bash "$root/scripts/mariadb-test-server.sh" stop "$mariadbdir"' EXIT
 if KESTRINE_TEST_PG=$(bash "$root/scripts/pg-test-server.sh" start "$pgdir"); then
   export KESTRINE_TEST_PG
   echo "test PostgreSQL: $pgdir"
@@ -15,6 +16,16 @@ elif [ -n "${CI:-}" ]; then
   exit 1
 else
   echo "warning: the test PostgreSQL did not start; its tests are skipped" >&2
+fi
+
+if KESTRINE_TEST_MARIADB=$(bash "$root/scripts/mariadb-test-server.sh" start "$mariadbdir"); then
+  export KESTRINE_TEST_MARIADB
+  echo "test MariaDB: $mariadbdir"
+elif [ -n "${CI:-}" ]; then
+  echo "the test MariaDB did not start" >&2
+  exit 1
+else
+  echo "warning: the test MariaDB did not start; its tests are skipped" >&2
 fi
 
 cd build

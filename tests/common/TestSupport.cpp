@@ -102,6 +102,11 @@ QString TestPgOdbcString()
     return qEnvironmentVariable("KESTRINE_TEST_PG");
 }
 
+QString TestMariaDbOdbcString()
+{
+    return qEnvironmentVariable("KESTRINE_TEST_MARIADB");
+}
+
 QString TestPgValue(const char* key)
 {
     return ParseOdbcString(TestPgOdbcString()).value(QString::fromLatin1(key)).value_or(QString());

@@ -64,5 +64,17 @@ private:
         }                                                                                   \
     } while (false)
 
+// The test MariaDB database (KESTRINE_TEST_MARIADB), or empty.
+[[nodiscard]] QString TestMariaDbOdbcString();
+
+#define REQUIRE_TEST_MARIADB()                                                                      \
+    do {                                                                                            \
+        if (TestMariaDbOdbcString().isEmpty()) {                                                    \
+            if (qEnvironmentVariableIsSet("CI"))                                                    \
+                QFAIL("KESTRINE_TEST_MARIADB is not set: the test MariaDB was not started");        \
+            QSKIP("KESTRINE_TEST_MARIADB is not set (scripts/test.sh starts a test MariaDB)");      \
+        }                                                                                           \
+    } while (false)
+
 // An empty SQLite file (the driver never creates one) and the ODBC string that opens it.
 [[nodiscard]] QString NewSqliteFile(const QString& path);

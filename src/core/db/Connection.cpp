@@ -3,12 +3,15 @@
 #include "base/AppError.h"
 #include "db/ProviderTranslator.h"
 #include "db/odbc/OdbcError.h"
+#include "lang/LanguageText.h"
 
 #include <QSet>
 
+#include <QElapsedTimer>
+
 namespace {
-// As ADO: 15 seconds to connect unless the connection string says otherwise.
-constexpr int kDefaultLoginTimeoutSeconds = 15;
+// As ADO: 15 seconds to connect unless the connection string says otherwise, and never more.
+constexpr int kDefaultLoginTimeoutSeconds = kMaxLoginTimeoutSeconds;
 }
 
 Connection::Connection() = default;
@@ -30,15 +33,27 @@ void Connection::openOdbc(const QString& odbcConnectionString, std::optional<int
     close();
     m_odbcString = odbcConnectionString;
     odbc::Handle dbc = odbc::AllocConnection();
-    SQLSetConnectAttr(dbc.get(), SQL_ATTR_LOGIN_TIMEOUT,
-                      reinterpret_cast<SQLPOINTER>(SQLULEN(loginTimeoutSeconds.value_or(kDefaultLoginTimeoutSeconds))),
-                      0);
+    const int timeout = std::clamp(loginTimeoutSeconds.value_or(kDefaultLoginTimeoutSeconds), 1, kMaxLoginTimeoutSeconds);
+    SQLSetConnectAttr(dbc.get(), SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(timeout)), 0);
     std::vector<SQLWCHAR> in = odbc::ToSqlW(odbcConnectionString);
     SQLWCHAR out[2048];
     SQLSMALLINT outLength = 0;
+    QElapsedTimer clock;
+    clock.start();
     const SQLRETURN rc = SQLDriverConnectW(dbc.get(), nullptr, in.data(), SQLSMALLINT(in.size() - 1), out,
                                            SQLSMALLINT(std::size(out)), &outLength, SQL_DRIVER_NOPROMPT);
-    odbc::Check(rc, SQL_HANDLE_DBC, dbc.get());
+    try {
+        odbc::Check(rc, SQL_HANDLE_DBC, dbc.get());
+    } catch (const OdbcError& error) {
+        if (error.sqlState() != u"HYT00" && clock.elapsed() < qint64(timeout) * 1000 - 500)
+            throw;
+        throw OdbcError(error.message() + u'\n'
+                            + OwnText("The server did not answer within %1 seconds (a login waits at most %2 seconds).",
+                                      "服务器在 %1 秒内没有应答（登录最多等待 %2 秒）。")
+                                  .arg(timeout)
+                                  .arg(kMaxLoginTimeoutSeconds),
+                        error.sqlState(), error.nativeError());
+    }
     m_dbc = std::move(dbc);
     m_open = true;
 }

@@ -1,6 +1,7 @@
 #include "db/ConnectionStringParser.h"
 
 #include "base/AppError.h"
+#include "base/PasswordMask.h"
 #include "lang/LanguageText.h"
 
 namespace {
@@ -14,7 +15,7 @@ bool isBlank(QChar c)
     throw AppError(OwnText("Malformed connection string at character %1: %2.\n%3",
                            "连接串格式错误，位于第 %1 个字符：%2。\n%3")
                        .arg(at + 1)
-                       .arg(OwnText(english, chinese), text));
+                       .arg(OwnText(english, chinese), MaskPasswords(text)));
 }
 }
 

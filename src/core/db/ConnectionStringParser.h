@@ -39,3 +39,4 @@ private:
 // ODBC rules: values may be braced with "}}" standing for "}". Never fails: what cannot be
 // read is skipped.
 [[nodiscard]] KeyValueList ParseOdbcString(const QString& text);
+

@@ -9,9 +9,9 @@
 
 std::unique_ptr<Connection> OpenConnection(TConnectionInfo& info)
 {
-    info.ConnectionString = ResolveConnectionString(info.ConnectionString, info);
     auto connection = std::make_unique<Connection>();
     try {
+        info.ConnectionString = ResolveConnectionString(info.ConnectionString, info);
         connection->open(info.ConnectionString);
     } catch (const std::exception& e) {
         ShowWarning(JoinMessage(GetLanguageText("1012", QStringLiteral("由于以下原因，连接数据库失败！")),

@@ -74,13 +74,16 @@ const Provider* findProvider(const QString& name)
                        .arg(provider, database.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(database)));
 }
 
-[[noreturn]] void cannotExpress(const QString& key, const QString& driver)
+[[noreturn]] void cannotExpress(const QString& key, const QString& driver, const QString& characters)
 {
-    throw AppError(OwnText("The value of \"%1\" holds characters the %2 ODBC driver cannot read in a "
-                           "connection string.",
-                           "“%1”的值包含 %2 ODBC 驱动程序无法在连接串中识别的字符。")
-                       .arg(key, driver));
+    throw AppError(OwnText("The value of \"%1\" holds %3, which the %2 ODBC driver cannot read in a connection "
+                           "string. Nothing was sent to the driver.",
+                           "“%1”的值包含 %3，%2 ODBC 驱动程序无法在连接串中识别它。没有向驱动程序发送任何内容。")
+                       .arg(key, driver, characters));
 }
+
+QString driverOf(const KeyValueList& odbc);
+bool isSqliteDriver(const QString& driver);
 
 // How a driver reads values that hold separators.
 enum class Quoting { Braces, FreeTds, Literal };
@@ -108,17 +111,31 @@ QString emitValue(const QString& key, const QString& value, Quoting quoting, con
         if (!value.contains(u';') && !value.startsWith(u'{'))
             return value;
         if (value.contains(u'}'))
-            cannotExpress(key, driver);
+            cannotExpress(key, driver, QStringLiteral("\";\" and \"}\""));
         return u'{' + value + u'}';
     }
     case Quoting::Literal:
         if (value.contains(u';'))
-            cannotExpress(key, driver);
+            cannotExpress(key, driver, QStringLiteral("\";\""));
         return value;
     }
     return value;
 }
 
+}   // namespace
+
+QString QuoteOdbcValue(const QString& key, const QString& value, const QString& driver)
+{
+    const QString registered = isSqliteDriver(driver) ? QString::fromLatin1(drivers::kSqlite) : driver;
+    return emitValue(key, value, quotingOf(registered), driver);
+}
+
+QString DriverOfOdbcString(const QString& odbcString)
+{
+    return driverOf(ParseOdbcString(odbcString));
+}
+
+namespace {
 QString writeOdbc(const QString& driver, const QList<ConnectionKey>& keys)
 {
     const Quoting quoting = quotingOf(driver);
@@ -263,7 +280,7 @@ OdbcTarget toPostgreSql(const KeyValueList& in)
     bool ok = false;
     const int timeout = in.value(u"timeout").value_or(QString()).trimmed().toInt(&ok);
     if (ok && timeout > 0)
-        target.loginTimeoutSeconds = timeout;
+        target.loginTimeoutSeconds = std::min(timeout, kMaxLoginTimeoutSeconds);
     return target;
 }
 

@@ -15,11 +15,23 @@
 struct OdbcTarget {
     QString connectionString;                 // for SQLDriverConnect
     QString driver;                           // registered driver name, when the translator chose it
-    std::optional<int> loginTimeoutSeconds;   // when the stored string asked for one
+    std::optional<int> loginTimeoutSeconds;   // when the stored string asked for one (at most the cap)
 };
+
+// A login cannot be cancelled once the driver has it, so no string makes it wait longer.
+inline constexpr int kMaxLoginTimeoutSeconds = 15;
 
 // Throws AppError with a message for the user.
 [[nodiscard]] OdbcTarget TranslateConnectionString(const QString& stored);
+
+// A value as it goes into an ODBC string for that driver: as it is where nothing in it needs
+// quoting, otherwise braced ("}" doubled) where the driver reads braces. Throws AppError naming
+// the key and the characters where the driver cannot be given the value at all (the SQLite3 and
+// MDBTools drivers take braces literally, so ";" cannot be carried; FreeTDS cannot carry a
+// value holding both ";" and "}").
+[[nodiscard]] QString QuoteOdbcValue(const QString& key, const QString& value, const QString& driver);
+// The driver an ODBC string reaches: its Driver, or the Driver of its DSN ("" when unknown).
+[[nodiscard]] QString DriverOfOdbcString(const QString& odbcString);
 
 // Registered driver names this translator targets.
 namespace drivers {

@@ -1,5 +1,7 @@
 #include "lang/Prompts.h"
 
+#include "base/PasswordMask.h"
+
 #include <cstdio>
 
 namespace {
@@ -7,7 +9,8 @@ PromptHandler g_handler;
 
 bool ask(PromptKind kind, const QString& text)
 {
-    const Prompt prompt{kind, PromptCaption(kind), text};
+    // A connection string quoted in a message (a driver's or our own) never shows its password.
+    const Prompt prompt{kind, PromptCaption(kind), MaskPasswords(text)};
     if (g_handler)
         return g_handler(prompt);
     std::fprintf(stderr, "[%s] %s\n", qPrintable(prompt.caption), qPrintable(text));

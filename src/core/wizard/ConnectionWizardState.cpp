@@ -136,10 +136,12 @@ void ConnectionWizardState::chooseVersion(int index)
 void ConnectionWizardState::chooseTemplate(int index)
 {
     m_template = index;
-    if (index < 0)
+    if (index < 0) {
         m_preview.clear();
-    else
+        m_previewError.clear();
+    } else {
         updatePreview();
+    }
 }
 
 void ConnectionWizardState::updatePreview()
@@ -149,13 +151,21 @@ void ConnectionWizardState::updatePreview()
     values.PassWord = passWord;
     values.Addr = addr;
     values.DbName = dbName;
-    m_preview = ResolveConnectionString(GetTemplateText(m_type, versionText(), templateText()), values);
+    m_previewError.clear();
+    try {
+        m_preview = ResolveConnectionString(GetTemplateText(m_type, versionText(), templateText()), values);
+    } catch (const AppError& e) {
+        m_preview.clear();
+        m_previewError = e.message();
+    }
 }
 
 bool ConnectionWizardState::tryConnect(const QString& text)
 {
     m_connection->close();
     try {
+        if (!isCustomConnect() && !m_previewError.isEmpty())
+            throw AppError(m_previewError);
         m_opener(*m_connection, text);
         return true;
     } catch (const AppError& e) {

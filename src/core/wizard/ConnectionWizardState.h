@@ -64,7 +64,8 @@ public:
     [[nodiscard]] int templateIndex() const { return m_template; }
     [[nodiscard]] QString versionText() const;
     [[nodiscard]] QString templateText() const;
-    [[nodiscard]] const QString& preview() const { return m_preview; }
+    // The resolved string, or why the values cannot be put into the template.
+    [[nodiscard]] const QString& preview() const { return m_previewError.isEmpty() ? m_preview : m_previewError; }
 
     // Step by step as the dialog runs.
     void startNew();
@@ -97,6 +98,7 @@ private:
     int m_version = -1;
     int m_template = -1;
     QString m_preview;
+    QString m_previewError;
     QStringList m_databases;
     std::unique_ptr<Connection> m_connection;
     Opener m_opener;

@@ -152,7 +152,7 @@ void ResultCommands::ClearRecordBut()
     if (!info || !ClearTable(*info, name))
         return;
     ShowInfo(Lang("1020", "清空完毕！"));
-    if (m_active())
+    if (ResultWindow* frame = m_active(); frame && frame->returnedRows())
         UpdateDataBut();
 }
 
@@ -161,6 +161,13 @@ void ResultCommands::UpdateDataBut()
     ResultWindow* frame = m_active();
     if (!frame)
         return;
+    // Only a query is run again: an INSERT, UPDATE or DELETE would be done a second time.
+    if (!frame->returnedRows()) {
+        ShowInfo(OwnText("There is nothing to refresh: the statement of this window returned no rows, and running "
+                         "it again would change the data again.",
+                         "没有可刷新的内容：本窗口的语句没有返回记录，再次执行会再次修改数据。"));
+        return;
+    }
     frame->openResult(frame->commandText());
 }
 

@@ -41,6 +41,8 @@ public:
     // without a result set is reported as done with its affected-row count. Throws on failure.
     void openResult(const QString& sql);
     [[nodiscard]] const QString& commandText() const { return m_sql; }
+    // True when the window's statement returned rows (and so may be run again to refresh them).
+    [[nodiscard]] bool returnedRows() const { return result.isOpen(); }
 
     void ShowResultStatus();
     void LoadFieldStructure(const QString& objectName);

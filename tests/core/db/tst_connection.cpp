@@ -7,9 +7,16 @@
 #include "db/OpenConnection.h"
 #include "db/Placeholders.h"
 #include "db/SchemaObjects.h"
+#include "db/ProviderTranslator.h"
 #include "db/odbc/OdbcError.h"
+#include "base/PasswordMask.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <QFile>
 #include <QSet>
 #include <QTest>
@@ -20,6 +27,13 @@ private slots:
     void initTestCase();
     void placeholders_data();
     void placeholders();
+    void placeholdersRefused_data();
+    void placeholdersRefused();
+    void masking_data();
+    void masking();
+    void malformedStringHidesThePassword();
+    void separatorsInValuesReachTheServer();
+    void silentServerTimesOut();
     void openConnectionResolvesAndKeepsTheString();
     void openFailures_data();
     void openFailures();
@@ -74,8 +88,28 @@ void TestConnection::placeholders_data()
     QTest::newRow("earlier placeholder inside a later value is kept")
         << "Db=$DbName" << QStringList{"u", "p", "h", "$UserName"} << "Db=$UserName";
     QTest::newRow("empty values") << "Uid=$UserName;Pwd=$PassWord;" << QStringList{"", "", "", ""} << "Uid=;Pwd=;";
-    QTest::newRow("separators go in unescaped") << "Pwd=$PassWord;Uid=$UserName"
-                                                << QStringList{"u", "a;b=c", "", ""} << "Pwd=a;b=c;Uid=u";
+    // A value can never end its key or add another one: it is quoted by the template's syntax.
+    QTest::newRow("separator quoted") << "Pwd=$PassWord;Uid=$UserName" << QStringList{"u", "a;b=c", "", ""}
+                                      << "Pwd=\"a;b=c\";Uid=u";
+    QTest::newRow("keyword injection quoted")
+        << "Provider=PostgreSQL OLE DB Provider;Data Source=$Addr;location=$DbName;"
+        << QStringList{"u", "p", "h", "x;location=otherdb"}
+        << "Provider=PostgreSQL OLE DB Provider;Data Source=h;location=\"x;location=otherdb\";";
+    QTest::newRow("double quote inside goes in single quotes") << "Pwd=$PassWord;" << QStringList{"u", "a\";b", "", ""}
+                                                               << "Pwd='a\";b';";
+    QTest::newRow("both quotes") << "Pwd=$PassWord;" << QStringList{"u", "'a\";b", "", ""} << "Pwd=\"'a\"\";b\";";
+    QTest::newRow("blanks kept") << "Pwd=$PassWord;" << QStringList{"u", " p ", "", ""} << "Pwd=\" p \";";
+    QTest::newRow("placeholder part of a quoted value")
+        << "Extended Properties=\"DSN=x;PWD=$PassWord\";" << QStringList{"u", "a\"b", "", ""}
+        << "Extended Properties=\"DSN=x;PWD=a\"\"b\";";
+    QTest::newRow("part of a value: the whole value is quoted") << "Eng=$Addr.$DbName;" << QStringList{"u", "p", "h;x", "d"}
+                                                                 << "Eng=\"h;x.d\";";
+    QTest::newRow("ODBC template: braces") << "Driver={PostgreSQL Unicode};PWD=$PassWord;UID=$UserName"
+                                           << QStringList{"u", "p;w}d", "", ""}
+                                           << "Driver={PostgreSQL Unicode};PWD={p;w}}d};UID=u";
+    QTest::newRow("ODBC template: braced placeholder") << "Driver={MariaDB Unicode};PWD={$PassWord};"
+                                                       << QStringList{"u", "a}b", "", ""}
+                                                       << "Driver={MariaDB Unicode};PWD={a}}b};";
     QTest::newRow("a lone dollar") << "x=$;y=$Add;z=$$Addr" << plain << "x=$;y=$Add;z=$host";
 }
 
@@ -90,6 +124,134 @@ void TestConnection::placeholders()
     info.Addr = values[2];
     info.DbName = values[3];
     QCOMPARE(ResolveConnectionString(templ, info), expected);
+}
+
+void TestConnection::placeholdersRefused_data()
+{
+    QTest::addColumn<QString>("templ");
+    QTest::addColumn<QString>("dbName");
+    QTest::addColumn<QString>("names");   // what the message names
+    QTest::newRow("SQLite file with a separator") << "Driver=SQLite3;Database=$DbName;" << "/tmp/a;NoCreat=0.db"
+                                                << "\"Database\"|\";\"";
+    QTest::newRow("FreeTDS value with both") << "Driver={FreeTDS};Server=h;Port=1;Database=$DbName;" << "a;b}"
+                                           << "\"Database\"|\"}\"";
+}
+
+void TestConnection::placeholdersRefused()
+{
+    QFETCH(QString, templ);
+    QFETCH(QString, dbName);
+    QFETCH(QString, names);
+    TConnectionInfo info;
+    info.DbName = dbName;
+    try {
+        (void)ResolveConnectionString(templ, info);
+        QFAIL("resolved");
+    } catch (const AppError& e) {
+        for (const QString& part : names.split(u'|'))
+            QVERIFY2(e.message().contains(part), qPrintable(e.message()));
+    }
+    // Opening says why and sends nothing to the driver.
+    info.ConnectionString = templ;
+    PromptRecorder prompts;
+    QVERIFY(!OpenConnection(info)->isOpen());
+    QCOMPARE(prompts.prompts.size(), 1);
+    QVERIFY2(prompts.prompts[0].text.contains("\";\""), qPrintable(prompts.prompts[0].text));
+}
+
+void TestConnection::masking_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("masked");
+    QTest::newRow("OLE DB") << "Provider=x;Password=abc;User ID=u" << "Provider=x;Password=******;User ID=u";
+    QTest::newRow("ODBC braces") << "Driver={d};PWD={a;b}}c};UID=u" << "Driver={d};PWD=******;UID=u";
+    QTest::newRow("quoted, blanks, case") << "pwd = \"a;\"\"b\"; x=1" << "pwd = ******; x=1";
+    QTest::newRow("single quotes") << "password='s;3'" << "password=******";
+    QTest::newRow("last key") << "UID=u;PWD=secret" << "UID=u;PWD=******";
+    QTest::newRow("unclosed quote") << "Password=\"abc" << "Password=******";
+    QTest::newRow("no password") << "Driver=SQLite3;Database=/tmp/pw.db" << "Driver=SQLite3;Database=/tmp/pw.db";
+}
+
+void TestConnection::masking()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, masked);
+    QCOMPARE(MaskPasswords(text), masked);
+}
+
+void TestConnection::malformedStringHidesThePassword()
+{
+    PromptRecorder prompts;
+    TConnectionInfo info;
+    info.ConnectionString = "Provider=SQLOLEDB;Password=Top-Secret-1;Data Source";
+    QVERIFY(!OpenConnection(info)->isOpen());
+    QCOMPARE(prompts.prompts.size(), 1);
+    QVERIFY2(prompts.prompts[0].text.contains("Malformed"), qPrintable(prompts.prompts[0].text));
+    QVERIFY2(!prompts.prompts[0].text.contains("Top-Secret-1"), qPrintable(prompts.prompts[0].text));
+}
+
+void TestConnection::separatorsInValuesReachTheServer()
+{
+    REQUIRE_TEST_PG();
+    const QString role = "kestrine_odd";
+    const QString password = "p;w}d=x{'\" end";
+    Connection admin;
+    admin.open(pgStored());
+    admin.execute("drop role if exists " + role);
+    admin.execute("create role " + role + " login password 'p;w}d=x{''\" end'");
+    const QString templ = "Provider=PostgreSQL OLE DB Provider;Data Source=$Addr;location=$DbName;User ID=$UserName;"
+                          "password=$PassWord;timeout=10;";
+    PromptRecorder prompts;
+    TConnectionInfo info;
+    info.UserName = role;
+    info.PassWord = password;
+    info.Addr = TestPgValue("Server") + ":" + TestPgValue("Port");
+    info.DbName = TestPgValue("Database");
+    info.ConnectionString = templ;
+    auto connection = OpenConnection(info);
+    QVERIFY2(connection->isOpen(), qPrintable(prompts.texts().join("\n")));
+    connection->close();
+
+    // A database value that tries to add its own "location" reaches no other database.
+    TConnectionInfo injected = info;
+    injected.PassWord = TestPgValue("PWD");
+    injected.UserName = TestPgValue("UID");
+    injected.DbName = "nosuch;location=" + TestPgValue("Database");
+    injected.ConnectionString = templ;
+    QVERIFY(!OpenConnection(injected)->isOpen());
+    QVERIFY2(prompts.texts().join("").contains("nosuch;location="), qPrintable(prompts.texts().join("\n")));
+    admin.execute("drop role " + role);
+}
+
+void TestConnection::silentServerTimesOut()
+{
+    // A server that accepts the connection and never answers: the login gives up at the
+    // string's timeout (capped) and says so.
+    const int silent = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    QVERIFY(bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0);
+    QVERIFY(listen(silent, 4) == 0);
+    QVERIFY(getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length) == 0);
+    const auto closeSilent = qScopeGuard([silent] { ::close(silent); });
+    QCOMPARE(TranslateConnectionString("Provider=PostgreSQL OLE DB Provider;Data Source=h;timeout=1000;")
+                 .loginTimeoutSeconds,
+             std::optional<int>(kMaxLoginTimeoutSeconds));
+    Connection c;
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        c.open(QStringLiteral("Provider=PostgreSQL OLE DB Provider;Data Source=127.0.0.1:%1;location=x;User ID=u;"
+                              "password=p;timeout=2;")
+                   .arg(ntohs(address.sin_port)));
+        QFAIL("connected");
+    } catch (const AppError& e) {
+        QVERIFY2(e.message().contains("2 seconds") || e.message().contains("2 秒"), qPrintable(e.message()));
+    }
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(!c.isOpen());
 }
 
 void TestConnection::openConnectionResolvesAndKeepsTheString()

@@ -64,7 +64,8 @@ void TestTranslator::translate()
 void TestTranslator::loginTimeout()
 {
     const QString pg = "Provider=PostgreSQL OLE DB Provider;Data Source=h;location=d;timeout=%1;";
-    QCOMPARE(TranslateConnectionString(pg.arg(1000)).loginTimeoutSeconds, std::optional<int>(1000));
+    QCOMPARE(TranslateConnectionString(pg.arg(1000)).loginTimeoutSeconds, std::optional<int>(15));   // capped
+    QCOMPARE(TranslateConnectionString(pg.arg(9)).loginTimeoutSeconds, std::optional<int>(9));
     QCOMPARE(TranslateConnectionString(pg.arg("soon")).loginTimeoutSeconds, std::optional<int>());
     QCOMPARE(TranslateConnectionString("Driver=SQLite3;Database=x").loginTimeoutSeconds, std::optional<int>());
 }

@@ -6,6 +6,7 @@
 #include "dialogs/FolderPicker.h"
 #include "dialogs/InputStringDialog.h"
 #include "lang/LanguageText.h"
+#include "main/MessageBoxPrompts.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -41,6 +43,7 @@ private slots:
     void aboutBox_data();
     void aboutBox();
     void folderPickerStart();
+    void messageBoxesShowPlainText();
 
 private:
     std::unique_ptr<TempWorkFolder> m_folder;
@@ -133,6 +136,16 @@ void TestSmallDialogs::folderPickerStart()
     QCOMPARE(FolderPickerStart(m_folder->dataHome() + "/no/such/folder"), QString());
     QCOMPARE(FolderPickerStart(m_folder->path("option.xml")), QString());   // a file is no folder
     QCOMPARE(FolderPickerStart(QString()), QString());
+}
+
+void TestSmallDialogs::messageBoxesShowPlainText()
+{
+    // A driver's message holding markup keeps every word and character.
+    const QString text = "ERROR: syntax error at or near \"<b>\"\r\rvalue <x> & <i>y</i>";
+    const auto box = MakePromptBox({PromptKind::Warning, PromptCaption(PromptKind::Warning), text});
+    QCOMPARE(box->textFormat(), Qt::PlainText);
+    QCOMPARE(box->text(), QString("ERROR: syntax error at or near \"<b>\"\n\nvalue <x> & <i>y</i>"));
+    QCOMPARE(box->icon(), QMessageBox::Warning);
 }
 
 QTEST_MAIN(TestSmallDialogs)

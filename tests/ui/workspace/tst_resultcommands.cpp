@@ -41,6 +41,8 @@ private slots:
     void deleteArea();
     void clearTable();
     void refreshShowsEverythingAgain();
+    void refreshRunsNoChangeAgain_data();
+    void refreshRunsNoChangeAgain();
     void viewSwitchFindsTheField();
     void fieldNameAndPrint();
 
@@ -230,6 +232,30 @@ void TestResultCommands::refreshShowsEverythingAgain()
     QCOMPARE(frame()->resultModel->rowCount(), 3);
     QVERIFY(!frame()->result.filtered());
     QCOMPARE(frame()->grid->frozenColumns(), 0);
+}
+
+void TestResultCommands::refreshRunsNoChangeAgain_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("after");   // the people table afterwards
+    QTest::newRow("insert") << "INSERT INTO people (name) VALUES ('once')" << "4";
+    QTest::newRow("update") << "UPDATE people SET qty = qty + 1 WHERE id = 1" << "6";
+    QTest::newRow("delete") << "DELETE FROM people WHERE id = 3" << "2";
+}
+
+void TestResultCommands::refreshRunsNoChangeAgain()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, after);
+    frame()->openResult(sql);
+    const QString probe = "SELECT (SELECT count(*) FROM people) || '/' || (SELECT qty FROM people WHERE id = 1)";
+    const QString before = query(probe);
+    m_prompts->prompts.clear();
+    w().commands().get("UpdateDataBut")->trigger();
+    QCOMPARE(query(probe), before);
+    QVERIFY(before.contains(after));
+    QCOMPARE(m_prompts->prompts.size(), 1);
+    QVERIFY(m_prompts->prompts[0].text.contains("没有可刷新的内容"));
 }
 
 void TestResultCommands::viewSwitchFindsTheField()
