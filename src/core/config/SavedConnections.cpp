@@ -33,7 +33,20 @@ QList<std::pair<QString, QString>> attributesOf(const QString& type, const Value
     return {{"Name", v.name},       {"UserName", v.userName}, {"PassWord", v.passWord}, {"Addr", v.addr},
             {"DbName", v.dbName},   {"Version", v.version},   {"Template", v.templ}};
 }
+
+// The saved connection at `position` when it bears `name`; without a position, the first of
+// that name.
+QDomElement findConnection(const ConfigDocument& doc, const QString& type, const QString& name, int position)
+{
+    if (position < 0)
+        return doc.select(connectionPath(type, name));
+    int at = 0;
+    for (QDomElement c = doc.select(typePath(type)).firstChildElement(); !c.isNull(); c = c.nextSiblingElement(), ++at)
+        if (at == position)
+            return c.attribute("Name") == name ? c : QDomElement();
+    return {};
 }
+}   // namespace
 
 QList<ConnectionInfoPtr> ListConnections(const QString& type)
 {
@@ -42,6 +55,7 @@ QList<ConnectionInfoPtr> ListConnections(const QString& type)
     const QDomElement parent = doc.select(typePath(type));
     for (QDomElement c = parent.firstChildElement(); !c.isNull(); c = c.nextSiblingElement()) {
         auto info = std::make_shared<TConnectionInfo>();
+        info->Position = int(result.size());
         info->DBaseType = type;
         info->Name = c.attribute("Name");
         info->DbName = c.attribute("DbName");
@@ -80,26 +94,37 @@ void AddConnection(const QString& type, const QString& name, const QString& user
     doc.save();
 }
 
-void UpdateConnection(const QString& type, const QString& oldName, const QString& newName,
+bool UpdateConnection(const QString& type, const QString& oldName, const QString& newName,
                       const QString& userName, const QString& passWord, const QString& addr,
-                      const QString& dbName, const QString& version, const QString& templ)
+                      const QString& dbName, const QString& version, const QString& templ, int position)
 {
     ConfigDocument doc = ConfigDocument::load();
-    QDomElement c = doc.select(connectionPath(type, oldName));
+    QDomElement c = findConnection(doc, type, oldName, position);
     if (c.isNull())
-        return;
+        return false;
     for (const auto& [attr, value] : attributesOf(type, {newName, userName, passWord, addr, dbName, version, templ}))
         c.setAttribute(attr, value);
     doc.save();
+    return true;
 }
 
-bool DeleteConnection(const QString& type, const QString& name)
+bool DeleteConnection(const QString& type, const QString& name, int position)
 {
     ConfigDocument doc = ConfigDocument::load();
-    QDomElement c = doc.select(connectionPath(type, name));
+    QDomElement c = findConnection(doc, type, name, position);
     if (c.isNull())
         return false;
     c.parentNode().removeChild(c);
     doc.save();
     return true;
+}
+
+bool ConnectionNameTaken(const QString& type, const QString& name, int exceptPosition)
+{
+    const ConfigDocument doc = ConfigDocument::load();
+    int at = 0;
+    for (QDomElement c = doc.select(typePath(type)).firstChildElement(); !c.isNull(); c = c.nextSiblingElement(), ++at)
+        if (at != exceptPosition && c.attribute("Name") == name)
+            return true;
+    return false;
 }

@@ -23,6 +23,10 @@ struct TConnectionInfo {
     // When listed: the template text with its placeholders (empty when the catalogue has no
     // such template); for Custom Connect the DbName. After opening: the resolved string.
     QString ConnectionString;
+    // Where it stands among the saved connections of its type (0-based, document order) when it
+    // was listed; -1 for a record that was not listed. Edit and delete find the record by it,
+    // so two connections that share a name are never mistaken for each other.
+    int Position = -1;
 };
 using ConnectionInfoPtr = std::shared_ptr<TConnectionInfo>;
 
@@ -34,10 +38,15 @@ using ConnectionInfoPtr = std::shared_ptr<TConnectionInfo>;
 void AddConnection(const QString& type, const QString& name, const QString& userName, const QString& passWord,
                    const QString& addr, const QString& dbName, const QString& version, const QString& templ);
 
-// Overwrites the values of the connection named oldName, including its name.
-void UpdateConnection(const QString& type, const QString& oldName, const QString& newName,
+// Overwrites the values of the connection named oldName, including its name. With a position
+// (see TConnectionInfo::Position) it is the connection at that place, and only when it still
+// bears that name; without one, the first of that name. False when there is no such connection.
+bool UpdateConnection(const QString& type, const QString& oldName, const QString& newName,
                       const QString& userName, const QString& passWord, const QString& addr,
-                      const QString& dbName, const QString& version, const QString& templ);
+                      const QString& dbName, const QString& version, const QString& templ, int position = -1);
 
-// Removes the first connection of that name; true when it existed.
-bool DeleteConnection(const QString& type, const QString& name);
+// Removes a connection, found as UpdateConnection finds it; true when it existed.
+bool DeleteConnection(const QString& type, const QString& name, int position = -1);
+
+// True when a connection of the type bears the name, other than the one at `exceptPosition`.
+[[nodiscard]] bool ConnectionNameTaken(const QString& type, const QString& name, int exceptPosition = -1);

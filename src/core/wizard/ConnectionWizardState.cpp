@@ -101,6 +101,9 @@ void ConnectionWizardState::startNew()
 
 void ConnectionWizardState::startEdit(const TConnectionInfo& info)
 {
+    m_editing = true;
+    m_editName = info.Name;
+    m_editPosition = info.Position;
     const auto find = [](const QStringList& list, const QString& text) {
         for (int i = 0; i < list.size(); ++i)
             if (list[i].compare(text, Qt::CaseInsensitive) == 0)
@@ -191,6 +194,11 @@ bool ConnectionWizardState::validateOk()
         ShowWarning(GetLanguageText(QStringLiteral("1013"), QStringLiteral("连接名称不能为空！")));
         return false;
     }
+    if (ConnectionNameTaken(m_type, name, m_editing ? m_editPosition : -1)
+        && !(m_editing && m_editPosition < 0 && name == m_editName)) {
+        ShowWarning(GetLanguageText(QStringLiteral("1049"), QStringLiteral("连接名称已经存在！")));
+        return false;
+    }
     return true;
 }
 
@@ -201,10 +209,18 @@ void ConnectionWizardState::fillDatabaseList()
     m_databases = m_lister(*m_connection, QString::fromLatin1(kDatabaseListQuery));
 }
 
-void ConnectionWizardState::save(const QString* oldName) const
+bool ConnectionWizardState::save() const
 {
-    if (oldName)
-        UpdateConnection(m_type, *oldName, name, userName, passWord, addr, dbName, versionText(), templateText());
-    else
+    if (!m_editing) {
         AddConnection(m_type, name, userName, passWord, addr, dbName, versionText(), templateText());
+        return true;
+    }
+    if (UpdateConnection(m_type, m_editName, name, userName, passWord, addr, dbName, versionText(), templateText(),
+                         m_editPosition))
+        return true;
+    ShowWarning(OwnText("The connection \"%1\" is no longer saved (another program changed the connections); nothing "
+                        "was written.",
+                        "连接“%1”已不在保存的连接中（其他程序修改了连接）；没有写入任何内容。")
+                    .arg(m_editName));
+    return false;
 }

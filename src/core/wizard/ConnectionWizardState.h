@@ -78,14 +78,17 @@ public:
     [[nodiscard]] QString connectionText() const { return isCustomConnect() ? dbName : m_preview; }
     bool tryConnect(const QString& text);   // warning 1012 + CR CR + the driver's text on failure
     bool test();                            // info 1014 on success
-    bool validateOk();                      // connect first, then the trimmed name (1013)
+    // Connect first, then the trimmed name (1013), then a name no other connection of the type
+    // bears (1049), so a duplicate is refused while the dialog still holds what was typed.
+    bool validateOk();
 
     // The SQL Server database list, filled at most once (an empty result is tried again).
     [[nodiscard]] const QStringList& databaseList() const { return m_databases; }
     void fillDatabaseList();
 
-    // Stores the values: AddConnection for a new one, UpdateConnection(oldName, ...) for an edit.
-    void save(const QString* oldName) const;
+    // Stores the values: AddConnection for a new one; for an edit, UpdateConnection of the very
+    // record startEdit was given. False when that record is gone (said with a warning).
+    bool save() const;
 
 private:
     QString m_type;
@@ -99,6 +102,9 @@ private:
     int m_template = -1;
     QString m_preview;
     QString m_previewError;
+    bool m_editing = false;
+    QString m_editName;
+    int m_editPosition = -1;
     QStringList m_databases;
     std::unique_ptr<Connection> m_connection;
     Opener m_opener;

@@ -355,12 +355,11 @@ void ConnectionWizard::done(int result)
 }
 
 namespace {
-bool RunWizard(ConnectionWizard& dialog, const QString* oldName, const std::function<void()>& refreshTrees,
-               QTreeWidget* tree)
+bool RunWizard(ConnectionWizard& dialog, const std::function<void()>& refreshTrees, QTreeWidget* tree)
 {
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    dialog.state().save(oldName);
+    RunGuarded([&] { dialog.state().save(); });
     if (refreshTrees)
         refreshTrees();
     if (tree)
@@ -374,7 +373,7 @@ bool ShowNewConnectionWizard(QWidget* parent, const QString& type, const std::fu
 {
     ConnectionWizard dialog(type, parent);
     dialog.startNew();
-    return RunWizard(dialog, nullptr, refreshTrees, tree);
+    return RunWizard(dialog, refreshTrees, tree);
 }
 
 bool ShowEditConnectionWizard(QWidget* parent, const QString& type, const TConnectionInfo& info,
@@ -382,6 +381,5 @@ bool ShowEditConnectionWizard(QWidget* parent, const QString& type, const TConne
 {
     ConnectionWizard dialog(type, parent);
     dialog.startEdit(info);
-    const QString oldName = info.Name;
-    return RunWizard(dialog, &oldName, refreshTrees, tree);
+    return RunWizard(dialog, refreshTrees, tree);
 }

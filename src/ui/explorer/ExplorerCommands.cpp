@@ -128,7 +128,8 @@ void ExplorerCommands::DeleteConnectionBut()
         return;
     if (!AskConfirm(GetLanguageText(QStringLiteral("1015"), QStringLiteral("确定删除当前连接吗？"))))
         return;
-    DeleteConnection(node->parent()->text(0), node->text(0));
+    const ConnectionInfoPtr info = ConnectionOf(node);
+    DeleteConnection(node->parent()->text(0), node->text(0), info ? info->Position : -1);
     RefreshTrees();
 }
 

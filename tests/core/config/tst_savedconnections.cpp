@@ -17,6 +17,7 @@ private slots:
     void customConnectKeepsNameAndDbName();
     void update();
     void deleteConnection();
+    void sharedNamesActOnThePickedRecord();
     void deletedTemplateListsWithEmptyString();
     void specialCharactersRoundTrip();
     void unknownTypeWritesNothing();
@@ -122,6 +123,36 @@ void TestSavedConnections::deleteConnection()
     QVERIFY(DeleteConnection(kSql, "A"));   // only the first of that name
     QCOMPARE(ListConnections(kSql).size(), 1);
     QCOMPARE(ListConnections(kSql)[0]->UserName, QString("second"));
+}
+
+void TestSavedConnections::sharedNamesActOnThePickedRecord()
+{
+    // Files written before names were checked can hold one name twice.
+    AddConnection(kSql, "twin", "u", "p", "h", "first", "2000", "Standard");
+    AddConnection(kSql, "other", "u", "p", "h", "middle", "2000", "Standard");
+    QVERIFY(UpdateConnection(kSql, "other", "twin", "u", "p", "h", "second", "2000", "Standard"));
+    QList<ConnectionInfoPtr> listed = ListConnections(kSql);
+    QCOMPARE(listed.size(), 2);
+    QCOMPARE(listed[0]->Position, 0);
+    QCOMPARE(listed[1]->Position, 1);
+    QVERIFY(ConnectionNameTaken(kSql, "twin"));
+    QVERIFY(ConnectionNameTaken(kSql, "twin", 1));   // the first one still bears it
+    QVERIFY(!ConnectionNameTaken(kSql, "nobody"));
+
+    QVERIFY(UpdateConnection(kSql, "twin", "twin", "u", "p", "h", "second, edited", "2000", "Standard", 1));
+    QCOMPARE(ListConnections(kSql)[0]->DbName, QString("first"));
+    QCOMPARE(ListConnections(kSql)[1]->DbName, QString("second, edited"));
+
+    // A position whose record no longer bears the name changes nothing.
+    const QByteArray before = option();
+    QVERIFY(!DeleteConnection(kSql, "other", 1));
+    QVERIFY(!UpdateConnection(kSql, "other", "x", "", "", "", "", "", "", 0));
+    QCOMPARE(option(), before);
+
+    QVERIFY(DeleteConnection(kSql, "twin", 1));
+    listed = ListConnections(kSql);
+    QCOMPARE(listed.size(), 1);
+    QCOMPARE(listed[0]->DbName, QString("first"));
 }
 
 void TestSavedConnections::deletedTemplateListsWithEmptyString()

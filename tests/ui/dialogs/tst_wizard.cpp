@@ -59,6 +59,9 @@ private slots:
     void cancelAfterTestStoresNothing();
     void editWithDeletedVersion();
     void editKeepsValues();
+    void duplicateNamesRefusedBeforeClosing_data();
+    void duplicateNamesRefusedBeforeClosing();
+    void injectionInThePreview();
     void sqlServerDatabaseList();
     void englishLabelsLoseTheirColon();
 
@@ -213,7 +216,7 @@ void TestWizard::hiddenFieldsAreStored()
     d.nameEdit->setText("legacy");
     WhenShown([](ConnectionWizard* dialog) { dialog->okButton->click(); });
     QCOMPARE(d.exec(), int(QDialog::Accepted));
-    d.state().save(nullptr);
+    d.state().save();
     const ConnectionInfoPtr saved = ListConnections("FoxPro/dBase").value(0);
     QVERIFY(saved);
     QCOMPARE(saved->Addr, QString("127.0.0.1"));
@@ -270,6 +273,54 @@ void TestWizard::editKeepsValues()
     QCOMPARE(saved.front()->Name, QString("renamed"));
     QCOMPARE(saved.front()->Template, QString("OLE2"));
     QCOMPARE(tree.currentItem()->text(0), QString("renamed"));
+}
+
+void TestWizard::duplicateNamesRefusedBeforeClosing_data()
+{
+    QTest::addColumn<bool>("edit");
+    QTest::newRow("new connection") << false;
+    QTest::newRow("rename while editing") << true;
+}
+
+void TestWizard::duplicateNamesRefusedBeforeClosing()
+{
+    QFETCH(bool, edit);
+    AddConnection("MySQL", "taken", "u1", "p1", "h1", "d1", "Standard", "OLE2");
+    AddConnection("MySQL", "other", "u2", "p2", "h2", "d2", "Standard", "OLE2");
+    const QByteArray before = ReadAll(m_folder->path("option.xml"));
+    ConnectionWizard d("MySQL");
+    if (edit)
+        d.startEdit(*ListConnections("MySQL").at(1));
+    else
+        d.startNew();
+    d.state().setOpener([](Connection&, const QString&) {});
+    d.nameEdit->setText("taken");
+    d.passwordEdit->setText("typed");
+    d.show();
+    d.okButton->click();
+    QVERIFY(d.isVisible());   // still open, with everything typed
+    QCOMPARE(d.nameEdit->text(), QString("taken"));
+    QCOMPARE(d.passwordEdit->text(), QString("typed"));
+    QCOMPARE(m_prompts->texts(PromptKind::Warning), QStringList({"连接名称已经存在！"}));
+    QCOMPARE(ReadAll(m_folder->path("option.xml")), before);
+
+    // Keeping its own name while editing is no duplicate.
+    if (edit) {
+        d.nameEdit->setText("other");
+        d.okButton->click();
+        QVERIFY(!d.isVisible());
+        QVERIFY(d.state().save());
+        QCOMPARE(ListConnections("MySQL").at(1)->PassWord, QString("typed"));
+        QCOMPARE(ListConnections("MySQL").at(0)->PassWord, QString("p1"));
+    }
+}
+
+void TestWizard::injectionInThePreview()
+{
+    ConnectionWizard d("MySQL");
+    d.startNew();
+    d.databaseCombo->setEditText("x;Server=evil.example");
+    QVERIFY2(d.preview->toPlainText().contains("\"x;Server=evil.example\""), qPrintable(d.preview->toPlainText()));
 }
 
 void TestWizard::sqlServerDatabaseList()

@@ -70,6 +70,7 @@ private slots:
     void contextMenuByLevel();
     void deleteConnection_data();
     void deleteConnection();
+    void deleteThePickedOfTwoNamesakes();
     void clickOnObjectRunsSelect();
 
 private:
@@ -253,6 +254,24 @@ void TestExplorer::deleteConnection()
     Select(tree(), Node(tree(), "MySQL"));
     m_window->commands().get("DeleteConnectionBut")->trigger();
     QCOMPARE(m_prompts->texts(PromptKind::Confirm).size(), 1);
+}
+
+void TestExplorer::deleteThePickedOfTwoNamesakes()
+{
+    // Two saved connections share a name (a file from before names were checked).
+    AddConnection("Custom Connect", "twin", "", "", "", "Driver=SQLite3;Database=/first.db", "", "");
+    AddConnection("Custom Connect", "tmp", "", "", "", "Driver=SQLite3;Database=/second.db", "", "");
+    QVERIFY(UpdateConnection("Custom Connect", "tmp", "twin", "", "", "", "Driver=SQLite3;Database=/second.db", "", ""));
+    showWindow();
+    QTreeWidgetItem* typeNode = Node(tree(), "Custom Connect");
+    QCOMPARE(typeNode->childCount(), 3);
+    Select(tree(), typeNode->child(2));   // the second "twin"
+    m_prompts->answers = {true};
+    m_window->commands().get("DeleteConnectionBut")->trigger();
+    const QList<ConnectionInfoPtr> left = ListConnections("Custom Connect");
+    QCOMPARE(left.size(), 2);
+    QCOMPARE(left[1]->Name, QString("twin"));
+    QCOMPARE(left[1]->DbName, QString("Driver=SQLite3;Database=/first.db"));
 }
 
 void TestExplorer::clickOnObjectRunsSelect()
