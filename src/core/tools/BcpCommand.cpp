@@ -4,6 +4,8 @@
 #include "config/SavedConnections.h"
 #include "db/Connection.h"
 #include "db/OpenConnection.h"
+#include "dataset/Dataset.h"
+#include "lang/LanguageText.h"
 
 #include <QRegularExpression>
 
@@ -21,9 +23,19 @@ QString TablePart(const QString& name)
 
 QString BcpCommand(const TConnectionInfo& info, const QString& tableName, const QString& folder)
 {
-    for (const QString& value : {info.DbName, tableName, folder, info.Addr, info.UserName, info.PassWord})
-        if (value.contains(u'"'))
-            throw AppError(QStringLiteral("A value holding a double quote cannot be passed to bcp: %1").arg(value));
+    struct Field {
+        const QString* value;
+        const char* english;
+        const char* chinese;
+    };
+    const Field fields[] = {{&info.DbName, "database", "数据库"},        {&tableName, "table name", "表名"},
+                            {&folder, "export folder", "导出目录"},      {&info.Addr, "server address", "服务器地址"},
+                            {&info.UserName, "user name", "用户名"},     {&info.PassWord, "password", "密码"}};
+    for (const Field& f : fields)
+        if (f.value->contains(u'"'))
+            throw AppError(OwnText("The %1 holds a double quote, which cannot be passed to bcp. Nothing was exported.",
+                                   "%1中含有双引号，无法传给 bcp。没有导出任何内容。")
+                               .arg(OwnText(f.english, f.chinese)));
     const QString table = TablePart(tableName);
     const QString command = QStringLiteral("bcp \"%1.%2.%3\" out \"%4%3.txt\" -c -S\"%5\" -U\"%6\" -P\"%7\"")
                                 .arg(info.DbName, OwnerPart(tableName), table, folder, info.Addr, info.UserName,
@@ -42,9 +54,50 @@ BcpSession::BcpSession(ConnectionInfoPtr info) : m_info(std::move(info)) {}
 
 BcpSession::~BcpSession() = default;
 
-void BcpSession::execute(const QString& statement)
+CommandShellOutput BcpSession::run(const QString& statement)
 {
     if (!m_connection)
         m_connection = OpenConnection(*m_info);
-    m_connection->execute(statement);
+    if (!m_connection->isOpen()) {
+        m_connection.reset();   // OpenConnection has said why; the next run tries again
+        throw AppError(OwnText("The export's connection could not be opened.", "无法打开导出所用的连接。"));
+    }
+    return ReadCommandShellOutput(*m_connection, statement);
+}
+
+CommandShellOutput ReadCommandShellOutput(Connection& connection, const QString& statement)
+{
+    Dataset result;
+    CommandShellOutput lines;
+    if (!result.open(connection, statement) || result.fieldCount() == 0)
+        return lines;
+    for (qint64 r = 0; r < result.recordCount(); ++r)
+        lines << (result.isNull(r, 0) ? std::nullopt : std::optional<QString>(result.displayText(r, 0)));
+    return lines;
+}
+
+BcpOutcome ReadBcpOutcome(const CommandShellOutput& lines)
+{
+    static const QRegularExpression copied(QStringLiteral("^\\s*(\\d+) rows? copied\\.?\\s*$"));
+    static const QRegularExpression failure(
+        QStringLiteral("^\\s*(SQLState\\s*=|Error\\s*=|Unable to open BCP host data-file|Copy direction must be|"
+                       "usage:|'bcp' is not recognized)"),
+        QRegularExpression::CaseInsensitiveOption);
+    BcpOutcome outcome;
+    QStringList text;
+    bool failed = false;
+    for (const std::optional<QString>& line : lines) {
+        text << line.value_or(QString());
+        if (!line)
+            continue;
+        if (failure.match(*line).hasMatch())
+            failed = true;
+        if (const QRegularExpressionMatch m = copied.match(*line); m.hasMatch())
+            outcome.rows = m.captured(1).toLongLong();
+    }
+    while (!text.isEmpty() && text.last().trimmed().isEmpty())
+        text.removeLast();
+    outcome.output = text.join(u'\n');
+    outcome.succeeded = !failed && outcome.rows >= 0;
+    return outcome;
 }

@@ -3,8 +3,10 @@
 // table, copying the table out in character mode to a file on the server.
 #include "config/SavedConnections.h"
 
+#include <QList>
 #include <QString>
 #include <memory>
+#include <optional>
 
 class Connection;
 
@@ -15,12 +17,27 @@ class Connection;
 
 // EXEC master..xp_cmdshell 'bcp "<DbName>.<owner>.<table>" out "<folder><table>.txt" -c
 // -S"<Addr>" -U"<UserName>" -P"<PassWord>"'. Single quotes in the values are doubled for the
-// T-SQL string; a value holding a double quote cannot be passed to bcp and throws AppError.
+// T-SQL string; a value holding a double quote cannot be passed to bcp and throws AppError
+// naming the field (never its value: it may be the password).
 [[nodiscard]] QString BcpCommand(const TConnectionInfo& info, const QString& tableName, const QString& folder);
 
 // True when the folder is one on the database server rather than on this machine (a Windows
 // drive or network path): it cannot be checked from here.
 [[nodiscard]] bool IsServerFolder(const QString& folder);
+
+// The lines the command shell procedure answers with: the first column of each row of its
+// result, NULL (an empty line) as nullopt. Throws OdbcError when the server refuses the statement.
+using CommandShellOutput = QList<std::optional<QString>>;
+[[nodiscard]] CommandShellOutput ReadCommandShellOutput(Connection& connection, const QString& statement);
+
+// What one bcp run did, read from its output: bcp reports "N rows copied." when it copied the
+// table, and "SQLState = ...", "Error = ..." or nothing of the kind when it did not.
+struct BcpOutcome {
+    bool succeeded = false;
+    qint64 rows = -1;    // copied rows, when it succeeded
+    QString output;      // the whole output, empty lines kept, for the user
+};
+[[nodiscard]] BcpOutcome ReadBcpOutcome(const CommandShellOutput& lines);
 
 // The export's connection: opened from the saved connection on the first statement and used
 // for every following one.
@@ -29,7 +46,7 @@ public:
     explicit BcpSession(ConnectionInfoPtr info);
     ~BcpSession();
     // Throws when the connection is not open or the server refuses the statement.
-    void execute(const QString& statement);
+    [[nodiscard]] CommandShellOutput run(const QString& statement);
 
 private:
     ConnectionInfoPtr m_info;

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -80,10 +81,10 @@ BulkExportDialog::BulkExportDialog(QWidget* parent)
     layout->addLayout(ticks);
     layout->addLayout(buttons);
 
-    execute = [this](const ConnectionInfoPtr& info, const QString& sql) {
+    runCommandShell = [this](const ConnectionInfoPtr& info, const QString& sql) {
         if (!m_session)
             m_session = std::make_unique<BcpSession>(info);
-        m_session->execute(sql);
+        return m_session->run(sql);
     };
     listTables = [](const ConnectionInfoPtr& info) { return ListTableNames(*info); };
     const auto tick = [this](bool on) {
@@ -187,14 +188,35 @@ void BulkExportDialog::ExportTables()
     bar->setRange(0, tableList->count());
     bar->setValue(0);
     bar->show();
+    const auto hideBar = qScopeGuard([this] {
+        bar->setValue(0);
+        bar->hide();
+    });
+    // Each table's bcp output says whether it was copied; every failure is reported with what
+    // the server answered, and the export is called finished only when every table was copied.
+    QStringList copied, failed;
     int next = 0;
     for (int i = 0; i < tableList->count(); ++i) {
-        if (next < rows.size() && rows[next] == i)
-            execute(info, statements[next++]);
+        if (next < rows.size() && rows[next] == i) {
+            const QString table = tableList->item(i)->text();
+            const BcpOutcome outcome = ReadBcpOutcome(runCommandShell(info, statements[next++]));
+            if (outcome.succeeded)
+                copied << OwnText("%1: %2 rows", "%1：%2 行").arg(table).arg(outcome.rows);
+            else
+                failed << table + QStringLiteral(":\n")
+                              + (outcome.output.isEmpty() ? OwnText("(bcp said nothing)", "（bcp 没有任何输出）")
+                                                          : outcome.output);
+        }
         bar->setValue(i + 1);
     }
-    bar->setValue(0);
-    bar->hide();
-    ShowInfo(QStringLiteral("导出完毕！"));
+    if (!failed.isEmpty()) {
+        ShowWarning(OwnText("The export failed for %1 of %2 tables.", "%2 个表中有 %1 个导出失败。")
+                        .arg(failed.size())
+                        .arg(rows.size())
+                    + QStringLiteral("\n\n") + failed.join(QStringLiteral("\n\n"))
+                    + (copied.isEmpty() ? QString() : QStringLiteral("\n\n") + copied.join(u'\n')));
+        return;
+    }
+    ShowInfo(QStringLiteral("导出完毕！") + (copied.isEmpty() ? QString() : QStringLiteral("\r\r") + copied.join(u'\n')));
     accept();
 }

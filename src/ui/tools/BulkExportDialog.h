@@ -1,12 +1,11 @@
 #pragma once
 // BulkExportDialog (form TBcpToolFRM): exports whole SQL Server tables to text files on the server through bcp.
 #include "config/SavedConnections.h"
+#include "tools/BcpCommand.h"
 
 #include <QDialog>
 #include <functional>
 #include <memory>
-
-class BcpSession;
 
 class QComboBox;
 class QLabel;
@@ -31,8 +30,9 @@ public:
     QProgressBar* bar;
     QPushButton *okButton, *cancelButton;
 
-    // Runs one statement on the export's connection (tests replace it: no SQL Server here).
-    std::function<void(const ConnectionInfoPtr& info, const QString& sql)> execute;
+    // Runs one bcp statement on the export's connection and returns the command shell's output
+    // lines (tests replace it with a stand-in server: no SQL Server runs here).
+    std::function<CommandShellOutput(const ConnectionInfoPtr& info, const QString& sql)> runCommandShell;
     // Lists a connection's tables (ListTableNames unless replaced).
     std::function<QStringList(const ConnectionInfoPtr& info)> listTables;
 
