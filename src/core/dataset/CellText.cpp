@@ -3,6 +3,7 @@
 #include "db/DateTimeValue.h"
 
 #include <QRegularExpression>
+#include <cctype>
 
 namespace {
 QString WordText(const FieldInfo& field, std::uint64_t w)
@@ -45,6 +46,13 @@ QString CellDisplayText(const FieldInfo& field, const CellValue& value)
     return field.storage == Storage::Text || field.storage == Storage::Binary || field.storage == Storage::Decimal
                ? BytesText(field, value.bytes)
                : WordText(field, value.word);
+}
+
+QString CellEditText(const FieldInfo& field, const CellValue& value)
+{
+    if (field.storage == Storage::Binary && !value.null)
+        return QString::fromLatin1(QByteArray(value.bytes.data(), qsizetype(value.bytes.size())).toHex().toUpper());
+    return CellDisplayText(field, value);
 }
 
 std::optional<CellValue> ParseCellText(const FieldInfo& field, const QString& text)
@@ -101,8 +109,22 @@ std::optional<CellValue> ParseCellText(const FieldInfo& field, const QString& te
             return std::nullopt;
         return CellValue::Word(std::uint64_t(*v));
     }
-    case Storage::Text:
-    case Storage::Binary: return CellValue::Bytes(text.toStdString());
+    case Storage::Text: return CellValue::Bytes(text.toStdString());
+    case Storage::Binary: {
+        // Bytes are typed as they are shown: hexadecimal, two digits a byte ("0x" and blanks
+        // allowed). Anything else is refused rather than stored as the characters' codes.
+        QString hex = text;
+        hex.remove(u' ');
+        if (hex.startsWith(u"0x", Qt::CaseInsensitive))
+            hex = hex.mid(2);
+        if (hex.size() % 2 != 0)
+            return std::nullopt;
+        for (const QChar c : hex)
+            if (!isxdigit(c.unicode() < 128 ? int(c.unicode()) : 0))
+                return std::nullopt;
+        const QByteArray bytes = QByteArray::fromHex(hex.toLatin1());
+        return CellValue::Bytes(std::string(bytes.constData(), std::size_t(bytes.size())));
+    }
     }
     return std::nullopt;
 }

@@ -12,8 +12,12 @@
 // True/False, BLOBs as "(BLOB)", other bytes in hexadecimal. NULL is the empty text.
 [[nodiscard]] QString CellDisplayText(const FieldInfo& field, const ColumnValues& column, std::int64_t row);
 [[nodiscard]] QString CellDisplayText(const FieldInfo& field, const CellValue& value);
+// The text a value is edited as: the display text, except that bytes are always written out
+// in hexadecimal (a BLOB too), so the text reads back to the same bytes.
+[[nodiscard]] QString CellEditText(const FieldInfo& field, const CellValue& value);
 
-// The value a text stands for in a field of the given type; nullopt when it does not fit.
+// The value a text stands for in a field of the given type; nullopt when it does not fit. Bytes
+// are read from hexadecimal only.
 [[nodiscard]] std::optional<CellValue> ParseCellText(const FieldInfo& field, const QString& text);
 
 [[nodiscard]] inline double WordAsDouble(std::uint64_t w) { return std::bit_cast<double>(w); }

@@ -5,22 +5,10 @@
 #include "dataset/FilterEvaluator.h"
 #include "db/odbc/OdbcError.h"
 #include "db/odbc/OdbcHandles.h"
+#include "lang/LanguageText.h"
+#include "lang/Prompts.h"
 
 #include <charconv>
-
-namespace {
-bool IsSqliteDriver(const QString& driverName)
-{
-    return driverName.contains(QLatin1String("sqlite"), Qt::CaseInsensitive);
-}
-
-bool HasBlockGetData(SQLHDBC dbc)
-{
-    SQLUINTEGER extensions = 0;
-    return odbc::Succeeded(SQLGetInfo(dbc, SQL_GETDATA_EXTENSIONS, &extensions, sizeof extensions, nullptr))
-           && (extensions & SQL_GD_BLOCK);
-}
-}   // namespace
 
 Dataset::Dataset() = default;
 Dataset::~Dataset() = default;
@@ -95,6 +83,8 @@ void Dataset::close()
     m_readOnlyReason.clear();
     m_target.reset();
     m_pending.clear();
+    m_unidentified.clear();
+    m_editRow = -1;
 }
 
 QStringList Dataset::fieldNames() const
@@ -181,9 +171,14 @@ void Dataset::moveTo(qint64 recordIndex)
 
 // --- values ---
 
+bool Dataset::isEditRecord(qint64 record) const
+{
+    return m_state != State::Browse && m_state != State::Inactive && storageRow(record) == m_editRow;
+}
+
 CellValue Dataset::value(qint64 record, int field) const
 {
-    if (m_state != State::Browse && record == m_current)
+    if (isEditRecord(record))
         for (const auto& [f, v] : m_pending)
             if (f == field)
                 return v;
@@ -192,14 +187,14 @@ CellValue Dataset::value(qint64 record, int field) const
 
 bool Dataset::isNull(qint64 record, int field) const
 {
-    if (m_state != State::Browse && record == m_current)
+    if (isEditRecord(record))
         return value(record, field).null;
     return m_columns[std::size_t(field)].isNull(storageRow(record));
 }
 
 QString Dataset::displayText(qint64 record, int field) const
 {
-    if (m_state != State::Browse && record == m_current)
+    if (isEditRecord(record))
         return CellDisplayText(m_fields[std::size_t(field)], value(record, field));
     return CellDisplayText(m_fields[std::size_t(field)], m_columns[std::size_t(field)], storageRow(record));
 }
@@ -209,6 +204,19 @@ QString Dataset::text(int field) const
     if (recordCount() == 0)
         return {};
     return displayText(m_current, field);
+}
+
+QString Dataset::editText(int field) const
+{
+    if (recordCount() == 0)
+        return {};
+    return editText(m_current, field);
+}
+
+QString Dataset::editText(qint64 record, int field) const
+{
+    const FieldInfo& f = m_fields[std::size_t(field)];
+    return f.storage == Storage::Binary ? CellEditText(f, value(record, field)) : displayText(record, field);
 }
 
 // --- filter ---
@@ -332,13 +340,15 @@ void Dataset::decideWriteTarget(Connection& connection)
     m_target.reset();
     const QString table = SingleTableOf(m_sql);
     if (table.isEmpty()) {
-        m_readOnlyReason = QStringLiteral("This result does not come from a single table, so it is read-only.");
+        m_readOnlyReason = OwnText("This result does not come from a single table, so it is read-only.",
+                                   "此结果不是来自单个表，因此是只读的。");
         return;
     }
     for (const FieldInfo& f : m_fields)
         if (f.baseTable.compare(table, Qt::CaseInsensitive) != 0) {
-            m_readOnlyReason = QStringLiteral("Not every column of this result comes from table %1 (column \"%2\"), "
-                                              "so it is read-only.")
+            m_readOnlyReason = OwnText("Not every column of this result comes from table %1 (column \"%2\"), so "
+                                       "it is read-only.",
+                                       "此结果并非所有列都来自表 %1（列“%2”），因此是只读的。")
                                    .arg(table, f.column.name);
             return;
         }
@@ -397,7 +407,7 @@ void Dataset::decideWriteTarget(Connection& connection)
 void Dataset::requireModifiable() const
 {
     if (m_state == State::Inactive)
-        throw AppError(QStringLiteral("The result is closed."));
+        throw AppError(OwnText("The result is closed.", "结果已关闭。"));
     if (!canModify())
         throw AppError(m_readOnlyReason);
 }
@@ -417,8 +427,10 @@ void Dataset::edit()
     if (m_state != State::Browse)
         return;
     if (recordCount() == 0)
-        throw AppError(QStringLiteral("There is no record to change."));
+        throw AppError(OwnText("There is no record to change.", "没有可修改的记录。"));
+    requireIdentified(storageRow(m_current));
     m_state = State::Edit;
+    m_editRow = storageRow(m_current);
     m_pending.clear();
 }
 
@@ -426,7 +438,15 @@ void Dataset::setFieldValue(int field, const CellValue& value)
 {
     requireModifiable();
     if (field < 0 || field >= fieldCount())
-        throw AppError(QStringLiteral("No field number %1.").arg(field));
+        throw AppError(OwnText("No field number %1.", "没有第 %1 个字段。").arg(field));
+    // A change still pending on another record is written to that record first, as leaving it
+    // would: a value always goes to the record it was given for.
+    if (m_state != State::Browse && storageRow(m_current) != m_editRow) {
+        if (m_state == State::Insert && m_pending.empty())
+            cancel();   // a new record left empty goes
+        else
+            post();
+    }
     if (m_state == State::Browse)
         edit();
     for (auto& [f, v] : m_pending)
@@ -447,8 +467,12 @@ void Dataset::setFieldText(int field, const QString& text)
     }
     const auto parsed = ParseCellText(f, text);
     if (!parsed)
-        throw AppError(QStringLiteral("'%1' is not a valid value for field \"%2\" (%3).")
-                           .arg(text, f.column.name, FieldTypeName(int(f.type))));
+        throw AppError((f.storage == Storage::Binary
+                            ? OwnText("'%1' is not a value for field \"%2\" (%3): type the bytes in hexadecimal, two "
+                                      "digits each.",
+                                      "“%1”不是字段“%2”（%3）的值：请用十六进制输入字节，每字节两位。")
+                            : OwnText("'%1' is not a valid value for field \"%2\" (%3).", "“%1”不是字段“%2”（%3）的有效值。"))
+                           .arg(text.left(200), f.column.name, FieldTypeName(int(f.type))));
     setFieldValue(field, *parsed);
 }
 
@@ -456,7 +480,7 @@ void Dataset::post()
 {
     if (m_state == State::Browse || m_state == State::Inactive)
         return;
-    const std::int64_t row = storageRow(m_current);
+    const std::int64_t row = m_editRow;
     const bool inserting = m_state == State::Insert;
     std::vector<std::pair<int, CellValue>> changes;
     for (const auto& [f, v] : m_pending)
@@ -476,10 +500,43 @@ void Dataset::post()
         cancel();
         throw;
     }
-    for (auto& [f, v] : changes)
-        m_columns[std::size_t(f)].setCell(row, std::move(v));
+    for (const auto& [f, v] : changes)
+        m_columns[std::size_t(f)].setCell(row, v);
     m_pending.clear();
     m_state = State::Browse;
+    if (inserting)
+        readBackInserted(row, changes);
+}
+
+void Dataset::readBackInserted(std::int64_t row, const std::vector<std::pair<int, CellValue>>& inserted)
+{
+    // The database may have filled in a generated key and defaults: the record takes the row
+    // as stored, so it can be edited and deleted at once.
+    std::optional<std::vector<CellValue>> stored;
+    try {
+        stored = ReadBackInserted(*m_connection, *m_target, m_fields, inserted);
+    } catch (const AppError&) {
+        // Not found again: handled below like a row that cannot be told apart.
+    }
+    if (stored) {
+        for (std::size_t f = 0; f < m_fields.size(); ++f)
+            m_columns[f].setCell(row, std::move((*stored)[f]));
+        return;
+    }
+    m_unidentified.insert(row);
+    ShowInfo(OwnText("The new record was saved in %1, but it cannot be told apart from other rows there, so it stays "
+                     "read-only until you refresh the result.",
+                     "新记录已保存到 %1，但无法与其中其他行区分，因此在刷新结果之前保持只读。")
+                 .arg(m_target->displayTable));
+}
+
+void Dataset::requireIdentified(std::int64_t row) const
+{
+    if (m_unidentified.count(row))
+        throw AppError(OwnText("This new record cannot be told apart from other rows of %1: refresh the result to "
+                               "change or delete it.",
+                               "此新记录无法与 %1 中的其他行区分：请刷新结果后再修改或删除它。")
+                           .arg(m_target ? m_target->displayTable : QString()));
 }
 
 void Dataset::cancel()
@@ -506,7 +563,7 @@ void Dataset::append()
     if (m_state != State::Browse)
         post();
     if (totalRows() >= 0xFFFFFFFFLL)
-        throw AppError(QStringLiteral("The result is full."));
+        throw AppError(OwnText("The result is full.", "结果已满。"));
     const std::int64_t row = totalRows();
     ++m_appendedRows;
     if (!m_liveIsIdentity)
@@ -516,6 +573,7 @@ void Dataset::append()
     setCurrent(recordCount() - 1);
     m_bof = m_eof = false;
     m_state = State::Insert;
+    m_editRow = row;
     m_pending.clear();
 }
 
@@ -529,8 +587,9 @@ void Dataset::deleteRecord()
     if (m_state == State::Edit)
         cancel();
     if (recordCount() == 0)
-        throw AppError(QStringLiteral("There is no record to delete."));
+        throw AppError(OwnText("There is no record to delete.", "没有可删除的记录。"));
     const std::int64_t row = storageRow(m_current);
+    requireIdentified(row);
     const BoundStatement s = BuildDelete(*m_target, m_fields, originalRow(row));
     WriteSingleRow(*m_connection, *m_target, m_fields, s, false);
     materializeLive();

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 class Connection;
@@ -59,6 +60,8 @@ public:
     [[nodiscard]] bool isNull(qint64 record, int field) const;
     [[nodiscard]] QString displayText(qint64 record, int field) const;
     [[nodiscard]] QString text(int field) const;   // of the current record
+    [[nodiscard]] QString editText(int field) const;   // of the current record, bytes in full hexadecimal
+    [[nodiscard]] QString editText(qint64 record, int field) const;
     [[nodiscard]] CellValue value(qint64 record, int field) const;
     // Typed access for readers that walk many values (exporters, the grid).
     [[nodiscard]] const ColumnValues& column(int field) const { return m_columns[std::size_t(field)]; }
@@ -85,6 +88,9 @@ public:
     void setFieldValue(int field, const CellValue& value);
     void setFieldText(int field, const QString& text);   // throws when the text does not fit the field
     [[nodiscard]] bool modified() const { return !m_pending.empty(); }
+    // Writes the pending values to the record they were given for. A new record is read back as
+    // the database stored it (generated key, defaults); one that cannot be found again stays
+    // read-only until the result is opened again, and the user is told.
     void post();
     void cancel();
     void append();
@@ -98,6 +104,9 @@ private:
     void requireModifiable() const;
     void decideWriteTarget(Connection& connection);
     [[nodiscard]] std::vector<CellValue> originalRow(std::int64_t row) const;
+    [[nodiscard]] bool isEditRecord(qint64 record) const;
+    void readBackInserted(std::int64_t row, const std::vector<std::pair<int, CellValue>>& inserted);
+    void requireIdentified(std::int64_t row) const;
 
     Connection* m_connection = nullptr;
     State m_state = State::Inactive;
@@ -123,4 +132,6 @@ private:
     QString m_readOnlyReason;
     std::unique_ptr<WriteTarget> m_target;
     std::vector<std::pair<int, CellValue>> m_pending;   // field, new value
+    std::int64_t m_editRow = -1;                         // the storage row the pending values belong to
+    std::set<std::int64_t> m_unidentified;               // inserted rows that could not be read back
 };

@@ -4,6 +4,7 @@
 #include "db/DateTimeValue.h"
 #include "db/odbc/OdbcError.h"
 #include "db/odbc/OdbcHandles.h"
+#include "lang/LanguageText.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -174,13 +175,49 @@ qint64 Run(Connection& c, const std::vector<FieldInfo>& fields, const QString& s
 [[noreturn]] void WrongCount(const WriteTarget& t, qint64 count)
 {
     if (count == 0)
-        throw AppError(QStringLiteral("No row of %1 matches this record any more: it was changed or deleted since it "
-                                      "was read. Nothing was changed.")
+        throw AppError(OwnText("No row of %1 matches this record any more: it was changed or deleted since it was "
+                               "read. Nothing was changed.",
+                               "%1 中已没有与此记录相符的行：读取之后它已被修改或删除。没有修改任何内容。")
                            .arg(t.displayTable));
-    throw AppError(QStringLiteral("This record cannot be told apart from other rows of %1: the change would have "
-                                  "affected %2 rows instead of one. Nothing was changed.")
+    throw AppError(OwnText("This record cannot be told apart from other rows of %1: the change would have affected "
+                           "%2 rows instead of one. Nothing was changed.",
+                           "此记录无法与 %1 中的其他行区分：此修改将影响 %2 行而不是一行。没有修改任何内容。")
                        .arg(t.displayTable)
                        .arg(count));
+}
+
+// Runs a SELECT of the fields' columns with its parameters; the row when there is exactly one.
+std::optional<std::vector<CellValue>> SelectOneRow(Connection& c, const std::vector<FieldInfo>& fields,
+                                                   const std::vector<FieldInfo>& parameterFields, const QString& sql,
+                                                   const std::vector<std::pair<int, CellValue>>& params)
+{
+    odbc::Handle stmt = c.newStatement();
+    ParameterBuffers buffers;
+    BindParameters(stmt.get(), parameterFields, params, buffers);
+    std::vector<SQLWCHAR> text = odbc::ToSqlW(sql);
+    odbc::Check(SQLExecDirectW(stmt.get(), text.data(), SQLINTEGER(text.size() - 1)), SQL_HANDLE_STMT, stmt.get());
+    std::vector<FieldInfo> described = DescribeResult(stmt.get());
+    if (described.size() != fields.size())
+        return std::nullopt;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        described[i].storage = fields[i].storage;   // read each value as the result holds it
+    FetchOptions options;
+    options.narrowText = IsSqliteDriver(c.driverName());
+    const FetchedResult got = FetchResult(stmt.get(), std::move(described), options);
+    if (got.rows != 1)
+        return std::nullopt;
+    std::vector<CellValue> row;
+    for (const ColumnValues& column : got.columns)
+        row.push_back(column.cell(0));
+    return row;
+}
+
+const CellValue* GivenValue(const std::vector<std::pair<int, CellValue>>& inserted, int field)
+{
+    for (const auto& [f, v] : inserted)
+        if (f == field && !v.null)
+            return &v;
+    return nullptr;
 }
 
 bool CanUseTransactions(SQLHDBC dbc)
@@ -284,6 +321,83 @@ void WriteSingleRow(Connection& c, const WriteTarget& target, const std::vector<
         c.reportExecuteComplete(s.sql, false, e.message());
         throw;
     }
+}
+
+std::optional<std::vector<CellValue>> ReadBackInserted(Connection& c, const WriteTarget& t,
+                                                      const std::vector<FieldInfo>& fields,
+                                                      const std::vector<std::pair<int, CellValue>>& inserted)
+{
+    QStringList columns;
+    for (const FieldInfo& f : fields)
+        columns << Quoted(t, f);
+    const QString select = QStringLiteral("SELECT %1 FROM %2 WHERE ").arg(columns.join(QStringLiteral(", ")), t.quotedTable);
+    auto by = [&](const std::vector<int>& which) {
+        BoundStatement s;
+        std::vector<CellValue> values(fields.size(), CellValue::Null());
+        for (const int f : which)
+            values[std::size_t(f)] = *GivenValue(inserted, f);
+        AddConditions(t, fields, values, which, s);
+        return SelectOneRow(c, fields, fields, select + s.whereSql, s.whereParameters);
+    };
+
+    // The whole key was given.
+    std::vector<int> missingKey;
+    for (const int k : t.keyFields)
+        if (!GivenValue(inserted, k))
+            missingKey.push_back(k);
+    if (!t.keyFields.empty() && missingKey.empty())
+        return by(t.keyFields);
+
+    // The row the database has just made on this connection.
+    const QString dbms = c.dbmsName();
+    const auto fromGenerated = [&](const QString& sql,
+                                   const std::vector<std::pair<int, CellValue>>& params = {},
+                                   const std::vector<FieldInfo>& parameterFields = {}) -> std::optional<std::vector<CellValue>> {
+        try {
+            return SelectOneRow(c, fields, parameterFields, sql, params);
+        } catch (const AppError&) {
+            return std::nullopt;   // not a table of that kind (no rowid, no sequence): try the values
+        }
+    };
+    // Without a key, records are found by their values: the new one must be unique in them.
+    std::optional<std::vector<CellValue>> row;
+    if (t.keyFields.empty()) {
+    } else if (dbms.contains(QLatin1String("SQLite"), Qt::CaseInsensitive)) {
+        row = fromGenerated(select + QStringLiteral("rowid = last_insert_rowid()"));
+    } else if (missingKey.size() == 1) {
+        const QString key = Quoted(t, fields[std::size_t(missingKey.front())]);
+        if (dbms.contains(QLatin1String("PostgreSQL"), Qt::CaseInsensitive)) {
+            // The key column's own sequence (serial and identity columns have one), bound as texts.
+            FieldInfo name;
+            name.storage = Storage::Text;
+            name.column.sqlType = SQL_WVARCHAR;
+            name.column.size = 1024;
+            const FieldInfo& keyField = fields[std::size_t(missingKey.front())];
+            const QString keyColumn = keyField.baseColumn.isEmpty() ? keyField.column.name : keyField.baseColumn;
+            auto text = [](const QString& v) {
+                const QByteArray b = v.toUtf8();
+                return CellValue::Bytes(std::string(b.constData(), std::size_t(b.size())));
+            };
+            row = fromGenerated(select + key + QStringLiteral(" = currval(pg_get_serial_sequence(?, ?))"),
+                                {{0, text(t.quotedTable)}, {0, text(keyColumn)}}, {name});
+        } else if (dbms.contains(QLatin1String("MySQL"), Qt::CaseInsensitive)
+                   || dbms.contains(QLatin1String("MariaDB"), Qt::CaseInsensitive)) {
+            row = fromGenerated(select + key + QStringLiteral(" = LAST_INSERT_ID()"));
+        } else if (dbms.contains(QLatin1String("SQL Server"), Qt::CaseInsensitive)) {
+            row = fromGenerated(select + key + QStringLiteral(" = @@IDENTITY"));
+        }
+    }
+    if (row)
+        return row;
+
+    // By the inserted values, when exactly one row has them.
+    std::vector<int> given;
+    for (const auto& [f, v] : inserted)
+        if (!v.null && fields[std::size_t(f)].storage != Storage::Binary)
+            given.push_back(f);
+    if (given.empty())
+        return std::nullopt;
+    return by(given);
 }
 
 QString SingleTableOf(const QString& sql)

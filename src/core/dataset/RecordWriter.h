@@ -5,6 +5,7 @@
 #include "dataset/ResultFetcher.h"
 
 #include <QString>
+#include <optional>
 #include <vector>
 
 class Connection;
@@ -37,6 +38,15 @@ struct BoundStatement {
 // saying how many rows would have changed; the database is then left as it was.
 void WriteSingleRow(Connection& connection, const WriteTarget& target, const std::vector<FieldInfo>& fields,
                     const BoundStatement& statement, bool isInsert);
+
+// The row a successful INSERT stored, every field in the result's order, read back on the same
+// connection: by the key when the insert gave all of it; else by the row the database just made
+// (SQLite's last_insert_rowid(), the key column's sequence on PostgreSQL, LAST_INSERT_ID() on
+// MySQL and MariaDB, @@IDENTITY on SQL Server); else by the inserted values. nullopt when no
+// single row is found that way. Throws OdbcError.
+[[nodiscard]] std::optional<std::vector<CellValue>> ReadBackInserted(Connection& connection, const WriteTarget& target,
+                                                                     const std::vector<FieldInfo>& fields,
+                                                                     const std::vector<std::pair<int, CellValue>>& inserted);
 
 // The base-table name of a plain single-table SELECT (the name after FROM, without quotes),
 // or empty for anything else (joins, unions, grouping, sub-selects).

@@ -322,3 +322,15 @@ FetchedResult FetchResult(SQLHSTMT statement, std::vector<FieldInfo> fields, con
     Reader(statement, result, options).run();
     return result;
 }
+
+bool IsSqliteDriver(const QString& driverName)
+{
+    return driverName.contains(QLatin1String("sqlite"), Qt::CaseInsensitive);
+}
+
+bool HasBlockGetData(SQLHDBC dbc)
+{
+    SQLUINTEGER extensions = 0;
+    return odbc::Succeeded(SQLGetInfo(dbc, SQL_GETDATA_EXTENSIONS, &extensions, sizeof extensions, nullptr))
+           && (extensions & SQL_GD_BLOCK);
+}

@@ -27,6 +27,11 @@ struct FetchOptions {
     bool blockGetData = false;    // the driver can SQLGetData within a rowset (SQL_GD_BLOCK)
 };
 
+// Drivers that hand out texts as stored (UTF-8) are read as narrow texts.
+[[nodiscard]] bool IsSqliteDriver(const QString& driverName);
+// True when the driver can SQLGetData within a rowset (SQL_GD_BLOCK).
+[[nodiscard]] bool HasBlockGetData(SQLHDBC connection);
+
 struct FetchedResult {
     std::vector<FieldInfo> fields;
     std::vector<ColumnValues> columns;

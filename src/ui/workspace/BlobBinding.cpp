@@ -28,7 +28,7 @@ void BlobBinding::bind(ResultWindow* frame, int field)
     m_field = field;
     m_loading = true;
     const Dataset& d = frame->result;
-    m_memo->setPlainText(d.isOpen() && d.recordCount() > 0 ? d.text(field) : QString());
+    m_memo->setPlainText(d.isOpen() && d.recordCount() > 0 ? d.editText(field) : QString());
     m_loading = false;
 }
 
@@ -52,7 +52,7 @@ void BlobBinding::commit()
     const QString text = m_memo->toPlainText();
     RunGuarded([&] {
         Dataset& d = frame->result;
-        if (!d.isOpen() || d.recordCount() == 0 || d.text(field) == text)
+        if (!d.isOpen() || d.recordCount() == 0 || d.editText(field) == text)
             return;
         d.setFieldText(field, text);
         if (d.state() == Dataset::State::Edit)

@@ -12,7 +12,9 @@
 #include "workspace/GridPrinter.h"
 #include "workspace/GridSelection.h"
 #include "workspace/ResultModel.h"
+#include "export/CellClipboard.h"
 #include "export/TableExport.h"
+#include "dataset/CellText.h"
 
 #include <QAction>
 #include <QApplication>
@@ -178,6 +180,27 @@ void ResultCommands::copy(QTableView* grid)
     mime->setText(TableText(selection));
     mime->setData(QStringLiteral("text/csv"), TableCsv(selection));
     mime->setData(QStringLiteral("text/rtf"), TableRtf(selection));
+    // Our own form beside them: titles apart, NULL apart from the empty text, bytes as bytes.
+    const auto* model = qobject_cast<const ResultModel*>(grid->model());
+    if (const Dataset* d = model ? model->dataset() : nullptr; d && d->isOpen()) {
+        ClipboardTable table;
+        for (int c = 0; c < selection.columnCount(); ++c)
+            table.titles << selection.title(c);
+        for (const int row : selection.rows()) {
+            QList<ClipboardCell> cells;
+            for (const int field : selection.columns()) {
+                const CellValue v = d->value(row, field);
+                if (v.null)
+                    cells << ClipboardCell::null();
+                else if (d->field(field).storage == Storage::Binary)
+                    cells << ClipboardCell::bytes(QByteArray(v.bytes.data(), qsizetype(v.bytes.size())));
+                else
+                    cells << ClipboardCell::text(d->displayText(row, field));
+            }
+            table.rows << cells;
+        }
+        mime->setData(QString::fromLatin1(kCellClipboardMimeType), EncodeClipboardTable(table));
+    }
     QApplication::clipboard()->setMimeData(mime);
 }
 
@@ -246,22 +269,61 @@ void ResultCommands::AreaPasteBut()
     Dataset& d = frame->result;
     if (!d.canModify())
         throw AppError(d.readOnlyReason());
-    QString text = QApplication::clipboard()->text();
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    if (text.endsWith(u'\n'))
-        text.chop(1);
-    if (text.isEmpty())
+    // The clipboard's cells: our own form when a grid of this program copied them, else text.
+    QList<QList<ClipboardCell>> rows;
+    const QMimeData* mime = QApplication::clipboard()->mimeData();
+    const QString ownType = QString::fromLatin1(kCellClipboardMimeType);
+    if (const auto own = mime && mime->hasFormat(ownType) ? DecodeClipboardTable(mime->data(ownType)) : std::nullopt) {
+        rows = own->rows;
+    } else {
+        for (const QStringList& line : PastedTextRows(QApplication::clipboard()->text(), d.fieldNames())) {
+            QList<ClipboardCell> cells;
+            for (const QString& text : line)
+                cells << ClipboardCell::text(text);
+            rows << cells;
+        }
+    }
+    if (rows.isEmpty())
         return;
+    // A change left pending elsewhere is written (or refused) before anything is pasted.
+    if (d.state() != Dataset::State::Browse)
+        d.post();
     const QModelIndex current = frame->grid->currentIndex();
     const int firstRow = std::max(0, current.row()), firstColumn = std::max(0, current.column());
-    const QStringList lines = text.split(u'\n');
-    for (int i = 0; i < lines.size() && firstRow + i < frame->resultModel->rowCount(); ++i) {
-        const QStringList cells = lines[i].split(u'\t');
-        d.moveTo(firstRow + i);
-        for (int k = 0; k < cells.size() && firstColumn + k < d.fieldCount(); ++k)
-            d.setFieldText(firstColumn + k, cells[k]);
-        d.post();
-        frame->resultModel->refreshRow(firstRow + i);
+    int written = 0;
+    for (int i = 0; i < rows.size() && firstRow + i < frame->resultModel->rowCount(); ++i) {
+        const int row = firstRow + i;
+        int field = firstColumn;
+        try {
+            d.moveTo(row);
+            for (int k = 0; k < rows[i].size() && firstColumn + k < d.fieldCount(); ++k) {
+                field = firstColumn + k;
+                const ClipboardCell& cell = rows[i][k];
+                const FieldInfo& target = d.field(field);
+                if (cell.kind == ClipboardCell::Kind::Null)
+                    d.setFieldValue(field, CellValue::Null());
+                else if (cell.kind == ClipboardCell::Kind::Bytes && target.storage == Storage::Binary)
+                    d.setFieldValue(field, CellValue::Bytes(std::string(cell.data.constData(), std::size_t(cell.data.size()))));
+                else if (cell.kind == ClipboardCell::Kind::Bytes)
+                    d.setFieldText(field, QString::fromLatin1(cell.data.toHex().toUpper()));
+                else if (const QString text = QString::fromUtf8(cell.data); text != d.displayText(row, field))
+                    d.setFieldText(field, text);   // a text equal to what is shown changes nothing
+            }
+            d.post();
+            ++written;
+        } catch (const std::exception& error) {
+            // Nothing of this record stays pending: the next edit goes where it is typed.
+            d.cancel();
+            frame->resultModel->reset();
+            throw AppError(OwnText("%1 of %2 records were pasted. Record %3 was not (field \"%4\"), and pasting "
+                                   "stopped there:\n%5",
+                                   "已粘贴 %2 条记录中的 %1 条。第 %3 条记录未粘贴（字段“%4”），粘贴在此停止：\n%5")
+                               .arg(written)
+                               .arg(std::min<qsizetype>(rows.size(), frame->resultModel->rowCount() - firstRow))
+                               .arg(row + 1)
+                               .arg(d.field(field).column.name, ErrorMessage(error)));
+        }
+        frame->resultModel->refreshRow(row);
     }
 }
 

@@ -53,8 +53,8 @@ QVariant ResultModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || !m_dataset || !m_dataset->isOpen() || index.row() >= rowCount())
         return {};
     switch (role) {
-    case Qt::DisplayRole:
-    case Qt::EditRole: return m_dataset->displayText(index.row(), index.column());
+    case Qt::DisplayRole: return m_dataset->displayText(index.row(), index.column());
+    case Qt::EditRole: return m_dataset->editText(index.row(), index.column());
     case Qt::TextAlignmentRole: {
         const Storage s = m_dataset->field(index.column()).storage;
         const bool number = s == Storage::Int64 || s == Storage::Double || s == Storage::Decimal;
@@ -101,10 +101,12 @@ bool ResultModel::setData(const QModelIndex& index, const QVariant& value, int r
 {
     if (role != Qt::EditRole || !m_dataset || !index.isValid())
         return false;
-    if (value.toString() == m_dataset->displayText(index.row(), index.column()))
+    if (value.toString() == m_dataset->editText(index.row(), index.column()))
         return false;
     const bool done = RunGuarded([&] {
-        if (m_dataset->state() == Dataset::State::Browse)
+        // The value goes to the record it was typed in: the dataset writes a change still
+        // pending on another record to that record first.
+        if (m_dataset->recNo() - 1 != index.row() || m_dataset->state() == Dataset::State::Browse)
             m_dataset->moveTo(index.row());
         m_dataset->setFieldText(index.column(), value.toString());
         if (m_dataset->state() == Dataset::State::Edit)

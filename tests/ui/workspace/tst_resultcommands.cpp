@@ -38,6 +38,10 @@ private slots:
     void saveSelection();
     void saveWithoutGridFocusWritesNothing();
     void copyAndPaste();
+    void copyThenPasteWritesValuesNotTitles();
+    void plainTextTitlesLineIsSkipped();
+    void failedPasteLeavesNothingPending();
+    void bytesInTheGrid();
     void deleteArea();
     void clearTable();
     void refreshShowsEverythingAgain();
@@ -184,6 +188,86 @@ void TestResultCommands::copyAndPaste()
     w().commands().get("AreaPasteBut")->trigger();
     QCOMPARE(query("select name, city from people order by id"), QString("Alice|Paris;Zed|Zagreb;Yan|York"));
     QCOMPARE(frame()->resultModel->index(2, 2).data().toString(), QString("York"));
+}
+
+void TestResultCommands::copyThenPasteWritesValuesNotTitles()
+{
+    Connection c;
+    c.open(m_sqlite);
+    c.execute("UPDATE people SET city = NULL WHERE id = 3");
+    w().commands().get("UpdateDataBut")->trigger();
+    FrozenTableView* grid = frame()->grid;
+    const auto copyCell = [&](int row, int column) {
+        grid->setFocus();
+        grid->setCurrentIndex(frame()->resultModel->index(row, column));
+        grid->selectionModel()->select(frame()->resultModel->index(row, column), QItemSelectionModel::ClearAndSelect);
+        w().commands().get("AreaCopyBut")->trigger();
+    };
+    const auto pasteInto = [&](int row, int column) {
+        grid->setCurrentIndex(frame()->resultModel->index(row, column));
+        w().commands().get("AreaPasteBut")->trigger();
+        grid->setCurrentIndex(frame()->resultModel->index(0, 0));   // move off the record
+    };
+    copyCell(0, 2);   // "Paris"
+    pasteInto(1, 2);
+    QCOMPARE(query("select city from people order by id"), QString("Paris;Paris;<null>"));
+    // NULL stays NULL, not an empty text.
+    copyCell(2, 2);
+    pasteInto(1, 2);
+    QCOMPARE(query("select city from people order by id"), QString("Paris;<null>;<null>"));
+    QCOMPARE(query("select count(*) from people where city = 'city'"), QString("0"));
+    QVERIFY(m_prompts->texts(PromptKind::Warning).isEmpty());
+}
+
+void TestResultCommands::plainTextTitlesLineIsSkipped()
+{
+    // Text from elsewhere (another copy of this program, a spreadsheet) with the titles line.
+    QGuiApplication::clipboard()->setText("city\tqty\r\nRome\t8\r\n");
+    frame()->grid->setCurrentIndex(frame()->resultModel->index(1, 2));
+    w().commands().get("AreaPasteBut")->trigger();
+    QCOMPARE(query("select city, qty from people order by id"), QString("Paris|5;Rome|8;北京|7"));
+}
+
+void TestResultCommands::failedPasteLeavesNothingPending()
+{
+    // The second record's value does not fit its field: the first is written, the second not,
+    // and the user is told how far it went.
+    QGuiApplication::clipboard()->setText("11\r\nlots\r\n13");
+    frame()->grid->setCurrentIndex(frame()->resultModel->index(0, 3));
+    w().commands().get("AreaPasteBut")->trigger();
+    QCOMPARE(query("select qty from people order by id"), QString("11;10;7"));
+    const QStringList warnings = m_prompts->texts(PromptKind::Warning);
+    QCOMPARE(warnings.size(), 1);
+    QVERIFY2(warnings[0].contains("已粘贴 3 条记录中的 1 条") && warnings[0].contains("第 2 条记录") && warnings[0].contains("qty"),
+             qPrintable(warnings[0]));
+    // An edit typed afterwards in another record goes to that record only.
+    QVERIFY(frame()->resultModel->setData(frame()->resultModel->index(2, 1), "Wang", Qt::EditRole));
+    QCOMPARE(query("select name, qty from people order by id"), QString("Alice|11;bob|10;Wang|7"));
+}
+
+void TestResultCommands::bytesInTheGrid()
+{
+    Connection c;
+    c.open(m_sqlite);
+    c.execute("CREATE TABLE files (id INTEGER PRIMARY KEY, data BLOB)");
+    c.execute("INSERT INTO files VALUES (1, x'0102'), (2, NULL)");
+    frame()->openResult("select * from files");
+    ResultModel* model = frame()->resultModel;
+    QCOMPARE(model->index(0, 1).data(Qt::EditRole).toString(), QString("0102"));
+    QVERIFY(model->setData(model->index(1, 1), "0A0C", Qt::EditRole));
+    QCOMPARE(query("select hex(data) from files order by id"), QString("0102;0A0C"));
+    // Text that is not hexadecimal is refused, and nothing is written.
+    QVERIFY(!model->setData(model->index(1, 1), "hello", Qt::EditRole));
+    QCOMPARE(query("select hex(data) from files order by id"), QString("0102;0A0C"));
+    QVERIFY(m_prompts->texts(PromptKind::Warning).join("").contains("十六进制"));
+    // A copied row carries its bytes, not what the grid shows.
+    FrozenTableView* grid = frame()->grid;
+    grid->setFocus();
+    grid->selectionModel()->select(model->index(0, 1), QItemSelectionModel::ClearAndSelect);
+    w().commands().get("AreaCopyBut")->trigger();
+    grid->setCurrentIndex(model->index(1, 1));
+    w().commands().get("AreaPasteBut")->trigger();
+    QCOMPARE(query("select hex(data) from files order by id"), QString("0102;0102"));
 }
 
 void TestResultCommands::deleteArea()
