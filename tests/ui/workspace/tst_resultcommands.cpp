@@ -23,6 +23,7 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QPrinter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -256,6 +257,10 @@ void TestResultCommands::bytesInTheGrid()
     QCOMPARE(model->index(0, 1).data(Qt::EditRole).toString(), QString("0102"));
     QVERIFY(model->setData(model->index(1, 1), "0A0C", Qt::EditRole));
     QCOMPARE(query("select hex(data) from files order by id"), QString("0102;0A0C"));
+    QProcess client;   // and as the database's own client reads it
+    client.start("sqlite3", {m_shop->folder.dataHome() + "/shop.db", "select hex(data) from files where id = 2"});
+    QVERIFY(client.waitForFinished(30000));
+    QCOMPARE(client.readAllStandardOutput().trimmed(), QByteArray("0A0C"));
     // Text that is not hexadecimal is refused, and nothing is written.
     QVERIFY(!model->setData(model->index(1, 1), "hello", Qt::EditRole));
     QCOMPARE(query("select hex(data) from files order by id"), QString("0102;0A0C"));
