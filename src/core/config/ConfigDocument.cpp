@@ -3,7 +3,9 @@
 #include "base/AppError.h"
 #include "base/WorkFolder.h"
 #include "config/XmlWriter.h"
+#include "lang/LanguageText.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSaveFile>
 #include <sys/stat.h>
@@ -50,18 +52,35 @@ void WriteFileAtomically(const QString& path, const QByteArray& bytes)
     if (path.isEmpty())
         throw AppError(QStringLiteral("no file name to write to"));
     QSaveFile file(path);
-    bool ok = file.open(QIODevice::WriteOnly);
-    if (ok)
-        ok = ::fchmod(file.handle(), S_IRUSR | S_IWUSR) == 0;
-    if (ok)
-        ok = file.write(bytes) == bytes.size();
-    if (ok)
-        ok = file.commit();
+    if (!file.open(QIODevice::WriteOnly) || ::fchmod(file.handle(), S_IRUSR | S_IWUSR) != 0) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        throw AppError(CannotWriteText(path, reason));
+    }
+    if (file.write(bytes) != bytes.size()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        throw AppError(CannotWriteText(path, reason));
+    }
+    CommitAtomically(file, path);
+}
+
+void CommitAtomically(QSaveFile& file, const QString& path)
+{
+    // Every byte must have reached the file before it replaces the old one: write() only fills
+    // a buffer, and a full disk shows when the buffer is flushed.
+    const bool ok = file.flush() && file.error() == QFileDevice::NoError && file.commit();
     if (!ok) {
         const QString reason = file.errorString();
         file.cancelWriting();
-        throw AppError(QStringLiteral("%1: %2").arg(path, reason));
+        throw AppError(CannotWriteText(path, reason));
     }
+}
+
+QString CannotWriteText(const QString& path, const QString& reason)
+{
+    return OwnText("%1 could not be written (%2); the file was left as it was.", "无法写入 %1（%2）；该文件保持原样。")
+        .arg(QDir::toNativeSeparators(path), reason);
 }
 
 QString DescribeConfigProblem(const QString& path)

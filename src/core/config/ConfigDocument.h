@@ -13,6 +13,8 @@
 #include <QDomDocument>
 #include <QString>
 
+class QSaveFile;
+
 class ConfigDocument {
 public:
     static ConfigDocument load();                    // OptionFilePath()
@@ -37,6 +39,12 @@ private:
 // Writes bytes to a file atomically (temporary file, then rename), mode 0600.
 // Throws AppError naming the file and the reason.
 void WriteFileAtomically(const QString& path, const QByteArray& bytes);
+// Flushes what was written to a save file, checks that all of it reached the disk, and only then
+// replaces the old file; otherwise the old file stays untouched and AppError names the path and
+// the reason.
+void CommitAtomically(QSaveFile& file, const QString& path);
+// "<path> could not be written (<reason>); the file was left as it was." in the interface language.
+[[nodiscard]] QString CannotWriteText(const QString& path, const QString& reason);
 
 // Why the file cannot serve as the configuration document: not well-formed (with the
 // parser's message, line and column), no Project root, or a missing section. Empty when

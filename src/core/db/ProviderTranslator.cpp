@@ -340,6 +340,9 @@ OdbcTarget passThrough(QString odbcString)
     } else if (isPostgreSqlDriver(driver)) {
         add(u"UseDeclareFetch", "UseDeclareFetch=1");
         add(u"Fetch", "Fetch=1024");
+        // Debian's driver entry turns on a log file per connection in the temporary folder.
+        add(u"CommLog", "CommLog=0");
+        add(u"Debug", "Debug=0");
     }
     return {odbcString, QString(), std::nullopt};
 }

@@ -1,5 +1,7 @@
 #include "export/TableExport.h"
 
+#include "config/ConfigDocument.h"
+
 #include "base/AppError.h"
 
 #include <QBuffer>
@@ -160,7 +162,7 @@ void SaveTable(const QString& path, ExportFormat format, const TableSource& tabl
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        throw AppError(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+        throw AppError(CannotWriteText(path, file.errorString()));
     if (table.columnCount() > 0) {
         switch (format) {
         case ExportFormat::Text: WriteText(file, table); break;
@@ -170,8 +172,7 @@ void SaveTable(const QString& path, ExportFormat format, const TableSource& tabl
         case ExportFormat::Xls: file.write(XlsWorkbook(table)); break;
         }
     }
-    if (!file.commit())
-        throw AppError(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    CommitAtomically(file, path);
 }
 
 QString TableText(const TableSource& table)

@@ -77,9 +77,10 @@ bool SaveUserLog(const QString& name, const QString& sqlText, const QDateTime& n
     item.setAttribute(QStringLiteral("FileID"), fileId);
 
     QSaveFile file(UserLogPath(fileId));
-    if (!file.open(QIODevice::WriteOnly) || file.write(LinesWithCrLf(sqlText)) < 0 || !file.commit())
-        throw AppError(QStringLiteral("Cannot write %1: %2")
-                           .arg(QDir::toNativeSeparators(UserLogPath(fileId)), file.errorString()));
+    if (!file.open(QIODevice::WriteOnly))
+        throw AppError(CannotWriteText(UserLogPath(fileId), file.errorString()));
+    file.write(LinesWithCrLf(sqlText));
+    CommitAtomically(file, UserLogPath(fileId));
     doc.save();
     return true;
 }

@@ -34,6 +34,7 @@ private slots:
     void malformedStringHidesThePassword();
     void separatorsInValuesReachTheServer();
     void silentServerTimesOut();
+    void postgresLeavesNoLogFile();
     void openConnectionResolvesAndKeepsTheString();
     void openFailures_data();
     void openFailures();
@@ -252,6 +253,18 @@ void TestConnection::silentServerTimesOut()
     }
     QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(!c.isOpen());
+}
+
+void TestConnection::postgresLeavesNoLogFile()
+{
+    REQUIRE_TEST_PG();
+    // Debian registers the driver with CommLog=1: every process would leave a log in /tmp.
+    Connection c;
+    c.open(pgStored());
+    c.execute("select 1");
+    c.close();
+    const QStringList logs = QDir("/tmp").entryList({QStringLiteral("psqlodbc_*%1.log").arg(getpid())}, QDir::Files);
+    QVERIFY2(logs.isEmpty(), qPrintable(logs.join(", ")));
 }
 
 void TestConnection::openConnectionResolvesAndKeepsTheString()
