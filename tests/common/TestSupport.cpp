@@ -1,5 +1,12 @@
 #include "common/TestSupport.h"
 
+#include "base/AppError.h"
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "base/StartupFiles.h"
 #include "base/WorkFolder.h"
 #include "config/ConfigDocument.h"
@@ -119,3 +126,40 @@ QString NewSqliteFile(const QString& path)
         qFatal("cannot create %s", qPrintable(path));
     return QStringLiteral("Driver=SQLite3;Database=%1;").arg(path);
 }
+
+ChildOutcome RunWithFileLimit(unsigned long limit, const std::function<void()>& save)
+{
+    int channel[2];
+    if (pipe(channel) != 0)
+        qFatal("pipe");
+    const pid_t pid = fork();
+    if (pid == 0) {
+        ::close(channel[0]);
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit r{rlim_t(limit), rlim_t(limit)};
+        setrlimit(RLIMIT_FSIZE, &r);
+        int code = 2;
+        QByteArray text;
+        try {
+            save();
+        } catch (const AppError& e) {
+            code = 0;
+            text = e.what();
+        } catch (...) {
+            code = 3;
+        }
+        if (!text.isEmpty() && ::write(channel[1], text.constData(), size_t(text.size())) < 0)
+            code = 4;
+        _exit(code);
+    }
+    ::close(channel[1]);
+    QByteArray text;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, n);
+    ::close(channel[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return {WIFEXITED(status) && WEXITSTATUS(status) == 0, QString::fromUtf8(text)};
+}
+

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 // Points XDG_DATA_HOME at a fresh temporary folder for its lifetime. With `prepared`, the
@@ -75,6 +76,15 @@ private:
             QSKIP("KESTRINE_TEST_MARIADB is not set (scripts/test.sh starts a test MariaDB)");      \
         }                                                                                           \
     } while (false)
+
+// A full disk, portably: `save` runs in a child process whose files cannot grow past `limit`
+// bytes (RLIMIT_FSIZE, SIGXFSZ ignored), so writes past it fail as on a full disk. `failed` is
+// true when it threw AppError, whose text is `message`.
+struct ChildOutcome {
+    bool failed = false;
+    QString message;
+};
+[[nodiscard]] ChildOutcome RunWithFileLimit(unsigned long limit, const std::function<void()>& save);
 
 // An empty SQLite file (the driver never creates one) and the ODBC string that opens it.
 [[nodiscard]] QString NewSqliteFile(const QString& path);

@@ -23,7 +23,7 @@ QString Now()
     return t.toString(QStringLiteral("hh:mm:ss"));
 }
 
-QDomElement ChildNamed(QDomElement parent, const QString& tag, const QString& name)
+QDomElement ChildNamed(QDomElement parent, const QString& tag, const QString& name, bool& created)
 {
     for (QDomElement e = parent.firstChildElement(tag); !e.isNull(); e = e.nextSiblingElement(tag))
         if (e.attribute(QStringLiteral("Name")) == name)
@@ -31,29 +31,35 @@ QDomElement ChildNamed(QDomElement parent, const QString& tag, const QString& na
     QDomElement e = parent.ownerDocument().createElement(tag);
     parent.appendChild(e);
     e.setAttribute(QStringLiteral("Name"), name);
+    created = true;
     return e;
 }
 
-QDomElement ChildOrNew(QDomElement parent, const QString& tag)
+QDomElement ChildOrNew(QDomElement parent, const QString& tag, bool& created)
 {
     QDomElement e = parent.firstChildElement(tag);
     if (e.isNull()) {
         e = parent.ownerDocument().createElement(tag);
         parent.appendChild(e);
+        created = true;
     }
     return e;
 }
 
-// Records the day in the index; an unusable configuration document is left alone.
+// Records the day in the index; an unusable configuration document is left alone. The document
+// is written only when the index changed: every needless rewrite is a chance to lose it.
 void IndexDay(const QString& y, const QString& m, const QString& d)
 {
     ConfigDocument doc = ConfigDocument::load();
     if (!doc.hasRoot() || doc.root().tagName() != u"Project")
         return;
-    QDomElement autoLog = ChildOrNew(ChildOrNew(doc.root(), QStringLiteral("LogContents")), QStringLiteral("AutoLog"));
-    ChildNamed(ChildNamed(ChildNamed(autoLog, QStringLiteral("Year"), y), QStringLiteral("Month"), m),
-               QStringLiteral("Day"), d);
-    doc.save();
+    bool created = false;
+    QDomElement autoLog = ChildOrNew(ChildOrNew(doc.root(), QStringLiteral("LogContents"), created),
+                                     QStringLiteral("AutoLog"), created);
+    ChildNamed(ChildNamed(ChildNamed(autoLog, QStringLiteral("Year"), y, created), QStringLiteral("Month"), m, created),
+               QStringLiteral("Day"), d, created);
+    if (created)
+        doc.save();
 }
 
 QDomDocument NewDayDocument()
@@ -98,7 +104,7 @@ const QByteArray kClosing = QByteArrayLiteral("</Project>");
 bool AppendInPlace(const QString& path, const QByteArray& item)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadWrite))
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
         return false;
     const QByteArray head = file.read(OwnPrefix().size());
     if (head != OwnPrefix())
@@ -111,11 +117,33 @@ bool AppendInPlace(const QString& path, const QByteArray& item)
     if (at < 0 || !tail.mid(at + kClosing.size()).trimmed().isEmpty())
         return false;
     const qint64 closingPos = size - tailSize + at;
-    QByteArray rest = item + tail.mid(at);
+    const QByteArray closing = tail.mid(at);
+    const QByteArray rest = item + closing;
     file.seek(closingPos);
-    if (file.write(rest) != rest.size() || !file.flush())
-        throw AppError(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    if (file.write(rest) != rest.size() || !file.flush()) {
+        // Back to the file as it was: its old length, its closing tag where it stood. Both lie in
+        // space the file already had, so this works on a full disk too.
+        const QString reason = file.errorString();
+        file.resize(size);
+        file.seek(closingPos);
+        file.write(closing);
+        throw AppError(CannotWriteText(path, reason));
+    }
     return true;
+}
+
+// Parses a day file; one cut off after its last whole entry (a crash, a full disk) is read up
+// to that entry.
+bool ParseDayFile(const QByteArray& bytes, QDomDocument& doc)
+{
+    if (doc.setContent(bytes) && doc.documentElement().tagName() == u"Project")
+        return true;
+    if (!bytes.startsWith(OwnPrefix()))
+        return false;
+    const qsizetype lastItem = bytes.lastIndexOf("</Item>");
+    QByteArray whole = lastItem < 0 ? OwnPrefix() : bytes.left(lastItem + qsizetype(sizeof("</Item>") - 1));
+    whole += "\r\n" + kClosing + "\r\n";
+    return doc.setContent(whole) && doc.documentElement().tagName() == u"Project";
 }
 
 // Keeps a day file that cannot be read under a name of its own.
@@ -133,6 +161,22 @@ void SetAside(const QString& path)
     }
 }
 }   // namespace
+
+QList<QPair<QString, QString>> ReadDayFile(const QString& path)
+{
+    QList<QPair<QString, QString>> items;
+    QFile file(path);
+    if (!file.exists())
+        return items;
+    if (!file.open(QIODevice::ReadOnly))
+        throw AppError(QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    QDomDocument doc;
+    if (!ParseDayFile(file.readAll(), doc))
+        throw AppError(QStringLiteral("%1 cannot be read.").arg(QDir::toNativeSeparators(path)));
+    for (QDomElement e = doc.documentElement().firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+        items.append({e.attribute(QStringLiteral("Time")), e.text()});
+    return items;
+}
 
 void SetAutoLogClock(std::function<QTime()> clock)
 {
@@ -157,8 +201,7 @@ void AppendAutoLog(const QString& sqlText, const QDateTime& when)
     QDomDocument doc;
     if (QFile::exists(path)) {
         QFile file(path);
-        const bool parsed = file.open(QIODevice::ReadOnly) && doc.setContent(&file)
-                            && doc.documentElement().tagName() == u"Project";
+        const bool parsed = file.open(QIODevice::ReadOnly) && ParseDayFile(file.readAll(), doc);
         file.close();
         if (!parsed) {
             SetAside(path);

@@ -4,9 +4,13 @@
 // and days under LogContents/AutoLog in option.xml.
 //
 // Appending costs the same whatever the size of the day file: a file this program wrote gets
-// the new item inserted before its closing tag; any other file is parsed and rewritten. A day
-// file that cannot be parsed is kept under a new name and a new day file is started.
+// the new item inserted before its closing tag; any other file is parsed and rewritten. An
+// append that fails (a full disk) leaves the file as it was. A day file cut off after its last
+// whole entry keeps those entries; one that cannot be read at all is kept under a new name and
+// a new day file is started. option.xml is written only when a new day enters its index.
 #include <QDateTime>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <functional>
 
@@ -15,6 +19,10 @@
 void AppendAutoLog(const QString& sqlText, const QDateTime& when);
 
 [[nodiscard]] QString DayFilePath(const QDate& day);
+
+// The Time and text of every entry of a day file (up to its last whole entry); none when the
+// file does not exist. Throws AppError when it cannot be read.
+[[nodiscard]] QList<QPair<QString, QString>> ReadDayFile(const QString& path);
 
 // Replaces the clock that gives the Time attribute (tests); an empty function restores it.
 void SetAutoLogClock(std::function<QTime()> clock);

@@ -105,23 +105,3 @@ QList<UserLogEntry> ListUserLogs()
     return logs;
 }
 
-QList<QPair<QString, QString>> ReadDayFile(const QString& path)
-{
-    QList<QPair<QString, QString>> items;
-    QFile file(path);
-    if (!file.exists())
-        return items;
-    QDomDocument doc;
-    if (!file.open(QIODevice::ReadOnly))
-        throw AppError(QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
-    QString error;
-    int line = 0, column = 0;
-    if (!doc.setContent(&file, &error, &line, &column))
-        throw AppError(QStringLiteral("%1 cannot be read: %2 (line %3, column %4)")
-                           .arg(QDir::toNativeSeparators(path), error)
-                           .arg(line)
-                           .arg(column));
-    for (QDomElement e = doc.documentElement().firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
-        items.append({e.attribute(QStringLiteral("Time")), e.text()});
-    return items;
-}

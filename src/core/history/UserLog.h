@@ -22,5 +22,3 @@ void DeleteUserLog(const QString& name);
 
 [[nodiscard]] QList<UserLogEntry> ListUserLogs();
 
-// The statements of a day file, in file order: (Time, text). Empty when the file is missing.
-[[nodiscard]] QList<QPair<QString, QString>> ReadDayFile(const QString& path);

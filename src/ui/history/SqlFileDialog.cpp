@@ -1,6 +1,7 @@
 #include "history/SqlFileDialog.h"
 
 #include "dialogs/DialogLanguage.h"
+#include "history/AutoLog.h"
 #include "history/UserLog.h"
 #include "lang/Prompts.h"
 

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 namespace {
@@ -59,6 +60,9 @@ private slots:
     void foreignButWellFormedFileIsParsed();
     void malformedOptionIsLeftAlone();
     void ownFileIsNotParsedAgain();
+    void failedAppendLeavesTheDayReadable();
+    void cutOffDayKeepsItsWholeEntries();
+    void knownDayDoesNotRewriteTheConfiguration();
 
 private:
     std::unique_ptr<TempWorkFolder> m_folder;
@@ -197,6 +201,56 @@ void TestAutoLog::ownFileIsNotParsedAgain()
     AppendAutoLog("second", At("2009-03-09 08:00:00"));
     QVERIFY(!QFile::exists(m_folder->path("Qorvane_Log_20090309.unreadable-1.xml")));
     QVERIFY(ReadAll(path).endsWith("&bogus;</Item>\r\n\t<Item Time=\"10:05:07\">second</Item>\r\n</Project>\r\n"));
+}
+
+void TestAutoLog::failedAppendLeavesTheDayReadable()
+{
+    const QString path = m_folder->path("Qorvane_Log_20090309.xml");
+    for (int i = 0; i < 50; ++i)
+        AppendAutoLog(QStringLiteral("select %1").arg(i), At("2009-03-09 08:00:00"));
+    const QByteArray before = ReadAll(path);
+    // The disk fills up in the middle of the next entry.
+    const ChildOutcome outcome = RunWithFileLimit(ulong(before.size() + 20), [] {
+        AppendAutoLog(QString(5000, u'x'), At("2009-03-09 08:00:00"));
+    });
+    QVERIFY2(outcome.failed, "the append reported success");
+    QVERIFY2(outcome.message.contains("Qorvane_Log_20090309.xml"), qPrintable(outcome.message));
+    QCOMPARE(ReadAll(path), before);
+    QCOMPARE(ReadDayFile(path).size(), 50);
+    AppendAutoLog("after", At("2009-03-09 08:00:00"));
+    QCOMPARE(ReadDayFile(path).size(), 51);
+    QVERIFY(!QFile::exists(m_folder->path("Qorvane_Log_20090309.unreadable-1.xml")));
+}
+
+void TestAutoLog::cutOffDayKeepsItsWholeEntries()
+{
+    const QString path = m_folder->path("Qorvane_Log_20090309.xml");
+    for (const char* sql : {"first", "second", "third"})
+        AppendAutoLog(sql, At("2009-03-09 08:00:00"));
+    // Cut off by something else (a crash) in the middle of the third entry.
+    const QByteArray bytes = ReadAll(path);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes.left(bytes.indexOf("third") + 2));
+    file.close();
+    QCOMPARE(ReadDayFile(path), (QList<QPair<QString, QString>>{{"10:05:07", "first"}, {"10:05:07", "second"}}));
+    AppendAutoLog("fourth", At("2009-03-09 08:00:00"));
+    QCOMPARE(Items(path),
+             (QList<QPair<QString, QString>>{{"10:05:07", "first"}, {"10:05:07", "second"}, {"10:05:07", "fourth"}}));
+    QVERIFY(!QFile::exists(m_folder->path("Qorvane_Log_20090309.unreadable-1.xml")));
+}
+
+void TestAutoLog::knownDayDoesNotRewriteTheConfiguration()
+{
+    AppendAutoLog("first", At("2009-03-09 08:00:00"));
+    const QString option = m_folder->path("option.xml");
+    const QFileInfo before(option);
+    const QDateTime written = before.lastModified();
+    QTest::qWait(20);
+    AppendAutoLog("second", At("2009-03-09 09:00:00"));
+    QCOMPARE(QFileInfo(option).lastModified(), written);
+    AppendAutoLog("next day", At("2009-03-10 09:00:00"));
+    QVERIFY(QFileInfo(option).lastModified() != written);   // a new day enters the index
 }
 
 QTEST_GUILESS_MAIN(TestAutoLog)
