@@ -15,6 +15,11 @@ Dataset::~Dataset() = default;
 
 bool Dataset::open(Connection& connection, const QString& sql)
 {
+    return open(connection, sql, {});
+}
+
+bool Dataset::open(Connection& connection, const QString& sql, const QStringList& textParameters)
+{
     close();
     m_connection = &connection;
     m_sql = sql;
@@ -23,6 +28,16 @@ bool Dataset::open(Connection& connection, const QString& sql)
     bool hasRows = false;
     try {
         odbc::Handle stmt = connection.newStatement();
+        std::vector<std::vector<SQLWCHAR>> values;
+        std::vector<SQLLEN> lengths(std::size_t(textParameters.size()));
+        for (qsizetype i = 0; i < textParameters.size(); ++i) {
+            values.push_back(odbc::ToSqlW(textParameters[i]));
+            lengths[std::size_t(i)] = SQLLEN(textParameters[i].size() * qsizetype(sizeof(SQLWCHAR)));
+            odbc::Check(SQLBindParameter(stmt.get(), SQLUSMALLINT(i + 1), SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR,
+                                         SQLULEN(std::max<qsizetype>(textParameters[i].size(), 1)), 0,
+                                         values.back().data(), lengths[std::size_t(i)], &lengths[std::size_t(i)]),
+                        SQL_HANDLE_STMT, stmt.get());
+        }
         std::vector<SQLWCHAR> text = odbc::ToSqlW(sql);
         SQLRETURN rc = SQLExecDirectW(stmt.get(), text.data(), SQLINTEGER(text.size() - 1));
         // Skip leading results without columns (a batch may start with changes).

@@ -33,6 +33,9 @@ public:
     // it returned none (affectedRows() then tells how many rows it changed). Throws on failure;
     // the dataset is then closed and holds nothing.
     bool open(Connection& connection, const QString& sql);
+    // The same with texts bound to the statement's "?" markers, in order (a name that goes into a
+    // string literal is bound, never spliced into the text).
+    bool open(Connection& connection, const QString& sql, const QStringList& textParameters);
     void close();
     [[nodiscard]] bool isOpen() const { return m_state != State::Inactive; }
     [[nodiscard]] State state() const { return m_state; }

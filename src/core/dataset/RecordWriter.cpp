@@ -402,29 +402,41 @@ std::optional<std::vector<CellValue>> ReadBackInserted(Connection& c, const Writ
 
 QString SingleTableOf(const QString& sql)
 {
+    // A name part: quoted ("" inside a "..." name, `` inside `...`, ]] inside [...]) or plain.
+    static const QString part = QStringLiteral("(?:\"(?:[^\"]|\"\")+\"|`(?:[^`]|``)+`|\\[(?:[^\\]]|\\]\\])+\\]|[^\\s,;()\"`\\[.]+)");
     static const QRegularExpression plain(
-        QStringLiteral("^\\s*select\\s+(.+?)\\s+from\\s+((?:\"[^\"]+\"|`[^`]+`|\\[[^\\]]+\\]|[^\\s,;()\"`\\[]+)"
-                       "(?:\\.(?:\"[^\"]+\"|`[^`]+`|\\[[^\\]]+\\]|[^\\s,;()\"`\\[.]+))*)"
+        QStringLiteral("^\\s*select\\s+(.+?)\\s+from\\s+(%1(?:\\.%1)*)"
                        "(?:\\s+(?:as\\s+)?[A-Za-z_]\\w*)?"
-                       "(?:\\s+(?:where|order\\s+by|limit)\\b(.*))?\\s*;?\\s*$"),
+                       "(?:\\s+(?:where|order\\s+by|limit)\\b(.*))?\\s*;?\\s*$")
+            .arg(part),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     const QRegularExpressionMatch m = plain.match(sql);
     if (!m.hasMatch())
         return {};
+    // Keywords that make it more than one table; quoted names are taken out first, so a name
+    // such as "t union u" is not mistaken for one.
+    static const QRegularExpression quotedNames(part.left(part.lastIndexOf(u'|')) + u')');
+    QString outside = sql;
+    outside.replace(quotedNames, QStringLiteral("q"));
     static const QRegularExpression multi(
         QStringLiteral("\\b(join|union|intersect|except|group\\s+by|having|distinct)\\b|\\(\\s*select\\b"),
         QRegularExpression::CaseInsensitiveOption);
-    if (multi.match(sql).hasMatch())
+    if (multi.match(outside).hasMatch())
         return {};
     static const QRegularExpression aliasWord(QStringLiteral("^(where|order|limit|join|inner|left|right|cross|full|natural)$"),
                                               QRegularExpression::CaseInsensitiveOption);
-    QString name = m.captured(2);
-    const qsizetype dot = name.lastIndexOf(u'.');
-    QString last = dot >= 0 ? name.mid(dot + 1) : name;
-    if (last.size() >= 2
-        && ((last.front() == u'"' && last.back() == u'"') || (last.front() == u'`' && last.back() == u'`')
-            || (last.front() == u'[' && last.back() == u']')))
-        last = last.mid(1, last.size() - 2);
+    // The last part of the name, unquoted.
+    static const QRegularExpression parts(part);
+    QString last;
+    for (auto it = parts.globalMatch(m.captured(2)); it.hasNext();)
+        last = it.next().captured(0);
+    if (last.size() >= 2) {
+        const QChar open = last.front(), close = last.back();
+        if ((open == u'"' && close == u'"') || (open == u'`' && close == u'`'))
+            return last.mid(1, last.size() - 2).replace(QString(2, open), QString(open));
+        if (open == u'[' && close == u']')
+            return last.mid(1, last.size() - 2).replace(QStringLiteral("]]"), QStringLiteral("]"));
+    }
     if (aliasWord.match(last).hasMatch())
         return {};
     return last;

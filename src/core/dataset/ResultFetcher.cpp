@@ -13,7 +13,7 @@ QString ColumnAttributeText(SQLHSTMT stmt, SQLUSMALLINT column, SQLUSMALLINT fie
 {
     SQLWCHAR buffer[512] = {};
     SQLSMALLINT length = 0;
-    if (!odbc::Succeeded(SQLColAttributeW(stmt, column, field, buffer, sizeof buffer, &length, nullptr)))
+    if (!odbc::Succeeded(SQLColAttributeW(stmt, column, field, buffer, sizeof buffer - sizeof(SQLWCHAR), &length, nullptr)))
         return {};
     return odbc::FromSqlW(buffer, std::min<qsizetype>(length / qsizetype(sizeof(SQLWCHAR)), 511));
 }

@@ -2,21 +2,22 @@
 
 #include "db/Connection.h"
 #include "db/OpenConnection.h"
+#include "db/SchemaObjects.h"
 #include "history/AutoLog.h"
 
 #include <QDateTime>
 
-QString ClearTableStatement(const QString& tableName)
+QString ClearTableStatement(const SchemaObject& table)
 {
-    return QStringLiteral("Delete From ") + tableName;
+    return QStringLiteral("Delete From ") + table.quotedName;
 }
 
-bool ClearTable(TConnectionInfo& info, const QString& tableName)
+bool ClearTable(TConnectionInfo& info, const SchemaObject& table)
 {
     const std::unique_ptr<Connection> connection = OpenConnection(info);
     if (!connection->isOpen())
         return false;
-    const QString statement = ClearTableStatement(tableName);
+    const QString statement = ClearTableStatement(table);
     connection->execute(statement);
     AppendAutoLog(statement, QDateTime::currentDateTime());
     return true;

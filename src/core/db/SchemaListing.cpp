@@ -4,6 +4,7 @@
 #include "db/Connection.h"
 #include "db/OpenConnection.h"
 #include "db/SchemaObjects.h"
+#include "db/odbc/OdbcHandles.h"
 
 namespace {
 // Walks the schema rows of an open connection with the progress told about each.
@@ -34,10 +35,11 @@ std::optional<QList<ObjectItem>> ListObjects(TConnectionInfo& info, int kind, Li
     const std::unique_ptr<Connection> connection = OpenConnection(info);
     if (!connection->isOpen())
         return std::nullopt;
+    const QString quote = odbc::InfoText(connection->handle(), SQL_IDENTIFIER_QUOTE_CHAR);
     QList<ObjectItem> items;
     WalkRows(*connection, progress, [&](const SchemaRow& row) {
         if (ObjectKindAccepts(kind, row.type))
-            items.append({ObjectCaption(row), ObjectImageIndex(row.type)});
+            items.append({ObjectCaption(row), ObjectImageIndex(row.type), SchemaObjectOf(row, quote)});
     });
     return items;
 }

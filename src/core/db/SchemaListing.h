@@ -1,6 +1,8 @@
 #pragma once
 // Listing a saved connection's objects through the tables schema rowset. Each listing opens
 // a connection of its own (OpenConnection, which shows why when it fails) and closes it after.
+#include "db/SchemaObjects.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -21,6 +23,7 @@ public:
 struct ObjectItem {
     QString caption;
     int image = 27;
+    SchemaObject object;
 };
 
 // The accepted objects of the kind, in rowset order; nullopt when the connection could not be

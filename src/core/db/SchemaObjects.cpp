@@ -26,3 +26,26 @@ bool ObjectKindAccepts(int kind, const QString& tableType)
     default: return false;
     }
 }
+
+QString QuoteIdentifier(const QString& identifier, const QString& quote)
+{
+    const QString q = quote.trimmed();
+    if (q.isEmpty())
+        return identifier;
+    if (q == u"[")
+        return u'[' + QString(identifier).replace(QStringLiteral("]"), QStringLiteral("]]")) + u']';
+    return q + QString(identifier).replace(q, q + q) + q;
+}
+
+SchemaObject SchemaObjectOf(const SchemaRow& row, const QString& quote)
+{
+    SchemaObject o{row.schema, row.name, QuoteIdentifier(row.name, quote)};
+    if (!row.schema.isEmpty())
+        o.quotedName = QuoteIdentifier(row.schema, quote) + u'.' + o.quotedName;
+    return o;
+}
+
+QString SelectAllStatement(const SchemaObject& object)
+{
+    return QStringLiteral("select * from ") + object.quotedName;
+}

@@ -1,8 +1,25 @@
 #pragma once
 // How rows of the tables schema appear in the object list.
+#include <QMetaType>
 #include <QString>
 
 struct SchemaRow;
+
+// A listed object as statements name it: schema and name kept apart as the driver gave them
+// (a caption is never split at its dot), and both quoted with the driver's identifier quote.
+struct SchemaObject {
+    QString schema;
+    QString name;
+    QString quotedName;   // "schema"."name", or "name" without a schema
+};
+Q_DECLARE_METATYPE(SchemaObject)
+
+// The identifier in the driver's quote character, the character doubled inside; as it is when
+// the driver has none (SQL_IDENTIFIER_QUOTE_CHAR " "). "[" quotes as SQL Server's brackets.
+[[nodiscard]] QString QuoteIdentifier(const QString& identifier, const QString& quote);
+[[nodiscard]] SchemaObject SchemaObjectOf(const SchemaRow& row, const QString& quote);
+// The statement that shows every row of the object.
+[[nodiscard]] QString SelectAllStatement(const SchemaObject& object);
 
 // The explorer's object kinds: the index of its kind selector.
 enum ObjectKind : int { ObjectKindTable = 0, ObjectKindView = 1, ObjectKindSystemTable = 2, ObjectKindAll = 3 };

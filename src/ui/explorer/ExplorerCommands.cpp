@@ -80,6 +80,7 @@ void ExplorerCommands::ListSchemaObjects(const ConnectionInfoPtr& info, int kind
         for (const ObjectItem& o : *items) {
             auto* item = new QListWidgetItem(SharedImage(o.image), o.caption, list);
             item->setData(Qt::UserRole, QVariant::fromValue(info));
+            item->setData(kSchemaObjectRole, QVariant::fromValue(o.object));
         }
     showCount();
 }
@@ -106,8 +107,9 @@ void ExplorerCommands::openSelectedObject()
     const QListWidgetItem* item = m_panel->objectList->currentItem();
     if (!item || !item->isSelected())
         return;
+    const SchemaObject object = item->data(kSchemaObjectRole).value<SchemaObject>();
     if (hooks.openInResultWindow)
-        hooks.openInResultWindow(false, QStringLiteral("select * from ") + item->text(), item->text());
+        hooks.openInResultWindow(false, SelectAllStatement(object), item->text(), object.name);
 }
 
 void ExplorerCommands::RefreshTrees()

@@ -2,6 +2,7 @@
 // What the user's actions on the database explorer do: list a connection's objects, open an
 // object, refresh, delete and edit saved connections, and the tree's context menu.
 #include "config/SavedConnections.h"
+#include "db/SchemaObjects.h"
 
 #include <QObject>
 #include <functional>
@@ -12,13 +13,16 @@ class QAction;
 class QMenu;
 class QProgressBar;
 
+// The object of an object-list item (a SchemaObject), beside its connection in Qt::UserRole.
+inline constexpr int kSchemaObjectRole = Qt::UserRole + 1;
+
 class ExplorerCommands : public QObject {
     Q_OBJECT
 public:
     struct Hooks {
         std::function<void()> fillHistoryTree;
-        // OpenInResultWindow(newWindow, sql, caption)
-        std::function<void(bool, const QString&, const QString&)> openInResultWindow;
+        // OpenInResultWindow(newWindow, sql, caption, object name for the field structure)
+        std::function<void(bool, const QString&, const QString&, const QString&)> openInResultWindow;
         std::function<bool(const QString& type)> showNewConnectionWizard;
         std::function<bool(const QString& type, const ConnectionInfoPtr& info)> showEditConnectionWizard;
     };

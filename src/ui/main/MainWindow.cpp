@@ -79,9 +79,10 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
         if (FillHistoryTree)
             FillHistoryTree();
     };
-    m_explorer->hooks.openInResultWindow = [this](bool newWindow, const QString& sql, const QString& caption) {
+    m_explorer->hooks.openInResultWindow = [this](bool newWindow, const QString& sql, const QString& caption,
+                                                  const QString& objectName) {
         if (OpenInResultWindow)
-            OpenInResultWindow(newWindow, sql, caption);
+            OpenInResultWindow(newWindow, sql, caption, objectName);
     };
     m_blob = new BlobBinding(m_panels.blobTool->memo, m_panels.blobTool->picture, this);
     WorkspaceParts parts;
@@ -98,8 +99,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
                                         [this] { return m_workspace->activeResultWindow(); }, this);
     m_results = new ResultCommands(this, m_panels.explorer, *m_commands,
                                    [this] { return m_workspace->activeResultWindow(); }, this);
-    OpenInResultWindow = [this](bool newWindow, const QString& sql, const QString& caption) {
-        m_workspace->OpenInResultWindow(newWindow, sql, caption);
+    OpenInResultWindow = [this](bool newWindow, const QString& sql, const QString& caption, const QString& objectName) {
+        m_workspace->OpenInResultWindow(newWindow, sql, caption, objectName);
     };
     relabelStructureTitles = [this](const QString& a, const QString& b, const QString& c, const QString& d) {
         m_workspace->relabelStructureTitles({a, b, c, d});

@@ -58,8 +58,9 @@ public:
     std::function<void()> OpenBulkExportDialog;
     // SaveUserLog(name, text) → saved; filled by the SQL history.
     std::function<bool(const QString&, const QString&)> SaveUserLog;
-    // OpenInResultWindow(newWindow, sql, caption), filled by the workspace.
-    std::function<void(bool, const QString&, const QString&)> OpenInResultWindow;
+    // OpenInResultWindow(newWindow, sql, caption, object name for the field structure), filled
+    // by the workspace.
+    std::function<void(bool, const QString&, const QString&, const QString&)> OpenInResultWindow;
 
     [[nodiscard]] ExplorerCommands& explorer() const { return *m_explorer; }
     [[nodiscard]] Workspace& workspace() const { return *m_workspace; }

@@ -3,6 +3,7 @@
 #include "base/ErrorHandler.h"
 #include "main/MainCommands.h"
 #include "config/SavedConnections.h"
+#include "explorer/ExplorerCommands.h"
 #include "explorer/ExplorerPanel.h"
 #include "lang/LanguageText.h"
 #include "lang/Prompts.h"
@@ -146,12 +147,13 @@ void ResultCommands::ClearRecordBut()
     const QListWidgetItem* item = m_explorer->objectList->currentItem();
     if (!item || !item->isSelected())
         return;
-    const QString name = item->text();
+    // The statement shown is the one that runs: the name quoted as the driver reads it.
+    const SchemaObject table = item->data(kSchemaObjectRole).value<SchemaObject>();
     if (!AskConfirm(Lang("1018", "确定要清空数据吗？") + QStringLiteral("\r\r") + Lang("1019", "将执行以下命令：")
-                    + ClearTableStatement(name)))
+                    + ClearTableStatement(table)))
         return;
     const ConnectionInfoPtr info = item->data(Qt::UserRole).value<ConnectionInfoPtr>();
-    if (!info || !ClearTable(*info, name))
+    if (!info || !ClearTable(*info, table))
         return;
     ShowInfo(Lang("1020", "清空完毕！"));
     if (ResultWindow* frame = m_active(); frame && frame->returnedRows())

@@ -48,10 +48,8 @@ QString Lang(const char* key, const char* fallback)
 }
 }   // namespace
 
-QString FieldStructureQuery(const QString& objectName)
+QString FieldStructureQuery()
 {
-    const qsizetype dot = objectName.indexOf(u'.');
-    const QString name = dot >= 0 ? objectName.mid(dot + 1) : objectName;
     const QStringList lines = {
         QStringLiteral("SELECT"),
         QStringLiteral("    SysColumns.Name as FieldName,"),
@@ -66,7 +64,7 @@ QString FieldStructureQuery(const QString& objectName)
         QStringLiteral("  WHERE (Sysobjects.Xtype   ='u' OR Sysobjects.Xtype   ='v')"),
         QStringLiteral("  AND Sysobjects.Id = Syscolumns.Id "),
         QStringLiteral("  AND SysTypes.XType = Syscolumns.XType "),
-        QStringLiteral("  AND Sysobjects.Name = '") + name + QStringLiteral("' "),
+        QStringLiteral("  AND Sysobjects.Name = ? "),
         QStringLiteral("  and SysTypes.UserType<100"),
         QStringLiteral(" ORDER BY smallid "),
     };
@@ -306,7 +304,7 @@ void ResultWindow::LoadFieldStructure(const QString& objectName)
     structureModel->setDataset(nullptr);
     structure.close();
     try {
-        structure.open(connection, FieldStructureQuery(objectName));
+        structure.open(connection, FieldStructureQuery(), {objectName});
     } catch (const AppError&) {
         // Only SQL Server has these tables; elsewhere the structure view stays empty.
         structure.close();

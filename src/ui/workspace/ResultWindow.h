@@ -70,5 +70,5 @@ private:
     bool m_statusPending = false;
 };
 
-// The SQL Server structure query for one object (the part of its name after the first ".").
-[[nodiscard]] QString FieldStructureQuery(const QString& objectName);
+// The SQL Server structure query; its one parameter is the object's name (without its schema).
+[[nodiscard]] QString FieldStructureQuery();

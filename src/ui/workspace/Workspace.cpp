@@ -1,5 +1,7 @@
 #include "workspace/Workspace.h"
 
+#include "explorer/ExplorerCommands.h"
+
 #include "base/AppError.h"
 #include "base/ErrorHandler.h"
 #include "explorer/ConnectionTree.h"
@@ -130,7 +132,7 @@ QStringList Workspace::structureTitles() const
             GetLanguageText(QStringLiteral("1054"), QString()), GetLanguageText(QStringLiteral("1055"), QString())};
 }
 
-void Workspace::OpenInResultWindow(bool newWindow, const QString& sql, const QString& objectName)
+void Workspace::OpenInResultWindow(bool newWindow, const QString& sql, const QString&, const QString& objectName)
 {
     const Gathered g = gather(newWindow);
     if (ResultWindow* frame = newWindow ? nullptr : activeResultWindow()) {
@@ -221,7 +223,8 @@ void Workspace::openObjectInNewWindow()
     const QListWidgetItem* item = m_explorer->objectList->currentItem();
     if (!item || !item->isSelected())
         return;
-    OpenInResultWindow(true, QStringLiteral("select * from ") + item->text(), item->text());
+    const SchemaObject object = item->data(kSchemaObjectRole).value<SchemaObject>();
+    OpenInResultWindow(true, SelectAllStatement(object), item->text(), object.name);
 }
 
 void Workspace::readSqlIntoEditor()

@@ -21,7 +21,10 @@ public:
     [[nodiscard]] ResultWindow* activeResultWindow() const;
     [[nodiscard]] QList<ResultWindow*> resultWindows() const;
 
-    void OpenInResultWindow(bool newWindow, const QString& sql, const QString& objectName);
+    // `caption` names the window's object for the user; `objectName` is the object's own name
+    // (without its schema) for the field structure, empty when the statement came from the editor.
+    void OpenInResultWindow(bool newWindow, const QString& sql, const QString& caption = QString(),
+                            const QString& objectName = QString());
     void runInCurrentWindow();
     void runInNewWindow();
     void openObjectInNewWindow();

@@ -278,14 +278,14 @@ void TestExplorer::clickOnObjectRunsSelect()
 {
     showWindow();
     QStringList ran;
-    m_window->OpenInResultWindow = [&](bool newWindow, const QString& sql, const QString& caption) {
-        ran << QString("%1|%2|%3").arg(newWindow).arg(sql, caption);
+    m_window->OpenInResultWindow = [&](bool newWindow, const QString& sql, const QString& caption, const QString& object) {
+        ran << QString("%1|%2|%3|%4").arg(newWindow).arg(sql, caption, object);
     };
     Select(tree(), Node(tree(), "Custom Connect", "shop"));
     m_window->explorer().listSelectedConnection();
     list()->setCurrentRow(1);
     m_window->explorer().openSelectedObject();
-    QCOMPARE(ran, QStringList({"0|select * from orders|orders"}));
+    QCOMPARE(ran, QStringList({"0|select * from \"orders\"|orders|orders"}));
 }
 
 QTEST_MAIN(TestExplorer)

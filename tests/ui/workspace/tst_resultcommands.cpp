@@ -303,11 +303,11 @@ void TestResultCommands::clearTable()
     list->setCurrentItem(list->findItems("people", Qt::MatchExactly).value(0));
     m_prompts->answers = {true};
     w().commands().get("ClearRecordBut")->trigger();
-    QCOMPARE(m_prompts->texts(PromptKind::Confirm), QStringList({"确定要清空数据吗？\r\r将执行以下命令：Delete From people"}));
+    QCOMPARE(m_prompts->texts(PromptKind::Confirm), QStringList({"确定要清空数据吗？\r\r将执行以下命令：Delete From \"people\""}));
     QCOMPARE(m_prompts->texts(PromptKind::Info), QStringList({"清空完毕！"}));
     QCOMPARE(query("select count(*) from people"), QString("0"));
     QCOMPARE(frame()->resultModel->rowCount(), 0);   // the active result was refreshed
-    QVERIFY(ReadAll(DayFilePath(QDate::currentDate())).contains(">Delete From people</Item>"));
+    QVERIFY(ReadAll(DayFilePath(QDate::currentDate())).contains(">Delete From \"people\"</Item>"));
 }
 
 void TestResultCommands::refreshShowsEverythingAgain()

@@ -102,21 +102,21 @@ void TestWorkspace::objectClickOpensWindow()
     ResultWindow* frame = active();
     QVERIFY(frame);
     QCOMPARE(frame->parentWidget()->objectName(), QString("Windows1"));
-    QCOMPARE(frame->commandText(), QString("select * from customers"));
+    QCOMPARE(frame->commandText(), QString("select * from \"customers\""));   // the name as the driver quotes it
     QCOMPARE(frame->resultModel->rowCount(), 2);
     QCOMPARE(frame->resultModel->index(1, 1).data().toString(), QString("王小明"));
     QCOMPARE(w().menus().addressBox->currentText(), QString("dBaseURL://Custom Connect/shop"));
-    QVERIFY(w().panels().sqlOutput->text().startsWith("select * from customers"));
+    QVERIFY(w().panels().sqlOutput->text().startsWith("select * from \"customers\""));
     QCOMPARE(w().WindowCounter, 2);
     // A second click reuses the active window.
     clickObject("orders");
     QCOMPARE(active(), frame);
-    QCOMPARE(frame->commandText(), QString("select * from orders"));
+    QCOMPARE(frame->commandText(), QString("select * from \"orders\""));
     QCOMPARE(w().WindowCounter, 2);
     // ReadSQLToBut puts the statement at the top of the editor.
     editor()->setText("-- mine");
     w().commands().get("ReadSQLToBut")->trigger();
-    QVERIFY(editor()->text().startsWith("select * from orders\r\n-- mine"));
+    QVERIFY(editor()->text().startsWith("select * from \"orders\"\r\n-- mine"));
 }
 
 void TestWorkspace::windowCaptionsAndFailures()
@@ -334,14 +334,21 @@ void TestWorkspace::structureQueryOnStandInTables()
     c.execute("INSERT INTO SysProperties VALUES (7, 2, 'the customer''s name')");
     clickObject("customers");
     ResultWindow* frame = active();
-    frame->LoadFieldStructure("dbo.customers");
+    frame->LoadFieldStructure("customers");
     QCOMPARE(frame->structureModel->rowCount(), 2);
     const auto cell = [&](int r, int col) { return frame->structureModel->index(r, col).data().toString(); };
     QCOMPARE(QStringList({cell(0, 0), cell(0, 1), cell(0, 2), cell(0, 3)}), QStringList({"id", "int", "4", ""}));
     QCOMPARE(QStringList({cell(1, 0), cell(1, 1), cell(1, 2), cell(1, 3)}),
              QStringList({"name", "varchar", "40", "the customer's name"}));
-    QCOMPARE(FieldStructureQuery("dbo.Orders").split("\r\n").value(13), QString("  AND Sysobjects.Name = 'Orders' "));
-    QCOMPARE(FieldStructureQuery("x").split("\r\n").value(2), QString("\t SysTypes.Name as FieldType,"));
+    // The name is bound, never spliced into the text: a quote in it is just a character.
+    QCOMPARE(FieldStructureQuery().split("\r\n").value(13), QString("  AND Sysobjects.Name = ? "));
+    QCOMPARE(FieldStructureQuery().split("\r\n").value(2), QString("\t SysTypes.Name as FieldType,"));
+    c.execute("INSERT INTO SysObjects VALUES (8, 'it''s', 'u')");
+    c.execute("INSERT INTO SysColumns VALUES (8, 'x', 4, 56, 1)");
+    frame->LoadFieldStructure("it's");
+    QCOMPARE(frame->structureModel->rowCount(), 1);
+    frame->LoadFieldStructure("' or '1'='1");
+    QCOMPARE(frame->structureModel->rowCount(), 0);
     // Elsewhere the query fails quietly and the structure stays empty.
     frame->LoadFieldStructure("nosuch");
     QCOMPARE(m_prompts->prompts.size(), 0);
@@ -392,7 +399,7 @@ void TestWorkspace::everyStatementIsLogged()
     QFile day(DayFilePath(QDate::currentDate()));
     QVERIFY(day.open(QIODevice::ReadOnly));
     const QString log = QString::fromUtf8(day.readAll());
-    QVERIFY(log.contains(">select * from customers</Item>"));
+    QVERIFY(log.contains(">select * from &quot;customers&quot;</Item>") || log.contains(">select * from \"customers\"</Item>"));
     QVERIFY(log.contains(">select name from customers</Item>"));
     QVERIFY(log.contains("SysObjects"));   // the structure query runs on the window's connection too
 }

@@ -124,6 +124,11 @@ std::vector<SQLWCHAR> ToSqlW(const QString& text)
 
 QString FromSqlW(const SQLWCHAR* text, qsizetype length)
 {
+    // Some drivers (SQLite3) report a name's length in UTF-8 bytes, more than its UTF-16 length
+    // whenever it is not ASCII: the text ends at its terminator.
+    for (qsizetype i = 0; i < length; ++i)
+        if (text[i] == 0)
+            return QString::fromUtf16(reinterpret_cast<const char16_t*>(text), i);
     return QString::fromUtf16(reinterpret_cast<const char16_t*>(text), length);
 }
 

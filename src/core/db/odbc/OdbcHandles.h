@@ -49,6 +49,7 @@ void Check(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle);
 
 // UTF-16 buffers for the W entry points.
 [[nodiscard]] std::vector<SQLWCHAR> ToSqlW(const QString& text);
+// A text of at most `length` characters; it ends at a terminator within them.
 [[nodiscard]] QString FromSqlW(const SQLWCHAR* text, qsizetype length);
 
 // A text attribute of a connection from SQLGetInfoW (empty when the driver cannot tell).

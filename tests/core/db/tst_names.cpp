@@ -1,0 +1,131 @@
+// Object names never run as SQL: tables named with quotes, separators, blanks, dots and CJK
+// are listed, opened, edited and emptied as themselves on SQLite, PostgreSQL and MariaDB, and
+// a table "y" that a name tries to drop is still there afterwards.
+#include "common/TestSupport.h"
+#include "config/SavedConnections.h"
+#include "dataset/Dataset.h"
+#include "db/ClearTable.h"
+#include "db/Connection.h"
+#include "db/SchemaListing.h"
+#include "db/SchemaObjects.h"
+#include "db/odbc/OdbcHandles.h"
+
+#include <QTest>
+
+namespace {
+const QStringList kNames = {"x\"; drop table y; --", "a'b", "t; drop table y", "名 字", "a.b", "a_b", "my table",
+                            "x`; drop table y; --"};
+
+QString Scalar(Connection& c, const QString& sql)
+{
+    Dataset d;
+    if (!d.open(c, sql) || d.recordCount() == 0)
+        return "<none>";
+    return d.displayText(0, 0);
+}
+}   // namespace
+
+class TestNames : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { m_folder = std::make_unique<TempWorkFolder>(); }
+    void oddNames_data();
+    void oddNames();
+    void quoting_data();
+    void quoting();
+
+private:
+    std::unique_ptr<TempWorkFolder> m_folder;
+};
+
+void TestNames::oddNames_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::newRow("SQLite") << "sqlite";
+    QTest::newRow("PostgreSQL") << "postgres";
+    QTest::newRow("MariaDB") << "mariadb";
+}
+
+void TestNames::oddNames()
+{
+    QFETCH(QString, backend);
+    QString cs = NewSqliteFile(m_folder->dataHome() + "/names.db");
+    if (backend == u"postgres") {
+        REQUIRE_TEST_PG();
+        cs = TestPgOdbcString();
+    } else if (backend == u"mariadb") {
+        REQUIRE_TEST_MARIADB();
+        cs = TestMariaDbOdbcString();
+    }
+    Connection admin;
+    admin.open(cs);
+    const QString quote = odbc::InfoText(admin.handle(), SQL_IDENTIFIER_QUOTE_CHAR);
+    admin.execute("DROP TABLE IF EXISTS y");
+    admin.execute("CREATE TABLE y (id INTEGER)");
+    for (const QString& name : kNames) {
+        const QString q = QuoteIdentifier(name, quote);
+        admin.execute("DROP TABLE IF EXISTS " + q);
+        admin.execute("CREATE TABLE " + q + " (id INTEGER PRIMARY KEY, " + QuoteIdentifier("值 v", quote) + " VARCHAR(20))");
+        admin.execute("INSERT INTO " + q + " VALUES (1, 'one'), (2, 'two')");
+    }
+
+    TConnectionInfo info;
+    info.DBaseType = kCustomConnect;
+    info.ConnectionString = cs;
+    PromptRecorder prompts;
+    const std::optional<QList<ObjectItem>> items = ListObjects(info, ObjectKindTable, nullptr);
+    QVERIFY(items);
+    for (const QString& name : kNames) {
+        const auto item = std::find_if(items->begin(), items->end(), [&](const ObjectItem& i) { return i.object.name == name; });
+        QVERIFY2(item != items->end(), qPrintable("not listed: " + name));
+        // Opened and edited as itself.
+        Dataset d;
+        QVERIFY2(d.open(admin, SelectAllStatement(item->object)), qPrintable(name));
+        QCOMPARE(d.recordCount(), 2);
+        QVERIFY2(d.canModify(), qPrintable(name + ": " + d.readOnlyReason()));
+        QCOMPARE(d.fieldNames(), QStringList({"id", "值 v"}));
+        d.moveTo(0);
+        d.setFieldText(1, "edited");
+        d.post();
+        QCOMPARE(Scalar(admin, "SELECT " + QuoteIdentifier("值 v", quote) + " FROM " + item->object.quotedName + " WHERE id = 1"),
+                 QString("edited"));
+        d.close();
+        // Emptied as itself.
+        QVERIFY(ClearTable(info, item->object));
+        QCOMPARE(Scalar(admin, "SELECT count(*) FROM " + item->object.quotedName), QString("0"));
+    }
+    QCOMPARE(Scalar(admin, "SELECT count(*) FROM y"), QString("0"));   // "y" is still there
+    QVERIFY2(prompts.prompts.isEmpty(), qPrintable(prompts.texts().join("\n")));
+    for (const QString& name : kNames)
+        admin.execute("DROP TABLE " + QuoteIdentifier(name, quote));
+    admin.execute("DROP TABLE y");
+}
+
+void TestNames::quoting_data()
+{
+    QTest::addColumn<QString>("schema");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("quote");
+    QTest::addColumn<QString>("quoted");
+    QTest::newRow("plain") << "" << "t" << "\"" << "\"t\"";
+    QTest::newRow("schema apart from a dotted name") << "s.x" << "a.b" << "\"" << "\"s.x\".\"a.b\"";
+    QTest::newRow("quote doubled") << "" << "x\"y" << "\"" << "\"x\"\"y\"";
+    QTest::newRow("backtick doubled") << "" << "x`y" << "`" << "`x``y`";
+    QTest::newRow("brackets") << "dbo" << "x]y" << "[" << "[dbo].[x]]y]";
+    QTest::newRow("driver without quoting") << "" << "t" << " " << "t";
+}
+
+void TestNames::quoting()
+{
+    QFETCH(QString, schema);
+    QFETCH(QString, name);
+    QFETCH(QString, quote);
+    QFETCH(QString, quoted);
+    const SchemaObject o = SchemaObjectOf({"", schema, name, "TABLE"}, quote);
+    QCOMPARE(o.quotedName, quoted);
+    QCOMPARE(o.name, name);
+    QCOMPARE(SelectAllStatement(o), "select * from " + quoted);
+}
+
+QTEST_GUILESS_MAIN(TestNames)
+#include "tst_names.moc"
