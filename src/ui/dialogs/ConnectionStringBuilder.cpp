@@ -1,11 +1,13 @@
 #include "dialogs/ConnectionStringBuilder.h"
 
 #include "base/AppError.h"
+#include "base/PasswordMask.h"
 #include "db/Connection.h"
 #include "db/OdbcCatalog.h"
 #include "lang/LanguageText.h"
 #include "lang/Prompts.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -33,7 +35,8 @@ ConnectionStringBuilder::ConnectionStringBuilder(const QString& initial, QWidget
       UserEdit(new QLineEdit(this)),
       PasswordEdit(new QLineEdit(this)),
       RawEdit(new QPlainTextEdit(this)),
-      TestButton(new QPushButton(this))
+      TestButton(new QPushButton(this)),
+      ShowPassword(new QCheckBox(OwnText("Show password", "显示密码"), this))
 {
     setObjectName(QStringLiteral("ConnectionStringBuilderFRM"));
     setWindowTitle(OwnText("Connection string", "连接串"));
@@ -43,7 +46,19 @@ ConnectionStringBuilder::ConnectionStringBuilder(const QString& initial, QWidget
         Source->addItem(kSourcePrefix + s);
     Source->setObjectName(QStringLiteral("Source"));
     RawEdit->setObjectName(QStringLiteral("RawEdit"));
-    PasswordEdit->setEchoMode(QLineEdit::Normal);
+    PasswordEdit->setObjectName(QStringLiteral("PasswordEdit"));
+    ShowPassword->setObjectName(QStringLiteral("ShowPassword"));
+    // The password stays hidden, in its field and in the string, until the user asks to see it;
+    // the string can be edited by hand while it is shown.
+    PasswordEdit->setEchoMode(QLineEdit::Password);
+    connect(ShowPassword, &QCheckBox::toggled, this, [this](bool on) {
+        PasswordEdit->setEchoMode(on ? QLineEdit::Normal : QLineEdit::Password);
+        showRaw();
+    });
+    connect(RawEdit, &QPlainTextEdit::textChanged, this, [this] {
+        if (!m_showingRaw && ShowPassword->isChecked())
+            m_raw = RawEdit->toPlainText();
+    });
 
     auto* browse = new QToolButton(this);
     browse->setText(QStringLiteral("…"));
@@ -63,7 +78,10 @@ ConnectionStringBuilder::ConnectionStringBuilder(const QString& initial, QWidget
     form->addRow(OwnText("Port:", "端口："), PortEdit);
     form->addRow(OwnText("Database:", "数据库："), DatabaseEdit);
     form->addRow(OwnText("User:", "用户名："), UserEdit);
-    form->addRow(OwnText("Password:", "密码："), PasswordEdit);
+    auto* passwordRow = new QHBoxLayout;
+    passwordRow->addWidget(PasswordEdit, 1);
+    passwordRow->addWidget(ShowPassword);
+    form->addRow(OwnText("Password:", "密码："), passwordRow);
     form->addRow(OwnText("Connection string:", "连接串："), RawEdit);
     RawEdit->setMinimumHeight(70);
 
@@ -99,7 +117,22 @@ ConnectionStringBuilder::ConnectionStringBuilder(const QString& initial, QWidget
 
 QString ConnectionStringBuilder::connectionString() const
 {
-    return RawEdit->toPlainText().trimmed();
+    return m_raw.trimmed();
+}
+
+void ConnectionStringBuilder::setRaw(const QString& text)
+{
+    m_raw = text;
+    showRaw();
+}
+
+void ConnectionStringBuilder::showRaw()
+{
+    const bool shown = ShowPassword->isChecked();
+    m_showingRaw = true;
+    RawEdit->setPlainText(shown ? m_raw : MaskPasswords(m_raw));
+    RawEdit->setReadOnly(!shown && MaskPasswords(m_raw) != m_raw);
+    m_showingRaw = false;
 }
 
 void ConnectionStringBuilder::load(const QString& text)
@@ -119,7 +152,7 @@ void ConnectionStringBuilder::load(const QString& text)
     DatabaseEdit->setText(p.database);
     UserEdit->setText(p.user);
     PasswordEdit->setText(p.password);
-    RawEdit->setPlainText(text);
+    setRaw(text);
     m_loading = false;
 }
 
@@ -139,7 +172,7 @@ void ConnectionStringBuilder::rebuild()
     p.database = DatabaseEdit->text();
     p.user = UserEdit->text();
     p.password = PasswordEdit->text();
-    RawEdit->setPlainText(BuildOdbcString(p));
+    setRaw(BuildOdbcString(p));
 }
 
 QString EditConnectionString(QWidget* parent, const QString& initial)

@@ -3,6 +3,7 @@
 // data source, fill the usual keys or edit the string itself, test it, and take it.
 #include <QDialog>
 
+class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
@@ -24,9 +25,14 @@ public:
     QLineEdit* PasswordEdit;
     QPlainTextEdit* RawEdit;
     QPushButton* TestButton;
+    QCheckBox* ShowPassword;
 
 private:
     void rebuild();
+    void setRaw(const QString& text);
+    void showRaw();
+    QString m_raw;             // the string as it is, whatever RawEdit shows
+    bool m_showingRaw = false;
     void load(const QString& text);
     bool m_loading = false;
 };

@@ -2,6 +2,7 @@
 #include "common/TestSupport.h"
 #include "config/Settings.h"
 #include "dialogs/AboutBox.h"
+#include "dialogs/ConnectionStringBuilder.h"
 #include "dialogs/FindDialog.h"
 #include "dialogs/FolderPicker.h"
 #include "dialogs/InputStringDialog.h"
@@ -9,6 +10,8 @@
 #include "main/MessageBoxPrompts.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QPlainTextEdit>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -44,6 +47,7 @@ private slots:
     void aboutBox();
     void folderPickerStart();
     void messageBoxesShowPlainText();
+    void builderHidesThePassword();
 
 private:
     std::unique_ptr<TempWorkFolder> m_folder;
@@ -146,6 +150,22 @@ void TestSmallDialogs::messageBoxesShowPlainText()
     QCOMPARE(box->textFormat(), Qt::PlainText);
     QCOMPARE(box->text(), QString("ERROR: syntax error at or near \"<b>\"\n\nvalue <x> & <i>y</i>"));
     QCOMPARE(box->icon(), QMessageBox::Warning);
+}
+
+void TestSmallDialogs::builderHidesThePassword()
+{
+    ConnectionStringBuilder builder("Driver={PostgreSQL Unicode};Server=h;UID=u;PWD=s3cret;");
+    QCOMPARE(builder.PasswordEdit->echoMode(), QLineEdit::Password);
+    QVERIFY(!builder.RawEdit->toPlainText().contains("s3cret"));
+    QVERIFY(builder.connectionString().contains("PWD=s3cret"));
+    builder.UserEdit->setText("v");   // rebuilding keeps the password in the string, hidden
+    QVERIFY(!builder.RawEdit->toPlainText().contains("s3cret"));
+    QVERIFY(builder.connectionString().contains("s3cret"));
+    builder.ShowPassword->setChecked(true);
+    QCOMPARE(builder.PasswordEdit->echoMode(), QLineEdit::Normal);
+    QVERIFY(builder.RawEdit->toPlainText().contains("s3cret"));
+    builder.RawEdit->setPlainText("Driver=SQLite3;Database=/tmp/x.db;");   // typed by hand
+    QCOMPARE(builder.connectionString(), QString("Driver=SQLite3;Database=/tmp/x.db;"));
 }
 
 QTEST_MAIN(TestSmallDialogs)
