@@ -2,6 +2,7 @@
 
 #include "base/AppError.h"
 #include "base/WorkFolder.h"
+#include "config/XmlReading.h"
 #include "config/XmlWriter.h"
 #include "lang/LanguageText.h"
 
@@ -21,7 +22,7 @@ ConfigDocument ConfigDocument::load(const QString& path)
     d.m_path = path;
     QFile file(path);
     if (!path.isEmpty() && file.open(QIODevice::ReadOnly))
-        if (!d.m_doc.setContent(file.readAll()))
+        if (!ParseXml(file.readAll(), d.m_doc))
             d.m_doc.clear();
     return d;
 }
@@ -31,9 +32,8 @@ ConfigDocument ConfigDocument::fromText(const QByteArray& text)
     ConfigDocument d;
     d.m_path = OptionFilePath();
     QString error;
-    int line = 0, column = 0;
-    if (!d.m_doc.setContent(text, &error, &line, &column))
-        throw AppError(QStringLiteral("%1 (line %2, column %3)").arg(error).arg(line).arg(column));
+    if (!ParseXml(text, d.m_doc, &error))
+        throw AppError(error);
     return d;
 }
 
@@ -92,9 +92,8 @@ QString DescribeConfigProblem(const QString& path)
         return QStringLiteral("%1: %2").arg(path, file.errorString());
     QDomDocument doc;
     QString error;
-    int line = 0, column = 0;
-    if (!doc.setContent(file.readAll(), &error, &line, &column))
-        return QStringLiteral("%1: %2 (line %3, column %4)").arg(path, error).arg(line).arg(column);
+    if (!ParseXml(file.readAll(), doc, &error))
+        return QStringLiteral("%1: %2").arg(path, error);
     const QDomElement root = doc.documentElement();
     if (root.tagName() != QLatin1String("Project"))
         return QStringLiteral("%1: the root element is not <Project>").arg(path);

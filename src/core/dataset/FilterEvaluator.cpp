@@ -203,11 +203,13 @@ RowBits EvaluateFilter(const FilterNode& node, const std::vector<FieldInfo>& fie
         EvaluateLeaf(node, fields[i], columns[i], rowCount, bits);
         return bits;
     }
-    RowBits left = EvaluateFilter(*node.left, fields, columns, rowCount);
-    const RowBits right = EvaluateFilter(*node.right, fields, columns, rowCount);
-    if (node.kind == FilterNode::Kind::And)
-        left.andWith(right);
-    else
-        left.orWith(right);
-    return left;
+    RowBits result = EvaluateFilter(*node.children.front(), fields, columns, rowCount);
+    for (std::size_t i = 1; i < node.children.size(); ++i) {
+        const RowBits next = EvaluateFilter(*node.children[i], fields, columns, rowCount);
+        if (node.kind == FilterNode::Kind::And)
+            result.andWith(next);
+        else
+            result.orWith(next);
+    }
+    return result;
 }

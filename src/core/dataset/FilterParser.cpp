@@ -5,6 +5,7 @@ namespace {
 class Parser {
 public:
     Parser(const QString& text, const FieldLookup& lookup) : m_text(text), m_lookup(lookup) {}
+    int m_depth = 0;
 
     std::unique_ptr<FilterNode> parse()
     {
@@ -49,26 +50,29 @@ private:
 
     std::unique_ptr<FilterNode> expression()
     {
-        auto left = term();
-        while (keyword(u"OR"))
-            left = join(FilterNode::Kind::Or, std::move(left), term());
-        return left;
+        auto first = term();
+        if (!keyword(u"OR"))
+            return first;
+        auto chain = std::make_unique<FilterNode>();
+        chain->kind = FilterNode::Kind::Or;
+        chain->children.push_back(std::move(first));
+        do
+            chain->children.push_back(term());
+        while (keyword(u"OR"));
+        return chain;
     }
     std::unique_ptr<FilterNode> term()
     {
-        auto left = factor();
-        while (keyword(u"AND"))
-            left = join(FilterNode::Kind::And, std::move(left), factor());
-        return left;
-    }
-    static std::unique_ptr<FilterNode> join(FilterNode::Kind kind, std::unique_ptr<FilterNode> l,
-                                            std::unique_ptr<FilterNode> r)
-    {
-        auto n = std::make_unique<FilterNode>();
-        n->kind = kind;
-        n->left = std::move(l);
-        n->right = std::move(r);
-        return n;
+        auto first = factor();
+        if (!keyword(u"AND"))
+            return first;
+        auto chain = std::make_unique<FilterNode>();
+        chain->kind = FilterNode::Kind::And;
+        chain->children.push_back(std::move(first));
+        do
+            chain->children.push_back(factor());
+        while (keyword(u"AND"));
+        return chain;
     }
 
     std::unique_ptr<FilterNode> factor()
@@ -78,7 +82,10 @@ private:
             fail(QStringLiteral("A condition is missing at the end"));
         if (m_text[m_pos] == u'(') {
             const qsizetype open = m_pos++;
+            if (++m_depth > kMaxFilterNesting)
+                fail(QStringLiteral("Parentheses nest more than %1 levels deep").arg(kMaxFilterNesting), open);
             auto inner = expression();
+            --m_depth;
             skipBlanks();
             if (atEnd() || m_text[m_pos] != u')')
                 fail(QStringLiteral("The parenthesis opened at position %1 is not closed").arg(open + 1));

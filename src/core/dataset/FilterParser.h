@@ -4,19 +4,23 @@
 //   factor := "(" expr ")" | field op value
 //   field  := name | "[" name "]"       op := = <> < > <= >= LIKE
 //   value  := '...' (a doubled '' is one quote) | #...# | a bare word
-// Keywords in any case; line breaks count as blanks.
+// Keywords in any case; line breaks count as blanks. A chain of ANDs or ORs is one node, so the
+// tree is only as deep as the parentheses, which may nest kMaxFilterNesting levels.
 #include "base/AppError.h"
 
 #include <QString>
 #include <functional>
 #include <memory>
+#include <vector>
+
+inline constexpr int kMaxFilterNesting = 100;
 
 enum class FilterOp { Equal, NotEqual, Less, Greater, LessEqual, GreaterEqual, Like };
 
 struct FilterNode {
     enum class Kind { And, Or, Compare };
     Kind kind = Kind::Compare;
-    std::unique_ptr<FilterNode> left, right;   // And / Or
+    std::vector<std::unique_ptr<FilterNode>> children;   // And / Or: a whole chain in one node
     int field = -1;                            // Compare
     FilterOp op = FilterOp::Equal;
     QString value;

@@ -21,10 +21,7 @@ bool isBlank(QChar c)
 
 qsizetype KeyValueList::indexOf(QStringView key) const
 {
-    for (qsizetype i = 0; i < m_items.size(); ++i)
-        if (m_items[i].key.compare(key, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
+    return m_index.value(key.toString().toCaseFolded(), -1);
 }
 
 std::optional<QString> KeyValueList::value(QStringView key) const
@@ -46,17 +43,23 @@ std::optional<QString> KeyValueList::firstOf(std::initializer_list<const char*> 
 void KeyValueList::set(const QString& key, const QString& value)
 {
     const qsizetype i = indexOf(key);
-    if (i >= 0)
+    if (i >= 0) {
         m_items[i].value = value;
-    else
+    } else {
+        m_index.insert(key.toCaseFolded(), m_items.size());
         m_items.append({key, value});
+    }
 }
 
 void KeyValueList::remove(QStringView key)
 {
     const qsizetype i = indexOf(key);
-    if (i >= 0)
-        m_items.removeAt(i);
+    if (i < 0)
+        return;
+    m_items.removeAt(i);
+    m_index.clear();
+    for (qsizetype k = 0; k < m_items.size(); ++k)
+        m_index.insert(m_items[k].key.toCaseFolded(), k);
 }
 
 KeyValueList ParseOleDbString(const QString& text)
@@ -139,14 +142,14 @@ KeyValueList ParseOdbcString(const QString& text)
     const qsizetype n = text.size();
     qsizetype i = 0;
     while (i < n) {
-        const qsizetype eq = text.indexOf(u'=', i);
         const qsizetype semi = text.indexOf(u';', i);
-        if (eq < 0 || (semi >= 0 && semi < eq)) {   // a segment without "="
-            if (semi < 0)
-                break;
-            i = semi + 1;
+        const qsizetype segmentEnd = semi < 0 ? n : semi;
+        const qsizetype inSegment = QStringView(text).mid(i, segmentEnd - i).indexOf(u'=');
+        if (inSegment < 0) {   // a segment without "="
+            i = segmentEnd + 1;
             continue;
         }
+        const qsizetype eq = i + inSegment;
         const QString key = text.mid(i, eq - i).trimmed();
         i = eq + 1;
         QString value;
@@ -167,9 +170,8 @@ KeyValueList ParseOdbcString(const QString& text)
             const qsizetype next = text.indexOf(u';', i);
             i = next < 0 ? n : next + 1;
         } else {
-            const qsizetype next = text.indexOf(u';', i);
-            value = text.mid(i, (next < 0 ? n : next) - i);
-            i = next < 0 ? n : next + 1;
+            value = text.mid(i, segmentEnd - i);
+            i = segmentEnd + 1;
         }
         if (!key.isEmpty() && !list.contains(key))
             list.set(key, value);

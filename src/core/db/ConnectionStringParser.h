@@ -1,6 +1,7 @@
 #pragma once
 // Key/value lists of connection strings, read by OLE DB rules (what the stored templates are
 // written in) or by ODBC rules (what drivers read).
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -10,7 +11,8 @@ struct ConnectionKey {
     QString value;
 };
 
-// Keys are compared without regard to case; each key appears once.
+// Keys are compared without regard to case; each key appears once. Lookups do not depend on the
+// number of keys, so reading a string stays linear in its length.
 class KeyValueList {
 public:
     [[nodiscard]] const QList<ConnectionKey>& items() const { return m_items; }
@@ -26,6 +28,7 @@ public:
 private:
     [[nodiscard]] qsizetype indexOf(QStringView key) const;
     QList<ConnectionKey> m_items;
+    QHash<QString, qsizetype> m_index;   // lower-case key -> position in m_items
 
     friend KeyValueList ParseOleDbString(const QString& text);
 };

@@ -80,14 +80,14 @@ QList<ValueSpan> OdbcValues(const QString& s)
     const qsizetype n = s.size();
     qsizetype i = 0;
     while (i < n) {
-        const qsizetype eq = s.indexOf(u'=', i);
         const qsizetype semi = s.indexOf(u';', i);
-        if (eq < 0 || (semi >= 0 && semi < eq)) {
-            if (semi < 0)
-                break;
-            i = semi + 1;
+        const qsizetype segmentEnd = semi < 0 ? n : semi;
+        const qsizetype inSegment = QStringView(s).mid(i, segmentEnd - i).indexOf(u'=');
+        if (inSegment < 0) {
+            i = segmentEnd + 1;
             continue;
         }
+        const qsizetype eq = i + inSegment;
         ValueSpan v;
         v.key = s.mid(i, eq - i).trimmed();
         i = eq + 1;
@@ -111,10 +111,9 @@ QList<ValueSpan> OdbcValues(const QString& s)
             const qsizetype next = s.indexOf(u';', i);
             i = next < 0 ? n : next + 1;
         } else {
-            const qsizetype next = s.indexOf(u';', i);
-            v.end = next < 0 ? n : next;
+            v.end = segmentEnd;
             v.text = s.mid(v.begin, v.end - v.begin);
-            i = next < 0 ? n : next + 1;
+            i = segmentEnd + 1;
         }
         spans << v;
     }

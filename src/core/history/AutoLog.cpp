@@ -3,6 +3,7 @@
 #include "base/AppError.h"
 #include "base/WorkFolder.h"
 #include "config/ConfigDocument.h"
+#include "config/XmlReading.h"
 #include "config/XmlWriter.h"
 
 #include <QDir>
@@ -136,14 +137,14 @@ bool AppendInPlace(const QString& path, const QByteArray& item)
 // to that entry.
 bool ParseDayFile(const QByteArray& bytes, QDomDocument& doc)
 {
-    if (doc.setContent(bytes) && doc.documentElement().tagName() == u"Project")
+    if (ParseXml(bytes, doc) && doc.documentElement().tagName() == u"Project")
         return true;
     if (!bytes.startsWith(OwnPrefix()))
         return false;
     const qsizetype lastItem = bytes.lastIndexOf("</Item>");
     QByteArray whole = lastItem < 0 ? OwnPrefix() : bytes.left(lastItem + qsizetype(sizeof("</Item>") - 1));
     whole += "\r\n" + kClosing + "\r\n";
-    return doc.setContent(whole) && doc.documentElement().tagName() == u"Project";
+    return ParseXml(whole, doc) && doc.documentElement().tagName() == u"Project";
 }
 
 // Keeps a day file that cannot be read under a name of its own.
