@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <sys/stat.h>
 
@@ -25,6 +26,21 @@ ConfigDocument ConfigDocument::load(const QString& path)
         if (!ParseXml(file.readAll(), d.m_doc))
             d.m_doc.clear();
     return d;
+}
+
+ConfigDocument ConfigDocument::loadForChange()
+{
+    ConfigDocument d = load();
+    if (d.hasRoot() && d.root().tagName() == u"Project")
+        return d;
+    const QString path = OptionFilePath();
+    QString why = DescribeConfigProblem(path);
+    if (why.isEmpty())
+        why = OwnText("%1 cannot be read", "无法读取 %1").arg(QDir::toNativeSeparators(path));
+    QFile file(path);
+    if (QFileInfo(path).exists() && !file.open(QIODevice::ReadOnly))
+        why = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), file.errorString());
+    throw AppError(why + u'\n' + OwnText("Nothing was changed.", "没有做任何修改。"));
 }
 
 ConfigDocument ConfigDocument::fromText(const QByteArray& text)

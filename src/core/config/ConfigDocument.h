@@ -7,7 +7,8 @@
 //   if (!e.isNull()) { e.setAttribute("Name", v); doc.save(); }
 //
 // A missing, unreadable or malformed file loads as a document without root, so every
-// selection finds nothing: readers fall back to their defaults and writers write nothing.
+// selection finds nothing: readers fall back to their defaults. Writers load it with
+// loadForChange(), which says why it cannot be changed instead of silently doing nothing.
 #include "config/ConfigPath.h"
 
 #include <QDomDocument>
@@ -19,6 +20,9 @@ class ConfigDocument {
 public:
     static ConfigDocument load();                    // OptionFilePath()
     static ConfigDocument load(const QString& path);
+    // For a change: throws AppError naming the file and why it cannot be read (the file is then
+    // never written over).
+    static ConfigDocument loadForChange();
     // Builds a document from text (used for the skeleton); it saves to OptionFilePath().
     static ConfigDocument fromText(const QByteArray& text);
 

@@ -79,7 +79,7 @@ QList<ConnectionInfoPtr> ListConnections(const QString& type)
 void AddConnection(const QString& type, const QString& name, const QString& userName, const QString& passWord,
                    const QString& addr, const QString& dbName, const QString& version, const QString& templ)
 {
-    ConfigDocument doc = ConfigDocument::load();
+    ConfigDocument doc = ConfigDocument::loadForChange();
     if (!doc.select(connectionPath(type, name)).isNull()) {
         ShowWarning(GetLanguageText("1049", QStringLiteral("连接名称已经存在！")));
         return;
@@ -98,7 +98,7 @@ bool UpdateConnection(const QString& type, const QString& oldName, const QString
                       const QString& userName, const QString& passWord, const QString& addr,
                       const QString& dbName, const QString& version, const QString& templ, int position)
 {
-    ConfigDocument doc = ConfigDocument::load();
+    ConfigDocument doc = ConfigDocument::loadForChange();
     QDomElement c = findConnection(doc, type, oldName, position);
     if (c.isNull())
         return false;
@@ -110,7 +110,7 @@ bool UpdateConnection(const QString& type, const QString& oldName, const QString
 
 bool DeleteConnection(const QString& type, const QString& name, int position)
 {
-    ConfigDocument doc = ConfigDocument::load();
+    ConfigDocument doc = ConfigDocument::loadForChange();
     QDomElement c = findConnection(doc, type, name, position);
     if (c.isNull())
         return false;

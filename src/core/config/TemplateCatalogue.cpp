@@ -19,7 +19,7 @@ QStringList childNames(const ConfigPath& parent)
 // Appends <element Name="name"/> to the selected parent and saves; nothing when it is missing.
 void appendNamed(const ConfigPath& parent, const QString& element, const QString& name)
 {
-    ConfigDocument doc = ConfigDocument::load();
+    ConfigDocument doc = ConfigDocument::loadForChange();
     QDomElement e = doc.select(parent);
     if (e.isNull())
         return;
@@ -31,7 +31,7 @@ void appendNamed(const ConfigPath& parent, const QString& element, const QString
 
 void removeSelected(const ConfigPath& path)
 {
-    ConfigDocument doc = ConfigDocument::load();
+    ConfigDocument doc = ConfigDocument::loadForChange();
     QDomElement e = doc.select(path);
     if (e.isNull())
         return;
@@ -78,7 +78,7 @@ QString GetTemplateText(const QString& type, const QString& version, const QStri
 
 void SetTemplateText(const QString& type, const QString& version, const QString& name, const QString& text)
 {
-    ConfigDocument doc = ConfigDocument::load();
+    ConfigDocument doc = ConfigDocument::loadForChange();
     QDomElement e = doc.select(CataloguePath(type, version, name));
     if (e.isNull())
         return;

@@ -45,7 +45,7 @@ QString UserLogPath(const QString& fileId)
 
 bool SaveUserLog(const QString& name, const QString& sqlText, const QDateTime& now)
 {
-    ConfigDocument doc = ConfigDocument::load();
+    ConfigDocument doc = ConfigDocument::loadForChange();
     if (!doc.hasRoot())
         throw AppError(OwnText("The configuration file cannot be read; the log was not saved.",
                                "无法读取配置文件，日志未保存。"));
@@ -87,7 +87,7 @@ bool SaveUserLog(const QString& name, const QString& sqlText, const QDateTime& n
 
 void DeleteUserLog(const QString& name)
 {
-    ConfigDocument doc = ConfigDocument::load();
+    ConfigDocument doc = ConfigDocument::loadForChange();
     QDomElement item = doc.select(UserLogItem(name));
     if (item.isNull())
         return;

@@ -1,9 +1,12 @@
 // Saved connections in option.xml.
+#include "base/AppError.h"
 #include "common/TestSupport.h"
 #include "config/ConfigDocument.h"
 #include "config/SavedConnections.h"
 #include "config/TemplateCatalogue.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTest>
 
 class TestSavedConnections : public QObject {
@@ -21,6 +24,7 @@ private slots:
     void deletedTemplateListsWithEmptyString();
     void specialCharactersRoundTrip();
     void unknownTypeWritesNothing();
+    void unusableConfigurationIsReported();
 
 private:
     QByteArray option() const { return ReadAll(m_folder->path("option.xml")); }
@@ -183,6 +187,24 @@ void TestSavedConnections::unknownTypeWritesNothing()
     AddConnection("No Type", "A", "u", "p", "h", "d", "v", "t");
     QCOMPARE(option(), before);
     QCOMPARE(ListConnections("No Type").size(), 0);
+}
+
+void TestSavedConnections::unusableConfigurationIsReported()
+{
+    // A malformed file: the change is refused with the reason, and the file stays as it was.
+    m_folder->writeOption("<Project><ConnectionInfo>");
+    try {
+        AddConnection(kSql, "A", "u", "p", "h", "d", "2000", "Standard");
+        QFAIL("no error");
+    } catch (const AppError& e) {
+        QVERIFY2(e.message().contains("option.xml") && e.message().contains("line"), qPrintable(e.message()));
+    }
+    QCOMPARE(option(), QByteArray("<Project><ConnectionInfo>"));
+    // A configuration that cannot be written: the path and the reason.
+    QFile::remove(m_folder->path("option.xml"));
+    QVERIFY(QDir().mkdir(m_folder->path("option.xml")));
+    QVERIFY_THROWS_EXCEPTION(AppError, AddConnection(kSql, "A", "u", "p", "h", "d", "2000", "Standard"));
+    QVERIFY_THROWS_EXCEPTION(AppError, DeleteConnection(kSql, "A"));
 }
 
 QTEST_GUILESS_MAIN(TestSavedConnections)
