@@ -10,6 +10,14 @@
 
 #include <charconv>
 
+namespace {
+// SQLite's "database is locked" (SQLITE_BUSY, SQLITE_LOCKED) after its busy timeout.
+bool IsLockedError(const OdbcError& e)
+{
+    return e.nativeError() == 5 || e.nativeError() == 6 || e.message().contains(QLatin1String("database is locked"));
+}
+}   // namespace
+
 Dataset::Dataset() = default;
 Dataset::~Dataset() = default;
 
@@ -510,8 +518,18 @@ void Dataset::post()
         const BoundStatement s = inserting ? BuildInsert(*m_target, m_fields, changes)
                                            : BuildUpdate(*m_target, m_fields, originalRow(row), changes);
         WriteSingleRow(*m_connection, *m_target, m_fields, s, inserting);
+    } catch (const OdbcError& e) {
+        if (IsLockedError(e)) {
+            // Another program holds the database: nothing was written, and the record keeps the
+            // change so it can be written again once the lock is gone.
+            throw AppError(OwnText("The database is locked by another program, so the change was not written yet. "
+                                   "It is kept: change or leave the record again to retry.",
+                                   "数据库被其他程序锁定，修改尚未写入。修改已保留：请再次修改或离开该记录以重试。")
+                           + u'\n' + e.message());
+        }
+        cancel();   // nothing was written: the record keeps the values it had
+        throw;
     } catch (...) {
-        // Nothing was written: the record keeps the values it had.
         cancel();
         throw;
     }

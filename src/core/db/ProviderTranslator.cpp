@@ -337,6 +337,8 @@ OdbcTarget passThrough(QString odbcString)
     if (isSqliteDriver(driver)) {
         add(u"NoCreat", "NoCreat=1");
         add(u"StepAPI", "StepAPI=1");
+        // A file another program is writing to is waited for a few seconds, not indefinitely.
+        add(u"Timeout", "Timeout=5000");
     } else if (isPostgreSqlDriver(driver)) {
         add(u"UseDeclareFetch", "UseDeclareFetch=1");
         add(u"Fetch", "Fetch=1024");

@@ -5,6 +5,7 @@
 #include "db/Connection.h"
 #include "dataset/Dataset.h"
 
+#include <QProcess>
 #include <QTest>
 
 namespace {
@@ -75,6 +76,7 @@ QString ScalarText(Connection& c, const QString& sql)
 class TestDataset : public QObject {
     Q_OBJECT
 private slots:
+    void lockedDatabaseKeepsTheEdit();
     void insertReadsBackTheStoredRow_data();
     void insertReadsBackTheStoredRow();
     void insertWithoutKeyReadsBackByValues();
@@ -764,6 +766,40 @@ void TestDataset::bytesAreTypedInHexadecimal()
         QCOMPARE(ScalarText(m_connection, "SELECT hex(photo) FROM people WHERE id = 2"), QString("FF00"));
     }
     QCOMPARE(d.editText(0, 1), QString("0102"));
+}
+
+void TestDataset::lockedDatabaseKeepsTheEdit()
+{
+    const QString path = m_folder->dataHome() + "/locked.db";
+    Connection c;
+    c.open(NewSqliteFile(path) + "Timeout=300;");
+    c.execute("CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT)");
+    c.execute("INSERT INTO t VALUES (1, 'a')");
+    Dataset d;
+    QVERIFY(d.open(c, "SELECT * FROM t"));
+    // Another program holds a write lock.
+    QProcess holder;
+    holder.start("python3", {"-c", "import sqlite3, sys, time\n"
+                                   "c = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
+                                   "c.execute('BEGIN EXCLUSIVE')\n"
+                                   "print('locked', flush=True)\n"
+                                   "sys.stdin.readline()\n",
+                             path});
+    QVERIFY(holder.waitForReadyRead(20000));
+    QCOMPARE(holder.readLine().trimmed(), QByteArray("locked"));
+    d.setFieldText(1, "b");
+    try {
+        d.post();
+        QFAIL("written through a lock");
+    } catch (const AppError& e) {
+        QVERIFY2(e.message().contains("locked by another program"), qPrintable(e.message()));
+    }
+    QCOMPARE(d.state(), Dataset::State::Edit);   // the edit is kept for a retry
+    QCOMPARE(d.displayText(0, 1), QString("b"));
+    holder.write("\n");
+    QVERIFY(holder.waitForFinished(20000));
+    d.post();
+    QCOMPARE(ScalarText(c, "SELECT v FROM t"), QString("b"));
 }
 
 QTEST_GUILESS_MAIN(TestDataset)

@@ -277,7 +277,7 @@ void TestConnection::openConnectionResolvesAndKeepsTheString()
         auto connection = OpenConnection(info);
         QVERIFY(connection->isOpen());
         QCOMPARE(info.ConnectionString, "Driver=SQLite3;Database=" + info.DbName + ";");
-        QCOMPARE(connection->odbcConnectionString(), info.ConnectionString + "NoCreat=1;StepAPI=1;");
+        QCOMPARE(connection->odbcConnectionString(), info.ConnectionString + "NoCreat=1;StepAPI=1;Timeout=5000;");
     }
     QCOMPARE(prompts.prompts.size(), 0);
 }
