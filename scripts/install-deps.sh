@@ -15,6 +15,8 @@ PACKAGES=(
   fonts-wqy-microhei xvfb xauth imagemagick
   # test helpers
   python3 python3-xlrd
+  # checking builds: sanitizers (gcc) and fuzzing (clang, libFuzzer; clang only recommends the runtimes)
+  clang libclang-rt-14-dev
 )
 
 missing=()

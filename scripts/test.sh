@@ -28,5 +28,5 @@ else
   echo "warning: the test MariaDB did not start; its tests are skipped" >&2
 fi
 
-cd build
+cd "${BUILD_DIR:-build}"
 ctest --output-on-failure --parallel "$(nproc)" "$@"

@@ -165,15 +165,23 @@ void SetAside(const QString& path)
 
 QList<QPair<QString, QString>> ReadDayFile(const QString& path)
 {
-    QList<QPair<QString, QString>> items;
     QFile file(path);
     if (!file.exists())
-        return items;
+        return {};
     if (!file.open(QIODevice::ReadOnly))
         throw AppError(QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
-    QDomDocument doc;
-    if (!ParseDayFile(file.readAll(), doc))
+    const auto parsed = ParseDayFileText(file.readAll());
+    if (!parsed)
         throw AppError(QStringLiteral("%1 cannot be read.").arg(QDir::toNativeSeparators(path)));
+    return *parsed;
+}
+
+std::optional<QList<QPair<QString, QString>>> ParseDayFileText(const QByteArray& bytes)
+{
+    QDomDocument doc;
+    if (!ParseDayFile(bytes, doc))
+        return std::nullopt;
+    QList<QPair<QString, QString>> items;
     for (QDomElement e = doc.documentElement().firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
         items.append({e.attribute(QStringLiteral("Time")), e.text()});
     return items;

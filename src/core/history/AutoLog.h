@@ -13,6 +13,7 @@
 #include <QPair>
 #include <QString>
 #include <functional>
+#include <optional>
 
 // `when` decides the day; the clock decides the Time attribute. Throws AppError when a file
 // cannot be written.
@@ -23,6 +24,8 @@ void AppendAutoLog(const QString& sqlText, const QDateTime& when);
 // The Time and text of every entry of a day file (up to its last whole entry); none when the
 // file does not exist. Throws AppError when it cannot be read.
 [[nodiscard]] QList<QPair<QString, QString>> ReadDayFile(const QString& path);
+// The same for the bytes of a day file; nullopt when they cannot be read as one.
+[[nodiscard]] std::optional<QList<QPair<QString, QString>>> ParseDayFileText(const QByteArray& bytes);
 
 // Replaces the clock that gives the Time attribute (tests); an empty function restores it.
 void SetAutoLogClock(std::function<QTime()> clock);
