@@ -4,6 +4,26 @@
 
 #include <QRegularExpression>
 #include <cctype>
+#include <charconv>
+#include <cmath>
+
+QString ApproximateNumberText(double value, bool singlePrecision)
+{
+    // The shortest text that reads back to the same value at the column's own precision, as
+    // psql 12 and later show it: 0.1 for a REAL 0.1, 0.30000000000000004, -0.
+    char buffer[64];
+    const auto written = singlePrecision && std::isfinite(value)
+                             ? std::to_chars(buffer, buffer + sizeof buffer, float(value))
+                             : std::to_chars(buffer, buffer + sizeof buffer, value);
+    QString text = QString::fromLatin1(buffer, written.ptr - buffer);
+    if (text == u"inf")
+        return QStringLiteral("Infinity");
+    if (text == u"-inf")
+        return QStringLiteral("-Infinity");
+    if (text.contains(u"nan"))
+        return QStringLiteral("NaN");
+    return text;
+}
 
 namespace {
 QString WordText(const FieldInfo& field, std::uint64_t w)
@@ -13,7 +33,7 @@ QString WordText(const FieldInfo& field, std::uint64_t w)
         if (field.type == FieldType::Boolean)
             return w ? QStringLiteral("True") : QStringLiteral("False");
         return QString::number(std::int64_t(w));
-    case Storage::Double: return QString::number(WordAsDouble(w), 'g', 15);
+    case Storage::Double: return ApproximateNumberText(WordAsDouble(w), field.column.sqlType == SQL_REAL);
     case Storage::Date: return datetime::FormatDate(std::int64_t(w));
     case Storage::Time: return datetime::FormatTime(std::int64_t(w));
     case Storage::Timestamp: return datetime::FormatTimestamp(std::int64_t(w));

@@ -7,14 +7,19 @@
 #include <bit>
 #include <optional>
 
-// The text of a stored value as the grid shows it: numbers in full precision (15 significant
-// digits for approximate numbers), dates as yyyy-MM-dd, times as hh:mm:ss, booleans as
+// The text of a stored value as the grid shows it: numbers in full precision (approximate
+// numbers as the shortest text that reads back to the same value, see ApproximateNumberText), dates as yyyy-MM-dd, times as hh:mm:ss, booleans as
 // True/False, BLOBs as "(BLOB)", other bytes in hexadecimal. NULL is the empty text.
 [[nodiscard]] QString CellDisplayText(const FieldInfo& field, const ColumnValues& column, std::int64_t row);
 [[nodiscard]] QString CellDisplayText(const FieldInfo& field, const CellValue& value);
 // The text a value is edited as: the display text, except that bytes are always written out
 // in hexadecimal (a BLOB too), so the text reads back to the same bytes.
 [[nodiscard]] QString CellEditText(const FieldInfo& field, const CellValue& value);
+
+// The shortest text that reads back to the same value: at single precision for REAL columns
+// (0.1, not 0.100000001490116), double otherwise (0.30000000000000004); -0 keeps its sign;
+// infinities and NaN as "Infinity", "-Infinity", "NaN".
+[[nodiscard]] QString ApproximateNumberText(double value, bool singlePrecision);
 
 // The value a text stands for in a field of the given type; nullopt when it does not fit. Bytes
 // are read from hexadecimal only.

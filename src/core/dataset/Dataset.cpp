@@ -55,10 +55,8 @@ bool Dataset::open(Connection& connection, const QString& sql, const QStringList
             odbc::Check(rc, SQL_HANDLE_STMT, stmt.get());
             std::vector<FieldInfo> fields = DescribeResult(stmt.get());
             if (!fields.empty()) {
-                FetchOptions options;
-                options.narrowText = IsSqliteDriver(connection.driverName());
-                options.blockGetData = HasBlockGetData(connection.handle());
-                result = FetchResult(stmt.get(), std::move(fields), options);
+                result = FetchResult(stmt.get(), std::move(fields),
+                                     FetchOptionsFor(connection.handle(), connection.driverName()));
                 hasRows = true;
                 break;
             }

@@ -100,10 +100,12 @@ void BindParameters(SQLHSTMT stmt, const std::vector<FieldInfo>& fields,
                 break;
             }
             case Storage::Time: {
-                cType = SQL_C_TYPE_TIME;
-                const std::int64_t secs = std::int64_t(v.word) / 1'000'000;
-                SQL_TIME_STRUCT s{SQLUSMALLINT(secs / 3600), SQLUSMALLINT((secs / 60) % 60), SQLUSMALLINT(secs % 60)};
-                put(&s, sizeof s);
+                // As text: the time structure would drop the fraction (and MariaDB's long hours).
+                cType = SQL_C_CHAR;
+                const QByteArray text = datetime::FormatTime(std::int64_t(v.word)).toLatin1();
+                put(text.constData(), std::size_t(text.size()));
+                size = std::max<SQLULEN>(SQLULEN(text.size()), 8);
+                digits = 6;
                 break;
             }
             case Storage::Timestamp: {
@@ -201,9 +203,7 @@ std::optional<std::vector<CellValue>> SelectOneRow(Connection& c, const std::vec
         return std::nullopt;
     for (std::size_t i = 0; i < fields.size(); ++i)
         described[i].storage = fields[i].storage;   // read each value as the result holds it
-    FetchOptions options;
-    options.narrowText = IsSqliteDriver(c.driverName());
-    const FetchedResult got = FetchResult(stmt.get(), std::move(described), options);
+    const FetchedResult got = FetchResult(stmt.get(), std::move(described), FetchOptionsFor(c.handle(), c.driverName()));
     if (got.rows != 1)
         return std::nullopt;
     std::vector<CellValue> row;

@@ -54,15 +54,15 @@ Binding BindingFor(const FieldInfo& f, const FetchOptions& options, bool blockMo
     switch (f.storage) {
     case Storage::Int64: b.kind = Kind::Integer; b.cType = SQL_C_SBIGINT; b.width = 8; break;
     case Storage::Double:
-        // REAL as SQL_C_FLOAT: some drivers leave a REAL bound as double unwritten.
-        if (f.column.sqlType == SQL_REAL) {
+        if (f.column.sqlType == SQL_REAL && options.realAsFloat) {
             b.kind = Kind::Real32; b.cType = SQL_C_FLOAT; b.width = sizeof(float);
         } else {
             b.kind = Kind::Real64; b.cType = SQL_C_DOUBLE; b.width = 8;
         }
         break;
     case Storage::Date: b.kind = Kind::Date; b.cType = SQL_C_TYPE_DATE; b.width = sizeof(SQL_DATE_STRUCT); break;
-    case Storage::Time: b.kind = Kind::Time; b.cType = SQL_C_TYPE_TIME; b.width = sizeof(SQL_TIME_STRUCT); break;
+    // Times as text: ODBC's time structure has no fraction and no room for MariaDB's hours.
+    case Storage::Time: b.kind = Kind::Time; b.cType = SQL_C_CHAR; b.width = 40; break;
     case Storage::Timestamp:
         b.kind = Kind::Stamp; b.cType = SQL_C_TYPE_TIMESTAMP; b.width = sizeof(SQL_TIMESTAMP_STRUCT);
         break;
@@ -164,8 +164,13 @@ public:
                 for (SQLULEN i = 0; i < fetched; ++i) {
                     if (status[i] == SQL_ROW_NOROW)
                         continue;
-                    if (status[i] == SQL_ROW_ERROR)
-                        throw OdbcError(odbc::DiagnosticText(SQL_HANDLE_STMT, m_stmt), QString(), 0);
+                    if (status[i] == SQL_ROW_ERROR) {
+                        QString why = odbc::DiagnosticText(SQL_HANDLE_STMT, m_stmt);
+                        if (why.isEmpty())
+                            why = QStringLiteral("The driver could not read row %1 of the result.")
+                                      .arg(m_result.columns.empty() ? 0 : m_result.columns.front().fetchedRows() + 1);
+                        throw OdbcError(why, QString(), 0);
+                    }
                     storeRow(i);
                 }
             }
@@ -224,9 +229,14 @@ private:
                 break;
             }
             case Kind::Time: {
-                SQL_TIME_STRUCT t;
-                std::memcpy(&t, p, sizeof t);
-                out.appendWord(std::uint64_t(datetime::MakeTime(t.hour, t.minute, t.second, 0)));
+                const QLatin1StringView text(p, qsizetype(std::min<SQLLEN>(ind, b.width - 1)));
+                if (const auto t = datetime::ParseTime(QString(text)))
+                    out.appendWord(std::uint64_t(*t));
+                else if (const auto ts = datetime::ParseTimestamp(QString(text)))
+                    out.appendWord(std::uint64_t(((*ts % datetime::kMicrosPerDay) + datetime::kMicrosPerDay)
+                                                 % datetime::kMicrosPerDay));
+                else
+                    out.appendNull();   // not a time at all (a SQLite cell can hold anything)
                 break;
             }
             case Kind::Stamp: {
@@ -328,9 +338,13 @@ bool IsSqliteDriver(const QString& driverName)
     return driverName.contains(QLatin1String("sqlite"), Qt::CaseInsensitive);
 }
 
-bool HasBlockGetData(SQLHDBC dbc)
+FetchOptions FetchOptionsFor(SQLHDBC dbc, const QString& driverName)
 {
+    FetchOptions options;
+    options.narrowText = IsSqliteDriver(driverName);
     SQLUINTEGER extensions = 0;
-    return odbc::Succeeded(SQLGetInfo(dbc, SQL_GETDATA_EXTENSIONS, &extensions, sizeof extensions, nullptr))
-           && (extensions & SQL_GD_BLOCK);
+    options.blockGetData = odbc::Succeeded(SQLGetInfo(dbc, SQL_GETDATA_EXTENSIONS, &extensions, sizeof extensions, nullptr))
+                           && (extensions & SQL_GD_BLOCK) && !driverName.contains(QLatin1String("maodbc"), Qt::CaseInsensitive);
+    options.realAsFloat = driverName.contains(QLatin1String("mdb"), Qt::CaseInsensitive);
+    return options;
 }

@@ -24,13 +24,19 @@ struct FieldInfo {
 
 struct FetchOptions {
     bool narrowText = false;      // texts as SQL_C_CHAR (drivers that hand out UTF-8 as stored)
-    bool blockGetData = false;    // the driver can SQLGetData within a rowset (SQL_GD_BLOCK)
+    bool blockGetData = false;    // the driver re-reads a cell within a rowset (SQL_GD_BLOCK) correctly
+    bool realAsFloat = false;     // REAL read as SQL_C_FLOAT (drivers that leave a REAL read as double unwritten)
 };
 
 // Drivers that hand out texts as stored (UTF-8) are read as narrow texts.
 [[nodiscard]] bool IsSqliteDriver(const QString& driverName);
-// True when the driver can SQLGetData within a rowset (SQL_GD_BLOCK).
-[[nodiscard]] bool HasBlockGetData(SQLHDBC connection);
+// How results of a connection are read, from what its driver is known to do:
+//  - MariaDB's driver claims SQL_GD_BLOCK, but a long value re-read after SQLSetPos inside a
+//    block comes back as another row's value or empty: its results with long columns are read
+//    a row at a time;
+//  - MDBTools leaves a REAL bound as a double unwritten; every other driver reads REAL as a
+//    double (MariaDB's conversion to SQL_C_FLOAT loses values after the first row of a block).
+[[nodiscard]] FetchOptions FetchOptionsFor(SQLHDBC connection, const QString& driverName);
 
 struct FetchedResult {
     std::vector<FieldInfo> fields;

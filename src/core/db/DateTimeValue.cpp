@@ -49,9 +49,14 @@ QString FormatDate(std::int64_t days)
 
 QString FormatTime(std::int64_t micros)
 {
+    // A time of day, or a duration as MariaDB's TIME holds it (negative, past 24 hours).
+    const bool negative = micros < 0;
+    if (negative)
+        micros = -micros;
     const std::int64_t seconds = micros / 1'000'000;
     const int fraction = int(micros % 1'000'000);
-    QString s = QStringLiteral("%1:%2:%3")
+    QString s = QStringLiteral("%1%2:%3:%4")
+                    .arg(negative ? QStringLiteral("-") : QString())
                     .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
                     .arg((seconds / 60) % 60, 2, 10, QLatin1Char('0'))
                     .arg(seconds % 60, 2, 10, QLatin1Char('0'));
@@ -129,12 +134,20 @@ std::optional<std::int64_t> ParseDate(QStringView text)
 
 std::optional<std::int64_t> ParseTime(QStringView text)
 {
+    // hh:mm[:ss[.ffffff]]; MariaDB's TIME also runs from -838:59:59 to 838:59:59.
     static const QRegularExpression re(
-        QStringLiteral("^\\s*(\\d{1,2}):(\\d{2})(?::(\\d{2})(?:\\.(\\d{1,9}))?)?\\s*$"));
+        QStringLiteral("^\\s*(-)?(\\d{1,3}):(\\d{2})(?::(\\d{2})(?:\\.(\\d{1,9}))?)?\\s*$"));
     const QRegularExpressionMatch m = re.match(text.toString());
     if (!m.hasMatch())
         return std::nullopt;
-    return timeOf(m, 1);
+    const unsigned h = m.captured(2).toUInt(), mi = m.captured(3).toUInt(),
+                   sec = m.captured(4).isEmpty() ? 0 : m.captured(4).toUInt();
+    if (h > 838 || mi > 59 || sec > 59)
+        return std::nullopt;
+    const std::uint32_t micros = (m.captured(5) + QStringLiteral("000000")).left(6).toUInt();
+    const std::int64_t value = std::int64_t(h) * 3'600'000'000LL + std::int64_t(mi) * 60'000'000LL
+                               + std::int64_t(sec) * 1'000'000LL + micros;
+    return m.captured(1).isEmpty() ? value : -value;
 }
 
 }   // namespace datetime

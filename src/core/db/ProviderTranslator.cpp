@@ -345,6 +345,8 @@ OdbcTarget passThrough(QString odbcString)
         // Debian's driver entry turns on a log file per connection in the temporary folder.
         add(u"CommLog", "CommLog=0");
         add(u"Debug", "Debug=0");
+        // Booleans as booleans (shown True/False like every other driver's), not as characters.
+        add(u"BoolsAsChar", "BoolsAsChar=0");
     }
     return {odbcString, QString(), std::nullopt};
 }
