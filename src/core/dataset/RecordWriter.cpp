@@ -103,6 +103,7 @@ void BindParameters(SQLHSTMT stmt, const std::vector<FieldInfo>& fields,
                 // As text: the time structure would drop the fraction (and MariaDB's long hours).
                 cType = SQL_C_CHAR;
                 const QByteArray text = datetime::FormatTime(std::int64_t(v.word)).toLatin1();
+                sqlType = SQL_VARCHAR;   // MariaDB refuses a fraction in a text bound as SQL_TYPE_TIME
                 put(text.constData(), std::size_t(text.size()));
                 size = std::max<SQLULEN>(SQLULEN(text.size()), 8);
                 digits = 6;

@@ -76,6 +76,8 @@ QString ScalarText(Connection& c, const QString& sql)
 class TestDataset : public QObject {
     Q_OBJECT
 private slots:
+    void exactValues_data();
+    void exactValues();
     void lockedDatabaseKeepsTheEdit();
     void insertReadsBackTheStoredRow_data();
     void insertReadsBackTheStoredRow();
@@ -800,6 +802,81 @@ void TestDataset::lockedDatabaseKeepsTheEdit()
     QVERIFY(holder.waitForFinished(20000));
     d.post();
     QCOMPARE(ScalarText(c, "SELECT v FROM t"), QString("b"));
+}
+
+void TestDataset::exactValues_data()
+{
+    // Each database's edge values, as its own client (sqlite3, psql, mariadb) gives them.
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("create");
+    QTest::addColumn<QString>("insert");
+    QTest::addColumn<QStringList>("expected");   // rows, cells joined by "|"
+    QTest::newRow("SQLite")
+        << "sqlite" << "CREATE TABLE ev (id INTEGER PRIMARY KEY, r REAL, d DOUBLE, t TIME, txt TEXT)"
+        << "INSERT INTO ev VALUES (1, 0.1, 0.30000000000000004, '23:59:59.999999', 'a'), "
+           "(2, -1e300, 0.1, '00:00:00.5', replace(hex(zeroblob(6000)), '00', 'x'))"
+        // The SQLite3 ODBC driver itself prints doubles with 15 digits.
+        << QStringList{"1|0.1|0.3|23:59:59.999999|a", "2|-1e+300|0.1|00:00:00.5|x*6000"};
+    QTest::newRow("PostgreSQL")
+        << "postgres" << "CREATE TABLE ev (id INTEGER PRIMARY KEY, r REAL, d DOUBLE PRECISION, t TIME(6), b BOOLEAN, txt TEXT)"
+        << "INSERT INTO ev VALUES (1, 0.1, 0.30000000000000004, '23:59:59.999999', true, 'a'), "
+           "(2, '-0', '-0', '24:00:00', false, repeat('x', 12000)), (3, 3.4e38, 0.12345678901234568, '00:00:00.000001', NULL, repeat('y', 9000))"
+        << QStringList{"1|0.1|0.30000000000000004|23:59:59.999999|True|a", "2|-0|-0|24:00:00|False|x*12000",
+                       "3|3.4e+38|0.12345678901234568|00:00:00.000001|<null>|y*9000"};
+    QTest::newRow("MariaDB")
+        << "mariadb" << "CREATE TABLE ev (id INTEGER PRIMARY KEY, r FLOAT, d DOUBLE, t TIME(6), b BOOLEAN, txt LONGTEXT)"
+        << "INSERT INTO ev VALUES (1, 0.1, 0.30000000000000004, '23:59:59.999999', true, repeat('a', 6000)), "
+           "(2, 1e20, 0.12345678901234568, '-838:59:59', false, repeat('x', 12000)), (3, -2.5, 1e-7, '838:59:58.5', NULL, repeat('y', 7000))"
+        << QStringList{"1|0.1|0.30000000000000004|23:59:59.999999|1|a*6000", "2|1e+20|0.12345678901234568|-838:59:59|0|x*12000",
+                       "3|-2.5|1e-07|838:59:58.5|<null>|y*7000"};
+}
+
+void TestDataset::exactValues()
+{
+    QFETCH(QString, backend);
+    QFETCH(QString, create);
+    QFETCH(QString, insert);
+    QFETCH(QStringList, expected);
+    QString cs = m_sqlite.connectionString;
+    if (backend == u"postgres") {
+        REQUIRE_TEST_PG();
+        cs = TestPgOdbcString();
+    } else if (backend == u"mariadb") {
+        REQUIRE_TEST_MARIADB();
+        cs = TestMariaDbOdbcString();
+    }
+    m_connection.open(cs);
+    m_connection.execute("DROP TABLE IF EXISTS ev");
+    m_connection.execute(create);
+    m_connection.execute(insert);
+    Dataset d;
+    QVERIFY(d.open(m_connection, "SELECT * FROM ev ORDER BY id"));
+    QStringList rows;
+    for (qint64 r = 0; r < d.recordCount(); ++r) {
+        QStringList cells;
+        for (int f = 0; f < d.fieldCount(); ++f) {
+            QString text = d.isNull(r, f) ? QStringLiteral("<null>") : d.displayText(r, f);
+            // A long text as "<letter>*<length>" when it is that letter repeated.
+            if (text.size() > 100 && text.count(text.front()) == text.size())
+                text = QStringLiteral("%1*%2").arg(text.front()).arg(text.size());
+            cells << text;
+        }
+        rows << cells.join(u'|');
+    }
+    QCOMPARE(rows, expected);
+
+    // Edits keep every digit and fraction: the time written back reads back the same, and a
+    // row can be found again by its exact double.
+    d.moveTo(0);
+    d.setFieldText(d.fieldIndex("t"), "01:02:03.25");
+    d.post();
+    QCOMPARE(ScalarText(m_connection, "SELECT t FROM ev WHERE id = 1").left(11), QString("01:02:03.25"));
+    d.moveTo(0);
+    d.setFieldText(d.fieldIndex("txt"), "edited");
+    d.post();
+    QCOMPARE(ScalarText(m_connection, "SELECT txt FROM ev WHERE id = 1"), QString("edited"));
+    d.close();
+    m_connection.execute("DROP TABLE ev");
 }
 
 QTEST_GUILESS_MAIN(TestDataset)
