@@ -7,14 +7,14 @@ PACKAGES=(
   # build
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev libvulkan-dev
-  libqscintilla2-qt6-dev libgsf-1-dev
+  libqscintilla2-qt6-dev libgsf-1-dev libxlsxwriter-dev
   # data access
   unixodbc unixodbc-dev libsqliteodbc odbc-postgresql odbc-mariadb tdsodbc odbc-mdbtools
   sqlite3 postgresql mariadb-server mariadb-client
   # running and looking at the program
   fonts-wqy-microhei xvfb xauth imagemagick
   # test helpers
-  python3 python3-xlrd
+  python3 python3-xlrd python3-openpyxl
   # checking builds: sanitizers (gcc) and fuzzing (clang, libFuzzer; clang only recommends the runtimes)
   clang libclang-rt-14-dev
 )

@@ -13,6 +13,8 @@ std::optional<ExportFormat> ExportFormatNamed(const QString& name)
         return ExportFormat::Rtf;
     if (n == u"xls")
         return ExportFormat::Xls;
+    if (n == u"xlsx")
+        return ExportFormat::Xlsx;
     return std::nullopt;
 }
 
@@ -21,7 +23,7 @@ QString CliUsage()
     return QStringLiteral(
         "Usage:\n"
         "  kestrine-cli run (--connection NAME | --string CONNECTION-STRING)\n"
-        "                   [--format csv|txt|html|rtf|xls] [--output FILE] SQL\n"
+        "                   [--format csv|txt|html|rtf|xls|xlsx] [--output FILE] SQL\n"
         "  kestrine-cli connections\n"
         "  kestrine-cli --help | --version\n"
         "\n"
@@ -91,7 +93,7 @@ CliArguments ParseCliArguments(const QStringList& arguments)
             else if (arg == u"--format") {
                 const auto format = ExportFormatNamed(value);
                 if (!format)
-                    return Invalid(QStringLiteral("unknown format \"%1\" (csv, txt, html, rtf, xls)").arg(value));
+                    return Invalid(QStringLiteral("unknown format \"%1\" (csv, txt, html, rtf, xls, xlsx)").arg(value));
                 a.format = *format;
             } else
                 return Invalid(QStringLiteral("unknown option %1").arg(arg));
@@ -106,7 +108,7 @@ CliArguments ParseCliArguments(const QStringList& arguments)
         return Invalid(QStringLiteral("give either --connection NAME or --string CONNECTION-STRING"));
     if (!sqlGiven || a.sql.trimmed().isEmpty())
         return Invalid(QStringLiteral("no SQL statement given"));
-    if (a.format == ExportFormat::Xls && a.output.isEmpty())
-        return Invalid(QStringLiteral("the xls format is binary: name a file with --output"));
+    if ((a.format == ExportFormat::Xls || a.format == ExportFormat::Xlsx) && a.output.isEmpty())
+        return Invalid(QStringLiteral("the workbook formats are binary: name a file with --output"));
     return a;
 }

@@ -21,5 +21,5 @@ struct CliArguments {
 [[nodiscard]] CliArguments ParseCliArguments(const QStringList& arguments);
 [[nodiscard]] QString CliUsage();
 
-// "csv", "txt", "html" (or "htm"), "rtf", "xls", in any letter case.
+// "csv", "txt", "html" (or "htm"), "rtf", "xls", "xlsx", in any letter case.
 [[nodiscard]] std::optional<ExportFormat> ExportFormatNamed(const QString& name);

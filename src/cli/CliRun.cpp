@@ -82,7 +82,8 @@ void WriteToStandardOutput(ExportFormat format, const TableSource& table)
     case ExportFormat::Csv: WriteCsv(out, table, false); break;
     case ExportFormat::Html: WriteHtml(out, table); break;
     case ExportFormat::Rtf: WriteRtf(out, table); break;
-    case ExportFormat::Xls: break;   // refused when the arguments were read
+    case ExportFormat::Xls:
+    case ExportFormat::Xlsx: break;   // refused when the arguments were read
     }
     out.flush();
 }
@@ -114,8 +115,8 @@ int RunStatement(const CliArguments& args)
         const DatasetTable table(result);
         if (args.output.isEmpty())
             WriteToStandardOutput(args.format, table);
-        else
-            SaveTable(args.output, args.format, table);
+        else if (const QString cut = ExportReportText(SaveTable(args.output, args.format, table)); !cut.isEmpty())
+            PrintError(cut);
         return 0;
     } catch (const std::exception& error) {
         PrintError(ErrorMessage(error));

@@ -29,3 +29,18 @@ bool DatasetTable::isNumeric(int column) const
 {
     return IsNumeric(m_dataset.field(column).storage);
 }
+
+TableSource::Kind DatasetTable::kind(int column) const
+{
+    return ExportKindOf(m_dataset.field(column).storage);
+}
+
+TableSource::Kind ExportKindOf(Storage storage)
+{
+    switch (storage) {
+    case Storage::Date: return TableSource::Kind::Date;
+    case Storage::Time: return TableSource::Kind::Time;
+    case Storage::Timestamp: return TableSource::Kind::DateTime;
+    default: return TableSource::Kind::Other;
+    }
+}

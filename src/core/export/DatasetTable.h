@@ -4,7 +4,12 @@
 // grid's Save As writes when every record is selected.
 #include "export/TableSource.h"
 
+#include "db/FieldTypes.h"
+
 class Dataset;
+
+// Dates, times and timestamps as workbooks store them.
+[[nodiscard]] TableSource::Kind ExportKindOf(Storage storage);
 
 class DatasetTable : public TableSource {
 public:
@@ -15,6 +20,7 @@ public:
     [[nodiscard]] QString title(int column) const override;
     [[nodiscard]] QString cell(int row, int column) const override;
     [[nodiscard]] bool isNumeric(int column) const override;
+    [[nodiscard]] Kind kind(int column) const override;
 
 private:
     const Dataset& m_dataset;

@@ -1,6 +1,7 @@
 #include "export/TableExport.h"
 
 #include "config/ConfigDocument.h"
+#include "lang/LanguageText.h"
 
 #include "base/AppError.h"
 
@@ -16,6 +17,7 @@ QString ExportExtension(ExportFormat format)
     case ExportFormat::Html: return QStringLiteral("htm");
     case ExportFormat::Rtf: return QStringLiteral("rtf");
     case ExportFormat::Xls: return QStringLiteral("xls");
+    case ExportFormat::Xlsx: return QStringLiteral("xlsx");
     }
     return {};
 }
@@ -23,7 +25,7 @@ QString ExportExtension(ExportFormat format)
 QString WithExportExtension(const QString& fileName, ExportFormat format)
 {
     const QString ext = ExportExtension(format);
-    if (fileName.right(3).compare(ext, Qt::CaseInsensitive) == 0)
+    if (fileName.right(ext.size()).compare(ext, Qt::CaseInsensitive) == 0)
         return fileName;
     return fileName + u'.' + ext;
 }
@@ -158,8 +160,11 @@ void WriteRtf(QIODevice& out, const TableSource& t)
     out.write("\\pard\\par}\r\n");
 }
 
-void SaveTable(const QString& path, ExportFormat format, const TableSource& table)
+ExportReport SaveTable(const QString& path, ExportFormat format, const TableSource& table)
 {
+    if (format == ExportFormat::Xlsx && table.columnCount() > 0)
+        return WriteXlsx(path, table);
+    ExportReport report;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw AppError(CannotWriteText(path, file.errorString()));
@@ -169,10 +174,31 @@ void SaveTable(const QString& path, ExportFormat format, const TableSource& tabl
         case ExportFormat::Csv: WriteCsv(file, table); break;
         case ExportFormat::Html: WriteHtml(file, table); break;
         case ExportFormat::Rtf: WriteRtf(file, table); break;
-        case ExportFormat::Xls: file.write(XlsWorkbook(table)); break;
+        case ExportFormat::Xls: {
+            XlsResult xls = XlsWorkbook(table);
+            file.write(xls.bytes);
+            report = xls;
+            break;
+        }
+        case ExportFormat::Xlsx: break;   // an empty selection: an empty file
         }
     }
     CommitAtomically(file, path);
+    return report;
+}
+
+QString ExportReportText(const ExportReport& report)
+{
+    if (report.cutCells == 0)
+        return {};
+    QStringList where;
+    for (const auto& [field, record] : report.firstCut)
+        where << OwnText("field \"%1\", record %2", "字段“%1”，第 %2 条记录").arg(field).arg(record);
+    return OwnText("The file was saved. %1 cells were longer than a workbook cell holds (32,767 characters) and were "
+                   "cut to that length: %2%3.",
+                   "文件已保存。有 %1 个单元格超过工作簿单元格的容量（32,767 个字符），已截断为该长度：%2%3。")
+        .arg(report.cutCells)
+        .arg(where.join(OwnText("; ", "；")), report.cutCells > report.firstCut.size() ? OwnText(", ...", "……") : QString());
 }
 
 QString TableText(const TableSource& table)

@@ -1,10 +1,12 @@
 #pragma once
-// The five file formats of a saved grid area. Text and CSV are UTF-8 (CSV with a byte order
+// The file formats of a saved grid area. Text and CSV are UTF-8 (CSV with a byte order
 // mark, so spreadsheet programs read Chinese correctly); HTML is UTF-8 and says so; RTF is
 // 7-bit with \uN escapes; XLS is a BIFF8 workbook in a compound file.
 #include "export/TableSource.h"
 
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QIODevice>
 
 void WriteText(QIODevice& out, const TableSource& table);
@@ -12,12 +14,28 @@ void WriteText(QIODevice& out, const TableSource& table);
 void WriteCsv(QIODevice& out, const TableSource& table, bool byteOrderMark = true);
 void WriteHtml(QIODevice& out, const TableSource& table);
 void WriteRtf(QIODevice& out, const TableSource& table);
-// Throws AppError when the table does not fit a worksheet (65,535 records, 256 columns).
-[[nodiscard]] QByteArray XlsWorkbook(const TableSource& table);
+// What a save had to change to fit the format: workbook cells cut to 32,767 characters.
+struct ExportReport {
+    int cutCells = 0;
+    QList<QPair<QString, int>> firstCut;   // (field, record number from 1), the first few
+};
+// The user's message about a report, in the interface language; empty when nothing was cut.
+[[nodiscard]] QString ExportReportText(const ExportReport& report);
+
+struct XlsResult : ExportReport {
+    QByteArray bytes;
+};
+// Records past 65,535 continue on further sheets, each with the titles; cells longer than a
+// workbook cell holds are cut (and reported). Throws AppError for more than 256 columns.
+[[nodiscard]] XlsResult XlsWorkbook(const TableSource& table);
+// An Office Open XML workbook written to `path` by libxlsxwriter in its constant-memory mode:
+// numbers as numbers, dates and times as dates with a number format, the title row frozen,
+// 1,048,575 records a sheet. Throws AppError.
+[[nodiscard]] ExportReport WriteXlsx(const QString& path, const TableSource& table);
 
 // Writes the table to a file in the format, replacing it at once (nothing half-written stays).
 // An empty source (no selection) creates an empty file. Throws AppError naming the file.
-void SaveTable(const QString& path, ExportFormat format, const TableSource& table);
+ExportReport SaveTable(const QString& path, ExportFormat format, const TableSource& table);
 
 // The table as text for the clipboard (format 1) and as CSV and RTF.
 [[nodiscard]] QString TableText(const TableSource& table);

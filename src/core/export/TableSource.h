@@ -12,12 +12,16 @@ public:
     [[nodiscard]] virtual QString cell(int row, int column) const = 0;
     // True when the column holds numbers (the workbook stores them as numbers).
     [[nodiscard]] virtual bool isNumeric(int column) const = 0;
+    // What the column's texts are, for workbooks that store dates and times as such.
+    enum class Kind { Other, Date, Time, DateTime };
+    [[nodiscard]] virtual Kind kind(int column) const { return Kind::Other; }
 };
 
-enum class ExportFormat { Text = 1, Csv = 2, Html = 3, Rtf = 4, Xls = 5 };
+enum class ExportFormat { Text = 1, Csv = 2, Html = 3, Rtf = 4, Xls = 5, Xlsx = 6 };
+inline constexpr int kExportFormatCount = 6;
 
-// The extension of a format as the save dialog lists it ("txt", "csv", "htm", "rtf", "xls").
+// The extension of a format as the save dialog lists it ("txt", "csv", "htm", "rtf", "xls", "xlsx").
 [[nodiscard]] QString ExportExtension(ExportFormat format);
-// The file name with ".ext" appended unless its last three characters already are the
-// extension (in any letter case).
+// The file name with ".ext" appended unless it already ends in the extension (in any letter
+// case; the last three characters, four for "xlsx").
 [[nodiscard]] QString WithExportExtension(const QString& fileName, ExportFormat format);

@@ -1,10 +1,12 @@
-// A BIFF8 workbook with one worksheet, in an OLE2 compound file written by libgsf:
+// A BIFF8 workbook (as many worksheets as the records need), in an OLE2 compound file written by libgsf:
 // the record set that both common readers and Excel's documentation accept, strings in one
 // shared string table (split into CONTINUE records by the BIFF rules), numbers as NUMBER
 // records when their displayed text reads back as the same double.
 #include "export/TableExport.h"
 
 #include "base/AppError.h"
+#include "dataset/CellText.h"
+#include "lang/LanguageText.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -20,6 +22,8 @@
 namespace {
 
 constexpr int kMaxRecord = 8224;
+constexpr int kRecordsPerSheet = 65535;
+constexpr int kMaxCellCharacters = 32767;
 constexpr int kCellXf = 15;
 
 struct Bytes {
@@ -153,7 +157,8 @@ QByteArray Bof(int type)
     return b.data;
 }
 
-QByteArray Globals(const std::vector<QString>& strings, quint32 totalLabels, qsizetype& boundSheetOffset)
+QByteArray Globals(const std::vector<QString>& strings, quint32 totalLabels, int sheets,
+                   std::vector<qsizetype>& boundSheetOffsets)
 {
     QByteArray g;
     Record(g, 0x0809, Bof(0x0005));
@@ -195,13 +200,15 @@ QByteArray Globals(const std::vector<QString>& strings, quint32 totalLabels, qsi
     styleRecord.u8(0);
     styleRecord.u8(0xFF);
     Record(g, 0x0293, styleRecord.data);
-    boundSheetOffset = g.size() + 4;
-    Bytes sheet;
-    sheet.u32(0);   // patched with the sheet's offset
-    sheet.u8(0);
-    sheet.u8(0);
-    sheet.data += UnicodeString(QStringLiteral("Sheet1"), true);
-    Record(g, 0x0085, sheet.data);
+    for (int n = 1; n <= sheets; ++n) {
+        boundSheetOffsets.push_back(g.size() + 4);
+        Bytes sheet;
+        sheet.u32(0);   // patched with the sheet's offset
+        sheet.u8(0);
+        sheet.u8(0);
+        sheet.data += UnicodeString(QStringLiteral("Sheet%1").arg(n), true);
+        Record(g, 0x0085, sheet.data);
+    }
     g += StringTable(strings, totalLabels, g.size());
     Record(g, 0x000A, {});
     return g;
@@ -209,25 +216,38 @@ QByteArray Globals(const std::vector<QString>& strings, quint32 totalLabels, qsi
 
 }   // namespace
 
-QByteArray XlsWorkbook(const TableSource& t)
+XlsResult XlsWorkbook(const TableSource& t)
 {
-    const int rows = t.rowCount() + 1;
+    const int records = t.rowCount();
     const int columns = t.columnCount();
-    if (rows > 65536)
-        throw AppError(QStringLiteral("An Excel worksheet holds at most 65,535 records; the selection has %1. "
-                                      "Save it as text or CSV instead.")
-                           .arg(t.rowCount()));
     if (columns > 256)
-        throw AppError(QStringLiteral("An Excel worksheet holds at most 256 columns; the selection has %1.").arg(columns));
+        throw AppError(OwnText("An Excel worksheet holds at most 256 columns; the selection has %1. Save it as text "
+                               "or CSV instead.",
+                               "Excel 工作表最多容纳 256 列，所选内容有 %1 列。请另存为文本或 CSV。")
+                           .arg(columns));
+    // Records past a sheet's 65,535 continue on further sheets, each with the titles again.
+    const int sheets = std::max(1, (records + kRecordsPerSheet - 1) / kRecordsPerSheet);
+    XlsResult result;
 
-    // One pass for the strings (the table sits before the sheet), one for the cells.
+    // One pass for the strings (the table sits before the sheets), one for the cells. Row r of
+    // the workbook is the titles (r = -1) or record r.
     QHash<QString, quint32> index;
     std::vector<QString> strings;
     quint32 labels = 0;
-    std::vector<std::vector<std::pair<int, double>>> numbers;   // per row: (column, value)
-    auto cellText = [&](int r, int c) { return r == 0 ? t.title(c) : t.cell(r - 1, c); };
+    auto cellText = [&](int r, int c) {
+        if (r < 0)
+            return t.title(c);
+        QString text = t.cell(r, c);
+        if (text.size() > kMaxCellCharacters) {
+            qsizetype keep = kMaxCellCharacters;
+            if (text[keep - 1].isHighSurrogate())
+                --keep;
+            text.truncate(keep);
+        }
+        return text;
+    };
     auto asNumber = [&](int r, int c, const QString& text, double& value) {
-        if (r == 0 || !t.isNumeric(c) || text.isEmpty())
+        if (r < 0 || !t.isNumeric(c) || text.isEmpty())
             return false;
         bool ok = false;
         value = text.toDouble(&ok);
@@ -235,7 +255,7 @@ QByteArray XlsWorkbook(const TableSource& t)
             return false;
         // A number only when the double holds the shown value: plain decimal notation with at
         // most 15 significant digits ("99.50" is 99.5), or what the grid shows for doubles.
-        if (QString::number(value, 'g', 15) == text)
+        if (QString::number(value, 'g', 15) == text || ApproximateNumberText(value, false) == text)
             return true;
         static const QRegularExpression plain(QStringLiteral("^-?\\d+(\\.\\d+)?$"));
         if (!plain.match(text).hasMatch())
@@ -250,73 +270,86 @@ QByteArray XlsWorkbook(const TableSource& t)
             digits.remove(0, 1);
         return digits.size() <= 15;
     };
-    for (int r = 0; r < rows; ++r)
+    auto addString = [&](const QString& text) {
+        ++labels;
+        if (!index.contains(text)) {
+            index.insert(text, quint32(strings.size()));
+            strings.push_back(text);
+        }
+    };
+    for (int sheet = 0; sheet < sheets; ++sheet)
+        for (int c = 0; c < columns; ++c)
+            if (!t.title(c).isEmpty())
+                addString(t.title(c));
+    for (int r = 0; r < records; ++r)
         for (int c = 0; c < columns; ++c) {
+            const QString full = t.cell(r, c);
+            if (full.size() > kMaxCellCharacters) {
+                ++result.cutCells;
+                if (result.firstCut.size() < 5)
+                    result.firstCut.append({t.title(c), r + 1});
+            }
             const QString text = cellText(r, c);
             double v;
             if (text.isEmpty() || asNumber(r, c, text, v))
                 continue;
-            if (text.size() > 32767)
-                throw AppError(QStringLiteral("Row %1, column %2 holds %3 characters; an Excel cell holds at most 32,767. "
-                                              "Save the selection as text or CSV instead.")
-                                   .arg(r)
-                                   .arg(c + 1)
-                                   .arg(text.size()));
-            ++labels;
-            if (!index.contains(text)) {
-                index.insert(text, quint32(strings.size()));
-                strings.push_back(text);
-            }
+            addString(text);
         }
 
-    qsizetype boundSheet = 0;
-    QByteArray stream = Globals(strings, labels, boundSheet);
-    qToLittleEndian<quint32>(quint32(stream.size()), stream.data() + boundSheet);
+    std::vector<qsizetype> boundSheets;
+    QByteArray stream = Globals(strings, labels, sheets, boundSheets);
 
-    Record(stream, 0x0809, Bof(0x0010));
-    Bytes wsbool;
-    wsbool.u16(0x04C1);
-    Record(stream, 0x0081, wsbool.data);
-    Bytes dims;
-    dims.u32(0);
-    dims.u32(quint32(rows));
-    dims.u16(0);
-    dims.u16(columns);
-    dims.u16(0);
-    Record(stream, 0x0200, dims.data);
-    for (int r = 0; r < rows; ++r) {
-        Bytes row;
-        row.u16(r);
-        row.u16(0);
-        row.u16(columns);
-        row.u16(0x00FF);
-        row.u16(0);
-        row.u16(0);
-        row.u32(0x000F0100);
-        Record(stream, 0x0208, row.data);
-        for (int c = 0; c < columns; ++c) {
-            const QString text = cellText(r, c);
-            if (text.isEmpty())
-                continue;
-            Bytes cell;
-            cell.u16(r);
-            cell.u16(c);
-            cell.u16(kCellXf);
-            double v;
-            if (asNumber(r, c, text, v)) {
-                cell.f64(v);
-                Record(stream, 0x0203, cell.data);
-            } else {
-                cell.u32(index.value(text));
-                Record(stream, 0x00FD, cell.data);
+    for (int sheet = 0; sheet < sheets; ++sheet) {
+        qToLittleEndian<quint32>(quint32(stream.size()), stream.data() + boundSheets[std::size_t(sheet)]);
+        const int first = sheet * kRecordsPerSheet;
+        const int count = std::min(kRecordsPerSheet, records - first);
+        Record(stream, 0x0809, Bof(0x0010));
+        Bytes wsbool;
+        wsbool.u16(0x04C1);
+        Record(stream, 0x0081, wsbool.data);
+        Bytes dims;
+        dims.u32(0);
+        dims.u32(quint32(count + 1));
+        dims.u16(0);
+        dims.u16(columns);
+        dims.u16(0);
+        Record(stream, 0x0200, dims.data);
+        for (int row = 0; row <= count; ++row) {
+            const int r = row == 0 ? -1 : first + row - 1;
+            Bytes rowRecord;
+            rowRecord.u16(row);
+            rowRecord.u16(0);
+            rowRecord.u16(columns);
+            rowRecord.u16(0x00FF);
+            rowRecord.u16(0);
+            rowRecord.u16(0);
+            rowRecord.u32(0x000F0100);
+            Record(stream, 0x0208, rowRecord.data);
+            for (int c = 0; c < columns; ++c) {
+                const QString text = cellText(r, c);
+                if (text.isEmpty())
+                    continue;
+                Bytes cell;
+                cell.u16(row);
+                cell.u16(c);
+                cell.u16(kCellXf);
+                double v;
+                if (asNumber(r, c, text, v)) {
+                    cell.f64(v);
+                    Record(stream, 0x0203, cell.data);
+                } else {
+                    cell.u32(index.value(text));
+                    Record(stream, 0x00FD, cell.data);
+                }
             }
         }
+        // Only the first sheet is the selected, shown one.
+        Bytes window2;
+        for (int v : {sheet == 0 ? 0x06B6 : 0x00B6, 0, 0, 64, 0, 0, 0, 0, 0})
+            window2.u16(v);
+        Record(stream, 0x023E, window2.data);
+        Record(stream, 0x000A, {});
     }
-    Bytes window2;
-    for (int v : {0x06B6, 0, 0, 64, 0, 0, 0, 0, 0})
-        window2.u16(v);
-    Record(stream, 0x023E, window2.data);
-    Record(stream, 0x000A, {});
 
     // The compound file, built in memory.
     gsf_init();
@@ -336,5 +369,6 @@ QByteArray XlsWorkbook(const TableSource& t)
     g_object_unref(sink);
     if (!ok)
         throw AppError(QStringLiteral("The workbook could not be assembled."));
-    return file;
+    result.bytes = file;
+    return result;
 }

@@ -1,5 +1,9 @@
 #include "workspace/GridSelection.h"
 
+#include "dataset/Dataset.h"
+#include "export/DatasetTable.h"
+#include "workspace/ResultModel.h"
+
 #include <QItemSelectionModel>
 #include <QTableView>
 #include <set>
@@ -56,4 +60,13 @@ bool GridSelection::isNumeric(int column) const
         return false;
     const QVariant align = model->index(0, m_columns[column]).data(Qt::TextAlignmentRole);
     return align.isValid() && (align.value<Qt::Alignment>() & Qt::AlignRight);
+}
+
+TableSource::Kind GridSelection::kind(int column) const
+{
+    const auto* model = qobject_cast<const ResultModel*>(m_view->model());
+    const Dataset* d = model ? model->dataset() : nullptr;
+    if (!d || !d->isOpen() || m_columns[column] >= d->fieldCount())
+        return Kind::Other;
+    return ExportKindOf(d->field(m_columns[column]).storage);
 }

@@ -18,6 +18,7 @@ public:
     [[nodiscard]] QString title(int column) const override;
     [[nodiscard]] QString cell(int row, int column) const override;
     [[nodiscard]] bool isNumeric(int column) const override;
+    [[nodiscard]] Kind kind(int column) const override;
 
     [[nodiscard]] const QList<int>& rows() const { return m_rows; }
     [[nodiscard]] const QList<int>& columns() const { return m_columns; }

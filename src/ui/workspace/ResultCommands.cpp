@@ -30,8 +30,9 @@
 #include <QPrinter>
 
 namespace {
-const char* const kSaveFilters[] = {"Text files (*.txt)", "Comma separated values (*.csv)", "HTML file (*.htm)",
-                                    "Rich Text Format (*.rtf)", "Microsoft Excel Workbook (*.xls)"};
+const char* const kSaveFilters[] = {"Text files (*.txt)",       "Comma separated values (*.csv)",
+                                    "HTML file (*.htm)",        "Rich Text Format (*.rtf)",
+                                    "Microsoft Excel Workbook (*.xls)", "Excel Workbook (*.xlsx)"};
 
 QString Lang(const char* key, const char* fallback)
 {
@@ -348,11 +349,15 @@ void ResultCommands::AreaSaveToBut()
     QTableView* grid = focusedGrid(frame);   // before the dialog takes the focus
     if (!askSaveFile(fileName, type))
         return;
-    m_lastType = std::clamp(type, 1, 5);
+    m_lastType = std::clamp(type, 1, kExportFormatCount);
     const auto format = ExportFormat(m_lastType);
     fileName = WithExportExtension(fileName, format);
-    if (grid)
-        SaveTable(fileName, format, GridSelection(grid));
+    if (!grid)
+        return;
+    // Cells a workbook could not hold whole were cut: the user is told which, after saving.
+    const QString cut = ExportReportText(SaveTable(fileName, format, GridSelection(grid)));
+    if (!cut.isEmpty())
+        ShowInfo(cut);
 }
 
 QPrinter* ResultCommands::printer()

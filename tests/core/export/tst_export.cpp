@@ -58,6 +58,7 @@ private slots:
     void documentsMatchTheText();
     void largeWorkbook();
     void limits();
+    void workbooksReadBack();
     void extensions_data();
     void extensions();
     void emptySelectionMakesEmptyFile();
@@ -120,11 +121,58 @@ void TestExport::largeWorkbook()
 
 void TestExport::limits()
 {
-    QList<QStringList> rows(65536, QStringList{"x"});
-    QVERIFY_THROWS_EXCEPTION(AppError, (void)XlsWorkbook(Table({"a"}, rows)));
-    rows.removeLast();
-    QVERIFY(!XlsWorkbook(Table({"a"}, rows)).isEmpty());
-    QVERIFY_THROWS_EXCEPTION(AppError, (void)XlsWorkbook(Table({"a"}, {{QString(40000, u'x')}})));
+    // Records past a sheet's 65,535 continue on further sheets; an over-long cell is cut, and
+    // said so, instead of the whole export being refused.
+    QList<QStringList> rows(65535, QStringList{"x"});
+    XlsResult fits = XlsWorkbook(Table({"a"}, rows));
+    QVERIFY(!fits.bytes.isEmpty());
+    QCOMPARE(fits.cutCells, 0);
+    QVERIFY(ExportReportText(fits).isEmpty());
+    const XlsResult cut = XlsWorkbook(Table({"a", "b"}, {{"short", QString(40000, u'x')}, {QString(32768, u'y'), "z"}}));
+    QCOMPARE(cut.cutCells, 2);
+    QCOMPARE(cut.firstCut, (QList<QPair<QString, int>>{{"b", 1}, {"a", 2}}));
+    QVERIFY(ExportReportText(cut).contains("2"));
+    QList<QStringList> wide{QStringList(257, "v")};
+    QVERIFY_THROWS_EXCEPTION(AppError, (void)XlsWorkbook(Table(QStringList(257, "t"), wide)));
+}
+
+void TestExport::workbooksReadBack()
+{
+    // 70,000 records (two sheets) and a 40,000-character cell, read back as readers see them.
+    QList<QStringList> rows;
+    for (int i = 0; i < 70000; ++i)
+        rows << QStringList{QString::number(i), i == 5 ? QString(40000, u'长') : QStringLiteral("r%1").arg(i)};
+    const Table t({"n", "text"}, rows, {0});
+    QTemporaryDir dir;
+    for (const char* name : {"big.xls", "big.xlsx"}) {
+        const bool xlsx = QByteArray(name).endsWith("x");
+        const ExportReport report = SaveTable(dir.filePath(name), xlsx ? ExportFormat::Xlsx : ExportFormat::Xls, t);
+        QCOMPARE(report.cutCells, 1);
+        QCOMPARE(report.firstCut, (QList<QPair<QString, int>>{{"text", 6}}));
+        QProcess reader;
+        const char* script = xlsx
+            ? "import openpyxl, sys\n"
+              "b = openpyxl.load_workbook(sys.argv[1], read_only=True)\n"
+              "for s in b.worksheets:\n"
+              "    rows = list(s.iter_rows(values_only=True))\n"
+              "    print(s.title, len(rows), rows[0][0], rows[0][1], repr(rows[1][0]), len(str(rows[6][1])) if len(rows) > 6 else 0)\n"
+            : "import xlrd, sys\n"
+              "b = xlrd.open_workbook(sys.argv[1])\n"
+              "for s in b.sheets():\n"
+              "    print(s.name, s.nrows, s.cell_value(0, 0), s.cell_value(0, 1), repr(s.cell_value(1, 0)), len(s.cell_value(6, 1)) if s.nrows > 6 else 0)\n";
+        // Debian's own Python, which has python3-xlrd and python3-openpyxl.
+        reader.start(QFile::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3", {"-c", script, dir.filePath(name)});
+        QVERIFY(reader.waitForFinished(120000));
+        const QString out = QString::fromUtf8(reader.readAllStandardOutput());
+        if (xlsx)   // one sheet holds them all; numbers stay numbers
+            QCOMPARE(out, QString("Sheet1 70001 n text 0 32767\n"));
+        else        // two sheets, each with the titles
+            QCOMPARE(out, QString("Sheet1 65536 n text 0.0 32767\nSheet2 4466 n text 65535.0 6\n"));
+    }
+    QCOMPARE(WithExportExtension("x.xlsx", ExportFormat::Xlsx), QString("x.xlsx"));
+    QCOMPARE(WithExportExtension("x.XLSX", ExportFormat::Xlsx), QString("x.XLSX"));
+    QCOMPARE(WithExportExtension("x.xls", ExportFormat::Xlsx), QString("x.xls.xlsx"));
+    QCOMPARE(WithExportExtension("report", ExportFormat::Xlsx), QString("report.xlsx"));
 }
 
 void TestExport::extensions_data()
@@ -149,7 +197,7 @@ void TestExport::extensions()
 void TestExport::emptySelectionMakesEmptyFile()
 {
     QTemporaryDir dir;
-    for (int f = 1; f <= 5; ++f) {
+    for (int f = 1; f <= kExportFormatCount; ++f) {
         const QString path = dir.filePath(QString("empty%1").arg(f));
         SaveTable(path, ExportFormat(f), Table({}, {}));
         QVERIFY(QFile::exists(path));

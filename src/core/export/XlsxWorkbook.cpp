@@ -1,0 +1,159 @@
+// An Office Open XML workbook through libxlsxwriter, in its constant-memory mode (rows go to
+// temporary files as they are written), into a temporary file beside the target that replaces
+// it only when the whole workbook was written.
+#include "export/TableExport.h"
+
+#include "base/AppError.h"
+#include "config/ConfigDocument.h"
+#include "db/DateTimeValue.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <xlsxwriter.h>
+
+namespace {
+constexpr int kRecordsPerSheet = 1048575;
+constexpr int kMaxCellCharacters = 32767;
+
+lxw_datetime DateTimeOf(std::int64_t micros)
+{
+    std::int64_t days = micros / datetime::kMicrosPerDay, rest = micros % datetime::kMicrosPerDay;
+    if (rest < 0) {
+        rest += datetime::kMicrosPerDay;
+        --days;
+    }
+    int y;
+    unsigned m, d;
+    datetime::CivilFromDays(days, y, m, d);
+    const double seconds = double(rest) / 1e6;
+    const int hour = int(seconds / 3600);
+    const int minute = int(seconds / 60) % 60;
+    return {y, int(m), int(d), hour, minute, seconds - hour * 3600 - minute * 60};
+}
+
+// The cell's value as an Excel date, when the text is one Excel can hold (1900 to 9999).
+bool WriteDate(lxw_worksheet* sheet, int row, int column, const QString& text, TableSource::Kind kind,
+               lxw_format* format)
+{
+    std::optional<std::int64_t> micros;
+    if (kind == TableSource::Kind::Time) {
+        const auto t = datetime::ParseTime(text);
+        if (!t || *t < 0 || *t >= datetime::kMicrosPerDay)
+            return false;
+        const double fraction = double(*t) / double(datetime::kMicrosPerDay);
+        return worksheet_write_number(sheet, lxw_row_t(row), lxw_col_t(column), fraction, format) == LXW_NO_ERROR;
+    }
+    micros = datetime::ParseTimestamp(text);
+    if (!micros)
+        return false;
+    const lxw_datetime value = DateTimeOf(*micros);
+    if (value.year < 1900 || value.year > 9999)
+        return false;
+    return worksheet_write_datetime(sheet, lxw_row_t(row), lxw_col_t(column), const_cast<lxw_datetime*>(&value),
+                                    format)
+           == LXW_NO_ERROR;
+}
+}   // namespace
+
+ExportReport WriteXlsx(const QString& path, const TableSource& t)
+{
+    ExportReport report;
+    const QFileInfo target(path);
+    QTemporaryFile temporary(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
+    if (!temporary.open())
+        throw AppError(CannotWriteText(path, temporary.errorString()));
+    const QString temporaryPath = temporary.fileName();
+    temporary.close();
+    const QByteArray file = QFile::encodeName(temporaryPath);
+    lxw_workbook_options options = {};
+    options.constant_memory = LXW_TRUE;
+    const QByteArray tmpdir = QFile::encodeName(QDir::tempPath());
+    options.tmpdir = const_cast<char*>(tmpdir.constData());
+    lxw_workbook* book = workbook_new_opt(file.constData(), &options);
+    if (!book)
+        throw AppError(CannotWriteText(path, QStringLiteral("the workbook could not be started")));
+
+    lxw_format* bold = workbook_add_format(book);
+    format_set_bold(bold);
+    lxw_format* dateFormat = workbook_add_format(book);
+    format_set_num_format(dateFormat, "yyyy-mm-dd");
+    lxw_format* timeFormat = workbook_add_format(book);
+    format_set_num_format(timeFormat, "hh:mm:ss");
+    lxw_format* stampFormat = workbook_add_format(book);
+    format_set_num_format(stampFormat, "yyyy-mm-dd hh:mm:ss");
+
+    const int records = t.rowCount(), columns = t.columnCount();
+    std::vector<TableSource::Kind> kinds(static_cast<std::size_t>(columns));
+    std::vector<bool> numeric(static_cast<std::size_t>(columns));
+    for (int c = 0; c < columns; ++c) {
+        kinds[std::size_t(c)] = t.kind(c);
+        numeric[std::size_t(c)] = t.isNumeric(c);
+    }
+    const int sheets = std::max(1, (records + kRecordsPerSheet - 1) / kRecordsPerSheet);
+    bool ok = true;
+    for (int s = 0; s < sheets && ok; ++s) {
+        lxw_worksheet* sheet = workbook_add_worksheet(book, QStringLiteral("Sheet%1").arg(s + 1).toUtf8().constData());
+        if (!sheet) {
+            ok = false;
+            break;
+        }
+        worksheet_freeze_panes(sheet, 1, 0);
+        for (int c = 0; c < columns; ++c)
+            worksheet_write_string(sheet, 0, lxw_col_t(c), t.title(c).toUtf8().constData(), bold);
+        const int first = s * kRecordsPerSheet, count = std::min(kRecordsPerSheet, records - first);
+        for (int i = 0; i < count && ok; ++i) {
+            const int r = first + i;
+            const lxw_row_t row = lxw_row_t(i + 1);
+            for (int c = 0; c < columns; ++c) {
+                QString text = t.cell(r, c);
+                if (text.isEmpty())
+                    continue;
+                const TableSource::Kind kind = kinds[std::size_t(c)];
+                if (numeric[std::size_t(c)]) {
+                    bool isNumber = false;
+                    const double v = text.toDouble(&isNumber);
+                    if (isNumber && std::isfinite(v)) {
+                        ok = worksheet_write_number(sheet, row, lxw_col_t(c), v, nullptr) == LXW_NO_ERROR;
+                        continue;
+                    }
+                }
+                if (kind != TableSource::Kind::Other
+                    && WriteDate(sheet, int(row), c, text, kind,
+                                 kind == TableSource::Kind::Date   ? dateFormat
+                                 : kind == TableSource::Kind::Time ? timeFormat
+                                                                   : stampFormat))
+                    continue;
+                if (text.size() > kMaxCellCharacters) {
+                    ++report.cutCells;
+                    if (report.firstCut.size() < 5)
+                        report.firstCut.append({t.title(c), r + 1});
+                    qsizetype keep = kMaxCellCharacters;
+                    if (text[keep - 1].isHighSurrogate())
+                        --keep;
+                    text.truncate(keep);
+                }
+                ok = worksheet_write_string(sheet, row, lxw_col_t(c), text.toUtf8().constData(), nullptr) == LXW_NO_ERROR;
+            }
+        }
+    }
+    const lxw_error closed = workbook_close(book);
+    if (!ok || closed != LXW_NO_ERROR) {
+        QFile::remove(temporaryPath);
+        throw AppError(CannotWriteText(path, QString::fromUtf8(lxw_strerror(closed))));
+    }
+    // The finished workbook replaces the old file in one step.
+    if (std::rename(file.constData(), QFile::encodeName(path).constData()) != 0) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        QFile::remove(temporaryPath);
+        throw AppError(CannotWriteText(path, reason));
+    }
+    QFile(path).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                               | QFileDevice::ReadOther);
+    return report;
+}
