@@ -91,10 +91,19 @@ void BindParameters(SQLHSTMT stmt, const std::vector<FieldInfo>& fields,
                 break;
             }
             case Storage::Date: {
-                cType = SQL_C_TYPE_DATE;
                 int y;
                 unsigned m, d;
                 datetime::CivilFromDays(std::int64_t(v.word), y, m, d);
+                if (std::int64_t(v.word) == datetime::kInfinity || std::int64_t(v.word) == datetime::kMinusInfinity
+                    || y < 1 || y > 9999) {
+                    // Past what the structure holds (PostgreSQL): as the text the server reads.
+                    cType = SQL_C_CHAR;
+                    const QByteArray text = datetime::FormatDate(std::int64_t(v.word)).toLatin1();
+                    put(text.constData(), std::size_t(text.size()));
+                    size = SQLULEN(std::max<qsizetype>(text.size(), 10));
+                    break;
+                }
+                cType = SQL_C_TYPE_DATE;
                 SQL_DATE_STRUCT s{SQLSMALLINT(y), SQLUSMALLINT(m), SQLUSMALLINT(d)};
                 put(&s, sizeof s);
                 break;
@@ -110,8 +119,18 @@ void BindParameters(SQLHSTMT stmt, const std::vector<FieldInfo>& fields,
                 break;
             }
             case Storage::Timestamp: {
-                cType = SQL_C_TYPE_TIMESTAMP;
                 std::int64_t micros = std::int64_t(v.word);
+                if (micros == datetime::kInfinity || micros == datetime::kMinusInfinity
+                    || micros < datetime::MakeTimestamp(datetime::DaysFromCivil(1, 1, 1), 0)
+                    || micros >= datetime::MakeTimestamp(datetime::DaysFromCivil(10000, 1, 1), 0)) {
+                    cType = SQL_C_CHAR;
+                    const QByteArray text = datetime::FormatTimestamp(micros).toLatin1();
+                    put(text.constData(), std::size_t(text.size()));
+                    size = SQLULEN(std::max<qsizetype>(text.size(), 26));
+                    digits = 6;
+                    break;
+                }
+                cType = SQL_C_TYPE_TIMESTAMP;
                 std::int64_t days = micros / datetime::kMicrosPerDay;
                 std::int64_t rest = micros % datetime::kMicrosPerDay;
                 if (rest < 0) {

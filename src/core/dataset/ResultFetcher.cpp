@@ -25,7 +25,7 @@ bool ColumnAttributeFlag(SQLHSTMT stmt, SQLUSMALLINT column, SQLUSMALLINT field)
 }
 
 // How one column is bound, and how its buffer turns into stored values.
-enum class Kind { Integer, Real32, Real64, Date, Time, Stamp, Narrow, Wide, Binary };
+enum class Kind { Integer, Real32, Real64, Date, Time, Stamp, DateText, StampText, Narrow, Wide, Binary };
 
 struct Binding {
     Kind kind = Kind::Narrow;
@@ -60,11 +60,21 @@ Binding BindingFor(const FieldInfo& f, const FetchOptions& options, bool blockMo
             b.kind = Kind::Real64; b.cType = SQL_C_DOUBLE; b.width = 8;
         }
         break;
-    case Storage::Date: b.kind = Kind::Date; b.cType = SQL_C_TYPE_DATE; b.width = sizeof(SQL_DATE_STRUCT); break;
+    case Storage::Date:
+        if (options.datesAsText) {
+            b.kind = Kind::DateText; b.cType = SQL_C_CHAR; b.width = 40;
+        } else {
+            b.kind = Kind::Date; b.cType = SQL_C_TYPE_DATE; b.width = sizeof(SQL_DATE_STRUCT);
+        }
+        break;
     // Times as text: ODBC's time structure has no fraction and no room for MariaDB's hours.
     case Storage::Time: b.kind = Kind::Time; b.cType = SQL_C_CHAR; b.width = 40; break;
     case Storage::Timestamp:
-        b.kind = Kind::Stamp; b.cType = SQL_C_TYPE_TIMESTAMP; b.width = sizeof(SQL_TIMESTAMP_STRUCT);
+        if (options.datesAsText) {
+            b.kind = Kind::StampText; b.cType = SQL_C_CHAR; b.width = 64;
+        } else {
+            b.kind = Kind::Stamp; b.cType = SQL_C_TYPE_TIMESTAMP; b.width = sizeof(SQL_TIMESTAMP_STRUCT);
+        }
         break;
     case Storage::Decimal:
         // Digits, sign and point are ASCII: the narrow form is exact for every driver.
@@ -237,6 +247,16 @@ private:
                                                  % datetime::kMicrosPerDay));
                 else
                     out.appendNull();   // not a time at all (a SQLite cell can hold anything)
+                break;
+            }
+            case Kind::DateText:
+            case Kind::StampText: {
+                const QString text = QLatin1StringView(p, qsizetype(std::min<SQLLEN>(ind, b.width - 1)));
+                const auto v = b.kind == Kind::DateText ? datetime::ParseDate(text) : datetime::ParseTimestamp(text);
+                if (v)
+                    out.appendWord(std::uint64_t(*v));
+                else
+                    out.appendNull();
                 break;
             }
             case Kind::Stamp: {

@@ -26,6 +26,7 @@ struct FetchOptions {
     bool narrowText = false;      // texts as SQL_C_CHAR (drivers that hand out UTF-8 as stored)
     bool blockGetData = false;    // the driver re-reads a cell within a rowset (SQL_GD_BLOCK) correctly
     bool realAsFloat = false;     // REAL read as SQL_C_FLOAT (drivers that leave a REAL read as double unwritten)
+    bool datesAsText = false;     // dates and timestamps read as text (values past the ODBC structures' range)
 };
 
 // Drivers that hand out texts as stored (UTF-8) are read as narrow texts.
@@ -36,6 +37,9 @@ struct FetchOptions {
 //    a row at a time;
 //  - MDBTools leaves a REAL bound as a double unwritten; every other driver reads REAL as a
 //    double (MariaDB's conversion to SQL_C_FLOAT loses values after the first row of a block).
+// (psqlODBC mangles dates beyond its structures itself, in every C type it offers: "infinity"
+// becomes 0000-00-00, a BC date loses its era, year 10000 becomes 1000-00-00. datesAsText is
+// for drivers that hand over the server's own text.)
 [[nodiscard]] FetchOptions FetchOptionsFor(SQLHDBC connection, const QString& driverName);
 
 struct FetchedResult {

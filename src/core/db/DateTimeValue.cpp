@@ -39,12 +39,28 @@ std::int64_t MakeTimestamp(std::int64_t days, std::int64_t timeMicros)
     return days * kMicrosPerDay + timeMicros;
 }
 
-QString FormatDate(std::int64_t days)
+namespace {
+QString DatePart(std::int64_t days, bool& bc)
 {
     int y;
     unsigned m, d;
     CivilFromDays(days, y, m, d);
+    bc = y < 1;
+    if (bc)
+        y = 1 - y;   // astronomical year 0 is 1 BC
     return QStringLiteral("%1-%2-%3").arg(y, 4, 10, QLatin1Char('0')).arg(m, 2, 10, QLatin1Char('0')).arg(d, 2, 10, QLatin1Char('0'));
+}
+}   // namespace
+
+QString FormatDate(std::int64_t days)
+{
+    if (days == kInfinity)
+        return QStringLiteral("infinity");
+    if (days == kMinusInfinity)
+        return QStringLiteral("-infinity");
+    bool bc = false;
+    const QString date = DatePart(days, bc);
+    return bc ? date + QStringLiteral(" BC") : date;
 }
 
 QString FormatTime(std::int64_t micros)
@@ -71,13 +87,17 @@ QString FormatTime(std::int64_t micros)
 
 QString FormatTimestamp(std::int64_t micros)
 {
+    if (micros == kInfinity || micros == kMinusInfinity)
+        return FormatDate(micros);
     std::int64_t days = micros / kMicrosPerDay;
     std::int64_t rest = micros % kMicrosPerDay;
     if (rest < 0) {
         rest += kMicrosPerDay;
         --days;
     }
-    return FormatDate(days) + u' ' + FormatTime(rest);
+    bool bc = false;
+    const QString date = DatePart(days, bc);
+    return date + u' ' + FormatTime(rest) + (bc ? QStringLiteral(" BC") : QString());
 }
 
 namespace {
@@ -106,12 +126,24 @@ std::optional<std::int64_t> timeOf(const QRegularExpressionMatch& m, int first)
 
 std::optional<std::int64_t> ParseTimestamp(QStringView text)
 {
+    const QString trimmed = text.trimmed().toString();
+    if (trimmed.compare(u"infinity", Qt::CaseInsensitive) == 0)
+        return kInfinity;
+    if (trimmed.compare(u"-infinity", Qt::CaseInsensitive) == 0)
+        return kMinusInfinity;
     static const QRegularExpression re(QStringLiteral(
-        "^\\s*(\\d{4})[-/](\\d{1,2})[-/](\\d{1,2})(?:[ T]+(\\d{1,2}):(\\d{2})(?::(\\d{2})(?:\\.(\\d{1,9}))?)?)?\\s*$"));
-    const QRegularExpressionMatch m = re.match(text.toString());
+        "^(\\d{4,7})[-/](\\d{1,2})[-/](\\d{1,2})(?:[ T]+(\\d{1,2}):(\\d{2})(?::(\\d{2})(?:\\.(\\d{1,9}))?)?)?"
+        "(?:[+-]\\d{2}(?::?\\d{2}(?::?\\d{2})?)?)?( BC)?$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = re.match(trimmed);
     if (!m.hasMatch())
         return std::nullopt;
-    const int y = m.captured(1).toInt();
+    int y = m.captured(1).toInt();
+    if (!m.captured(8).isEmpty()) {
+        if (y < 1)
+            return std::nullopt;
+        y = 1 - y;   // 1 BC is the astronomical year 0
+    }
     const unsigned mo = m.captured(2).toUInt(), d = m.captured(3).toUInt();
     if (!validDate(y, mo, d))
         return std::nullopt;
@@ -126,6 +158,8 @@ std::optional<std::int64_t> ParseDate(QStringView text)
     const auto ts = ParseTimestamp(text);
     if (!ts)
         return std::nullopt;
+    if (*ts == kInfinity || *ts == kMinusInfinity)
+        return *ts;
     std::int64_t days = *ts / kMicrosPerDay;
     if (*ts % kMicrosPerDay < 0)
         --days;

@@ -3,6 +3,7 @@
 // microseconds since 1970-01-01 00:00:00 (proleptic Gregorian calendar, no time zone).
 #include <QString>
 #include <cstdint>
+#include <climits>
 #include <optional>
 
 namespace datetime {
@@ -11,17 +12,23 @@ namespace datetime {
 void CivilFromDays(std::int64_t days, int& year, unsigned& month, unsigned& day);
 
 inline constexpr std::int64_t kMicrosPerDay = 86'400'000'000LL;
+// PostgreSQL's "infinity" and "-infinity", for dates (days) and timestamps (microseconds).
+inline constexpr std::int64_t kInfinity = INT64_MAX;
+inline constexpr std::int64_t kMinusInfinity = INT64_MIN;
 
 [[nodiscard]] std::int64_t MakeTime(unsigned hour, unsigned minute, unsigned second, std::uint32_t micros);
 [[nodiscard]] std::int64_t MakeTimestamp(std::int64_t days, std::int64_t timeMicros);
 
-// "yyyy-MM-dd", "hh:mm:ss" (with ".ffffff" only when there is a fraction), both joined by a blank.
+// "yyyy-MM-dd", "hh:mm:ss" (with ".ffffff" only when there is a fraction), both joined by a blank;
+// as psql shows them past the common range: years before 1 as "yyyy-MM-dd BC" (year 0 is 1 BC),
+// years past 9999 with all their digits, "infinity" and "-infinity".
 [[nodiscard]] QString FormatDate(std::int64_t days);
 [[nodiscard]] QString FormatTime(std::int64_t micros);
 [[nodiscard]] QString FormatTimestamp(std::int64_t micros);
 
-// Reads "yyyy-M-d" or "yyyy/M/d" (optionally followed by a time, after a blank or "T"),
-// "hh:mm[:ss[.f]]" for times. nullopt when the text is not one of these.
+// Reads "yyyy-M-d" or "yyyy/M/d" (optionally followed by a time, after a blank or "T", a time
+// zone offset, which is left out, and " BC"), "infinity", "-infinity", and "[-]hh:mm[:ss[.f]]"
+// for times. nullopt when the text is not one of these.
 [[nodiscard]] std::optional<std::int64_t> ParseDate(QStringView text);
 [[nodiscard]] std::optional<std::int64_t> ParseTime(QStringView text);
 [[nodiscard]] std::optional<std::int64_t> ParseTimestamp(QStringView text);

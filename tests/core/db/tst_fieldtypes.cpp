@@ -1,7 +1,11 @@
 // Field-type names and the logical types of ODBC column types.
+#include "dataset/CellText.h"
+#include "db/DateTimeValue.h"
 #include "db/FieldTypes.h"
 
 #include <QTest>
+#include <cmath>
+#include <limits>
 #include <sqlext.h>
 
 class TestFieldTypes : public QObject {
@@ -11,6 +15,10 @@ private slots:
     void names();
     void logicalTypes_data();
     void logicalTypes();
+    void dateAndTimeTexts_data();
+    void dateAndTimeTexts();
+    void approximateNumbers_data();
+    void approximateNumbers();
 };
 
 void TestFieldTypes::names_data()
@@ -70,6 +78,70 @@ void TestFieldTypes::logicalTypes()
     const FieldType type = FieldTypeOf(c);
     QTEST(int(type), "type");
     QTEST(FieldDataSize(type, c), "dataSize");
+}
+
+void TestFieldTypes::dateAndTimeTexts_data()
+{
+    // Texts read and written back the same, as psql and MariaDB show them.
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("date") << "date" << "2020-02-29";
+    QTest::newRow("BC date") << "date" << "0044-03-15 BC";
+    QTest::newRow("1 BC") << "date" << "0001-12-31 BC";
+    QTest::newRow("year 10000") << "date" << "10000-01-01";
+    QTest::newRow("infinity") << "date" << "infinity";
+    QTest::newRow("minus infinity") << "stamp" << "-infinity";
+    QTest::newRow("BC timestamp") << "stamp" << "0044-03-15 10:00:00 BC";
+    QTest::newRow("microseconds") << "stamp" << "2020-02-29 23:59:59.999999";
+    QTest::newRow("time fraction") << "time" << "23:59:59.999999";
+    QTest::newRow("MariaDB negative time") << "time" << "-838:59:59";
+    QTest::newRow("past a day") << "time" << "838:59:58.5";
+    QTest::newRow("midnight end") << "time" << "24:00:00";
+}
+
+void TestFieldTypes::dateAndTimeTexts()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, text);
+    using namespace datetime;
+    if (kind == u"date") {
+        const auto v = ParseDate(text);
+        QVERIFY(v);
+        QCOMPARE(FormatDate(*v), text);
+    } else if (kind == u"stamp") {
+        const auto v = ParseTimestamp(text);
+        QVERIFY(v);
+        QCOMPARE(FormatTimestamp(*v), text);
+    } else {
+        const auto v = ParseTime(text);
+        QVERIFY(v);
+        QCOMPARE(FormatTime(*v), text);
+    }
+}
+
+void TestFieldTypes::approximateNumbers_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<bool>("single");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("REAL 0.1") << double(0.1f) << true << "0.1";
+    QTest::newRow("double 0.1") << 0.1 << false << "0.1";
+    QTest::newRow("needs 17 digits") << 0.30000000000000004 << false << "0.30000000000000004";
+    QTest::newRow("also 17") << 0.12345678901234568 << false << "0.12345678901234568";
+    QTest::newRow("negative zero") << -0.0 << false << "-0";
+    QTest::newRow("large") << 1e20 << false << "1e+20";
+    QTest::newRow("REAL max") << double(3.4e38f) << true << "3.4e+38";
+    QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << false << "Infinity";
+}
+
+void TestFieldTypes::approximateNumbers()
+{
+    QFETCH(double, value);
+    QFETCH(bool, single);
+    QFETCH(QString, text);
+    QCOMPARE(ApproximateNumberText(value, single), text);
+    if (std::isfinite(value))
+        QCOMPARE(single ? double(text.toFloat()) : text.toDouble(), value);   // reads back the same
 }
 
 QTEST_GUILESS_MAIN(TestFieldTypes)
