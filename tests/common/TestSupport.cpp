@@ -109,6 +109,15 @@ QString TestPgOdbcString()
     return qEnvironmentVariable("KESTRINE_TEST_PG");
 }
 
+QString TestDatabaseString(const QString& backend, const QString& sqlitePath)
+{
+    if (backend == u"postgres")
+        return TestPgOdbcString();
+    if (backend == u"mariadb")
+        return TestMariaDbOdbcString();
+    return NewSqliteFile(sqlitePath);
+}
+
 QString TestMariaDbOdbcString()
 {
     return qEnvironmentVariable("KESTRINE_TEST_MARIADB");

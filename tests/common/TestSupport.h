@@ -77,6 +77,17 @@ private:
         }                                                                                           \
     } while (false)
 
+// A test database by name: "sqlite" (an empty file at sqlitePath), "postgres" or "mariadb"
+// (empty when that server is not set up; REQUIRE_TEST_DATABASE skips or fails the test then).
+[[nodiscard]] QString TestDatabaseString(const QString& backend, const QString& sqlitePath);
+#define REQUIRE_TEST_DATABASE(backend)      \
+    do {                                    \
+        if ((backend) == u"postgres")       \
+            REQUIRE_TEST_PG();              \
+        else if ((backend) == u"mariadb")   \
+            REQUIRE_TEST_MARIADB();         \
+    } while (false)
+
 // A full disk, portably: `save` runs in a child process whose files cannot grow past `limit`
 // bytes (RLIMIT_FSIZE, SIGXFSZ ignored), so writes past it fail as on a full disk. `failed` is
 // true when it threw AppError, whose text is `message`.

@@ -131,12 +131,8 @@ void BindParameters(SQLHSTMT stmt, const std::vector<FieldInfo>& fields,
                     break;
                 }
                 cType = SQL_C_TYPE_TIMESTAMP;
-                std::int64_t days = micros / datetime::kMicrosPerDay;
-                std::int64_t rest = micros % datetime::kMicrosPerDay;
-                if (rest < 0) {
-                    rest += datetime::kMicrosPerDay;
-                    --days;
-                }
+                std::int64_t days, rest;
+                datetime::SplitTimestamp(micros, days, rest);
                 int y;
                 unsigned m, d;
                 datetime::CivilFromDays(days, y, m, d);

@@ -39,6 +39,16 @@ std::int64_t MakeTimestamp(std::int64_t days, std::int64_t timeMicros)
     return days * kMicrosPerDay + timeMicros;
 }
 
+void SplitTimestamp(std::int64_t micros, std::int64_t& days, std::int64_t& timeMicros)
+{
+    days = micros / kMicrosPerDay;
+    timeMicros = micros % kMicrosPerDay;
+    if (timeMicros < 0) {
+        timeMicros += kMicrosPerDay;
+        --days;
+    }
+}
+
 namespace {
 QString DatePart(std::int64_t days, bool& bc)
 {
@@ -89,12 +99,8 @@ QString FormatTimestamp(std::int64_t micros)
 {
     if (micros == kInfinity || micros == kMinusInfinity)
         return FormatDate(micros);
-    std::int64_t days = micros / kMicrosPerDay;
-    std::int64_t rest = micros % kMicrosPerDay;
-    if (rest < 0) {
-        rest += kMicrosPerDay;
-        --days;
-    }
+    std::int64_t days, rest;
+    SplitTimestamp(micros, days, rest);
     bool bc = false;
     const QString date = DatePart(days, bc);
     return date + u' ' + FormatTime(rest) + (bc ? QStringLiteral(" BC") : QString());

@@ -18,6 +18,8 @@ inline constexpr std::int64_t kMinusInfinity = INT64_MIN;
 
 [[nodiscard]] std::int64_t MakeTime(unsigned hour, unsigned minute, unsigned second, std::uint32_t micros);
 [[nodiscard]] std::int64_t MakeTimestamp(std::int64_t days, std::int64_t timeMicros);
+// A timestamp's day and its time of day (0 <= timeMicros < kMicrosPerDay), before 1970 too.
+void SplitTimestamp(std::int64_t micros, std::int64_t& days, std::int64_t& timeMicros);
 
 // "yyyy-MM-dd", "hh:mm:ss" (with ".ffffff" only when there is a fraction), both joined by a blank;
 // as psql shows them past the common range: years before 1 as "yyyy-MM-dd BC" (year 0 is 1 BC),

@@ -23,11 +23,8 @@ constexpr int kMaxCellCharacters = 32767;
 
 lxw_datetime DateTimeOf(std::int64_t micros)
 {
-    std::int64_t days = micros / datetime::kMicrosPerDay, rest = micros % datetime::kMicrosPerDay;
-    if (rest < 0) {
-        rest += datetime::kMicrosPerDay;
-        --days;
-    }
+    std::int64_t days, rest;
+    datetime::SplitTimestamp(micros, days, rest);
     int y;
     unsigned m, d;
     datetime::CivilFromDays(days, y, m, d);

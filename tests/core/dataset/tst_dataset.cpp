@@ -666,15 +666,8 @@ void TestDataset::insertReadsBackTheStoredRow()
 {
     QFETCH(QString, connection);
     QFETCH(QString, create);
-    QString cs = m_sqlite.connectionString;
-    if (connection == u"postgres") {
-        REQUIRE_TEST_PG();
-        cs = TestPgOdbcString();
-    } else if (connection == u"mariadb") {
-        REQUIRE_TEST_MARIADB();
-        cs = TestMariaDbOdbcString();
-    }
-    m_connection.open(cs);
+    REQUIRE_TEST_DATABASE(connection);
+    m_connection.open(connection == u"sqlite" ? m_sqlite.connectionString : TestDatabaseString(connection, QString()));
     m_connection.execute("DROP TABLE IF EXISTS gen");
     m_connection.execute(create);
     m_connection.execute("INSERT INTO gen (name) VALUES ('first')");
@@ -837,15 +830,8 @@ void TestDataset::exactValues()
     QFETCH(QString, create);
     QFETCH(QString, insert);
     QFETCH(QStringList, expected);
-    QString cs = m_sqlite.connectionString;
-    if (backend == u"postgres") {
-        REQUIRE_TEST_PG();
-        cs = TestPgOdbcString();
-    } else if (backend == u"mariadb") {
-        REQUIRE_TEST_MARIADB();
-        cs = TestMariaDbOdbcString();
-    }
-    m_connection.open(cs);
+    REQUIRE_TEST_DATABASE(backend);
+    m_connection.open(backend == u"sqlite" ? m_sqlite.connectionString : TestDatabaseString(backend, QString()));
     m_connection.execute("DROP TABLE IF EXISTS ev");
     m_connection.execute(create);
     m_connection.execute(insert);

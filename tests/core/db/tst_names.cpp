@@ -49,14 +49,8 @@ void TestNames::oddNames_data()
 void TestNames::oddNames()
 {
     QFETCH(QString, backend);
-    QString cs = NewSqliteFile(m_folder->dataHome() + "/names.db");
-    if (backend == u"postgres") {
-        REQUIRE_TEST_PG();
-        cs = TestPgOdbcString();
-    } else if (backend == u"mariadb") {
-        REQUIRE_TEST_MARIADB();
-        cs = TestMariaDbOdbcString();
-    }
+    REQUIRE_TEST_DATABASE(backend);
+    const QString cs = TestDatabaseString(backend, m_folder->dataHome() + "/names.db");
     Connection admin;
     admin.open(cs);
     const QString quote = odbc::InfoText(admin.handle(), SQL_IDENTIFIER_QUOTE_CHAR);
