@@ -107,14 +107,17 @@ qint64 Connection::execute(const QString& sql)
         std::vector<SQLWCHAR> text = odbc::ToSqlW(sql);
         const SQLRETURN rc = SQLExecDirectW(stmt.get(), text.data(), SQLINTEGER(text.size() - 1));
         odbc::Check(rc, SQL_HANDLE_STMT, stmt.get());
-        SQLLEN count = rc == SQL_NO_DATA ? 0 : -1;
-        if (rc != SQL_NO_DATA)
-            odbc::Check(SQLRowCount(stmt.get(), &count), SQL_HANDLE_STMT, stmt.get());
-        // Finish every result of a batch so errors in later statements are not lost.
-        for (SQLRETURN more = SQLMoreResults(stmt.get()); more != SQL_NO_DATA; more = SQLMoreResults(stmt.get()))
+        // Every result of a script counts; -1 only when no statement could tell. Finishing each
+        // one also keeps errors in later statements from being lost.
+        qint64 total = rc == SQL_NO_DATA ? 0 : -1;
+        for (SQLRETURN more = rc; more != SQL_NO_DATA; more = SQLMoreResults(stmt.get())) {
             odbc::Check(more, SQL_HANDLE_STMT, stmt.get());
+            SQLLEN count = -1;
+            if (odbc::Succeeded(SQLRowCount(stmt.get(), &count)) && count >= 0)
+                total = std::max<qint64>(total, 0) + count;
+        }
         reportExecuteComplete(sql, true, QString());
-        return qint64(count);
+        return total;
     } catch (const AppError& e) {
         reportExecuteComplete(sql, false, e.message());
         throw;

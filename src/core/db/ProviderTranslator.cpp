@@ -85,6 +85,10 @@ const Provider* findProvider(const QString& name)
 QString driverOf(const KeyValueList& odbc);
 bool isSqliteDriver(const QString& driver);
 
+// MariaDB Connector/ODBC's Option bits: report found (matched) rows; allow several statements.
+constexpr qint64 kMariaDbFoundRows = 2;
+constexpr qint64 kMariaDbMultiStatements = 1 << 26;
+
 // How a driver reads values that hold separators.
 enum class Quoting { Braces, FreeTds, Literal };
 
@@ -253,7 +257,8 @@ OdbcTarget toMariaDb(const KeyValueList& in, const QString& provider)
     addIf(out, "Database", database);
     addIf(out, "UID", in.firstOf({"User ID", "UID", "User"}));
     addIf(out, "PWD", in.firstOf({"Password", "PWD"}));
-    out.append(ConnectionKey{"Option", "2"});   // UPDATE and DELETE report matched rows, as other drivers do
+    // UPDATE and DELETE report matched rows, as other drivers do; a script may hold several statements.
+    out.append(ConnectionKey{"Option", QString::number(kMariaDbFoundRows | kMariaDbMultiStatements)});
     return {writeOdbc(drivers::kMariaDb, out), drivers::kMariaDb, std::nullopt};
 }
 
@@ -314,6 +319,11 @@ bool isSqliteDriver(const QString& driver)
            || driver.endsWith(QLatin1String("libsqlite3odbc.so"));
 }
 
+bool isMariaDbDriver(const QString& driver)
+{
+    return driver.contains(QLatin1String("MariaDB"), Qt::CaseInsensitive) || driver.contains(QLatin1String("maodbc"));
+}
+
 bool isPostgreSqlDriver(const QString& driver)
 {
     return driver.startsWith(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) || driver.contains(QLatin1String("psqlodbc"));
@@ -339,6 +349,16 @@ OdbcTarget passThrough(QString odbcString)
         add(u"StepAPI", "StepAPI=1");
         // A file another program is writing to is waited for a few seconds, not indefinitely.
         add(u"Timeout", "Timeout=5000");
+    } else if (isMariaDbDriver(driver)) {
+        // The multi-statement bit is OR-ed into the user's own Option value, never replacing it.
+        static const QRegularExpression option(QStringLiteral("(^|;)(\\s*Option\\s*=\\s*)(\\d+)"),
+                                               QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch m = option.match(odbcString);
+        if (m.hasMatch())
+            odbcString.replace(m.capturedStart(3), m.capturedLength(3),
+                               QString::number(m.captured(3).toLongLong() | kMariaDbMultiStatements));
+        else
+            add(u"Option", qPrintable(QStringLiteral("Option=%1").arg(kMariaDbFoundRows | kMariaDbMultiStatements)));
     } else if (isPostgreSqlDriver(driver)) {
         add(u"UseDeclareFetch", "UseDeclareFetch=1");
         add(u"Fetch", "Fetch=1024");

@@ -4,6 +4,7 @@
 #include "config/SavedConnections.h"
 #include "config/Settings.h"
 #include "db/Connection.h"
+#include "db/ConnectionStringParser.h"
 #include "db/OpenConnection.h"
 #include "db/Placeholders.h"
 #include "db/SchemaObjects.h"
@@ -35,6 +36,7 @@ private slots:
     void separatorsInValuesReachTheServer();
     void silentServerTimesOut();
     void postgresLeavesNoLogFile();
+    void mariaDbRunsScripts();
     void openConnectionResolvesAndKeepsTheString();
     void openFailures_data();
     void openFailures();
@@ -265,6 +267,28 @@ void TestConnection::postgresLeavesNoLogFile()
     c.close();
     const QStringList logs = QDir("/tmp").entryList({QStringLiteral("psqlodbc_*%1.log").arg(getpid())}, QDir::Files);
     QVERIFY2(logs.isEmpty(), qPrintable(logs.join(", ")));
+}
+
+void TestConnection::mariaDbRunsScripts()
+{
+    REQUIRE_TEST_MARIADB();
+    // A saved MySQL connection's string, as the templates write it.
+    const QString stored = QStringLiteral("Provider=OleMySql.MySqlSource.1;Data Source=%1,%2;Initial Catalog=%3;"
+                                          "User ID=%4;Password=%5;")
+                               .arg(ParseOdbcString(TestMariaDbOdbcString()).value(u"Server").value_or(QString()),
+                                    ParseOdbcString(TestMariaDbOdbcString()).value(u"Port").value_or(QString()),
+                                    ParseOdbcString(TestMariaDbOdbcString()).value(u"Database").value_or(QString()),
+                                    ParseOdbcString(TestMariaDbOdbcString()).value(u"UID").value_or(QString()),
+                                    ParseOdbcString(TestMariaDbOdbcString()).value(u"PWD").value_or(QString()));
+    for (const QString& cs : {stored, TestMariaDbOdbcString()}) {
+        Connection c;
+        c.open(cs);
+        c.execute("DROP TABLE IF EXISTS script");
+        QCOMPARE(c.execute("CREATE TABLE script (id INT PRIMARY KEY, v INT); INSERT INTO script VALUES (1, 1), (2, 2); "
+                           "UPDATE script SET v = v WHERE id > 0"),
+                 qint64(4));   // 2 inserted + 2 matched (not changed) rows
+        c.execute("DROP TABLE script");
+    }
 }
 
 void TestConnection::openConnectionResolvesAndKeepsTheString()
