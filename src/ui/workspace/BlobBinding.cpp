@@ -28,7 +28,10 @@ void BlobBinding::bind(ResultWindow* frame, int field)
     m_field = field;
     m_loading = true;
     const Dataset& d = frame->result;
-    m_memo->setPlainText(d.isOpen() && d.recordCount() > 0 ? d.editText(field) : QString());
+    const bool hasValue = d.isOpen() && d.recordCount() > 0;
+    m_memo->setPlainText(hasValue ? d.editText(field) : QString());
+    // NULL shows as a greyed "NULL", apart from an empty text.
+    m_memo->setPlaceholderText(hasValue && d.isNull(d.recNo() - 1, field) ? QStringLiteral("NULL") : QString());
     m_loading = false;
 }
 

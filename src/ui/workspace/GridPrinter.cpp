@@ -1,5 +1,7 @@
 #include "workspace/GridPrinter.h"
 
+#include "workspace/ResultModel.h"
+
 #include <QHeaderView>
 #include <QPainter>
 #include <QPrinter>
@@ -57,7 +59,10 @@ void PrintGrid(QPrinter* printer, const QTableView* grid)
         drawRow(0, [&](int c) { return model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(); }, true);
         double y = rowHeight;
         for (int r = first; r < std::min(rows, first + perPage); ++r, y += rowHeight)
-            drawRow(y, [&](int c) { return model->index(r, c).data().toString(); }, false);
+            drawRow(y, [&](int c) {
+                const QVariant plain = model->index(r, c).data(kPlainTextRole);
+                return plain.isValid() ? plain.toString() : model->index(r, c).data().toString();
+            }, false);
         p.drawText(QRectF(0, page.height() - rowHeight, page.width(), rowHeight), Qt::AlignCenter,
                    QString::number(page_number));
         if (rows == 0)

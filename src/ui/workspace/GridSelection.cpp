@@ -50,7 +50,9 @@ QString GridSelection::title(int column) const
 
 QString GridSelection::cell(int row, int column) const
 {
-    return m_view->model()->index(m_rows[row], m_columns[column]).data(Qt::DisplayRole).toString();
+    const QModelIndex index = m_view->model()->index(m_rows[row], m_columns[column]);
+    const QVariant plain = index.data(kPlainTextRole);
+    return plain.isValid() ? plain.toString() : index.data(Qt::DisplayRole).toString();
 }
 
 bool GridSelection::isNumeric(int column) const

@@ -5,6 +5,7 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QFont>
 
 ResultModel::ResultModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -53,8 +54,23 @@ QVariant ResultModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || !m_dataset || !m_dataset->isOpen() || index.row() >= rowCount())
         return {};
     switch (role) {
-    case Qt::DisplayRole: return m_dataset->displayText(index.row(), index.column());
+    case Qt::DisplayRole:
+        if (m_dataset->isNull(index.row(), index.column()))
+            return QStringLiteral("NULL");
+        return m_dataset->displayText(index.row(), index.column());
+    case kPlainTextRole: return m_dataset->displayText(index.row(), index.column());
     case Qt::EditRole: return m_dataset->editText(index.row(), index.column());
+    case Qt::ForegroundRole:
+        if (m_dataset->isNull(index.row(), index.column()))
+            return QBrush(QColor(150, 150, 150));
+        return {};
+    case Qt::FontRole:
+        if (m_dataset->isNull(index.row(), index.column())) {
+            QFont italic;
+            italic.setItalic(true);
+            return italic;
+        }
+        return {};
     case Qt::TextAlignmentRole: {
         const Storage s = m_dataset->field(index.column()).storage;
         const bool number = s == Storage::Int64 || s == Storage::Double || s == Storage::Decimal;
@@ -109,6 +125,21 @@ bool ResultModel::setData(const QModelIndex& index, const QVariant& value, int r
         if (m_dataset->recNo() - 1 != index.row() || m_dataset->state() == Dataset::State::Browse)
             m_dataset->moveTo(index.row());
         m_dataset->setFieldText(index.column(), value.toString());
+        if (m_dataset->state() == Dataset::State::Edit)
+            m_dataset->post();
+    });
+    emit dataChanged(this->index(index.row(), 0), this->index(index.row(), columnCount() - 1));
+    return done;
+}
+
+bool ResultModel::setNull(const QModelIndex& index)
+{
+    if (!m_dataset || !index.isValid() || m_readOnly || m_dataset->isNull(index.row(), index.column()))
+        return false;
+    const bool done = RunGuarded([&] {
+        if (m_dataset->recNo() - 1 != index.row() || m_dataset->state() == Dataset::State::Browse)
+            m_dataset->moveTo(index.row());
+        m_dataset->setFieldValue(index.column(), CellValue::Null());
         if (m_dataset->state() == Dataset::State::Edit)
             m_dataset->post();
     });

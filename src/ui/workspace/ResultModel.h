@@ -6,6 +6,10 @@
 
 class Dataset;
 
+// The cell's text as copies, exports and printing write it: NULL is the empty text there, while
+// the grid shows it as a greyed "NULL".
+inline constexpr int kPlainTextRole = Qt::UserRole + 1;
+
 class ResultModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -27,6 +31,9 @@ public:
     [[nodiscard]] QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     [[nodiscard]] Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+
+    // Sets the cell to NULL (written back like any edit); false when refused (said why).
+    bool setNull(const QModelIndex& index);
 
     // A new empty record at the end; it is dropped when left without a value.
     void appendRecord();

@@ -116,6 +116,19 @@ ResultWindow::ResultWindow(const WorkspaceParts& parts, QWidget* parent)
     copyItem = AddStandIn(contextMenu, c.get("AreaCopyBut"), "N2");
     deleteItem = AddStandIn(contextMenu, c.get("AreaDelBut"), "N3");
     pasteItem = AddStandIn(contextMenu, c.get("AreaPasteBut"), "N4");
+    // NULL apart from the empty text: a command of its own (an empty text typed stays a text).
+    setNullItem = contextMenu->addAction(OwnText("Set to NULL", "设为 NULL"));
+    setNullItem->setObjectName(QStringLiteral("SetNullItem"));
+    setNullItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
+    setNullItem->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    grid->addAction(setNullItem);
+    connect(setNullItem, &QAction::triggered, this, [this] {
+        for (const QModelIndex& index : grid->selectionModel()->selectedIndexes())
+            if (!resultModel->setNull(index))
+                break;
+        if (grid->selectionModel()->selectedIndexes().isEmpty() && grid->currentIndex().isValid())
+            resultModel->setNull(grid->currentIndex());
+    });
     selectAllItem = AddStandIn(contextMenu, c.get("AreaSelBut"), "N5");
     separatorAfterSelect = contextMenu->addSeparator();
     freezeItem = contextMenu->addAction(QStringLiteral("冻结列"));
@@ -337,11 +350,12 @@ void ResultWindow::prepareContextMenu()
     for (QAction* a : {separatorAfterFieldName, copyFieldNameItem, freezeItem})
         a->setVisible(false);
     if (showsData()) {
-        for (QAction* a : {separatorAfterFieldName, copyFieldNameItem, cutItem, deleteItem, pasteItem, separatorBeforeFilters, filterMenuItem, cancelFilterItem, separatorBeforeView, freezeItem})
+        for (QAction* a : {separatorAfterFieldName, copyFieldNameItem, cutItem, deleteItem, pasteItem, setNullItem, separatorBeforeFilters, filterMenuItem, cancelFilterItem, separatorBeforeView, freezeItem})
             a->setVisible(true);
+        setNullItem->setText(OwnText("Set to NULL", "设为 NULL"));
         freezeItem->setText(grid->frozenColumns() > 0 ? Lang("1069", "取消冻结") : Lang("1068", "冻结列"));
     } else if (!structureGrid->isHidden()) {
-        for (QAction* a : {cutItem, deleteItem, pasteItem, separatorBeforeFilters, filterMenuItem, cancelFilterItem, separatorBeforeView})
+        for (QAction* a : {cutItem, deleteItem, pasteItem, setNullItem, separatorBeforeFilters, filterMenuItem, cancelFilterItem, separatorBeforeView})
             a->setVisible(false);
     }
 }

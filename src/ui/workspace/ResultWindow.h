@@ -32,7 +32,7 @@ public:
     ResultModel* resultModel;
     ResultModel* structureModel;
     QMenu* contextMenu;
-    QAction *cutItem, *copyItem, *deleteItem, *pasteItem, *selectAllItem, *separatorAfterSelect, *saveItem, *separatorBeforeFilters, *filterMenuItem, *cancelFilterItem, *separatorBeforeView, *switchViewItem, *separatorAfterFieldName, *copyFieldNameItem, *freezeItem;
+    QAction *cutItem, *copyItem, *deleteItem, *pasteItem, *selectAllItem, *separatorAfterSelect, *saveItem, *separatorBeforeFilters, *filterMenuItem, *cancelFilterItem, *separatorBeforeView, *switchViewItem, *separatorAfterFieldName, *copyFieldNameItem, *freezeItem, *setNullItem = nullptr;
 
     // Closes the connection and opens it with this string. Throws with the driver's message.
     void openConnection(const QString& connectionString);

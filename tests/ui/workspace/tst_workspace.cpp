@@ -26,6 +26,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTableView>
+#include <QFont>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -47,6 +48,7 @@ private slots:
     void resultMenuByView();
     void structureQueryOnStandInTables();
     void gridEditWritesToDatabase();
+    void nullIsShownApartFromEmptyText();
     void everyStatementIsLogged();
     void modelTester();
     void postgresResult();
@@ -310,7 +312,7 @@ void TestWorkspace::resultMenuByView()
                 shown << a->objectName();
         return shown;
     };
-    QCOMPARE(visible(), QStringList({"N20", "N1", "N2", "N3", "N4", "N5", "N21", "N7", "N9", "N16", "N18"}));
+    QCOMPARE(visible(), QStringList({"N20", "N1", "N2", "N3", "N4", "SetNullItem", "N5", "N21", "N7", "N9", "N16", "N18"}));
     w().commands().get("QhViewBut")->trigger();
     QVERIFY(!frame->showsData());
     QCOMPARE(visible(), QStringList({"N2", "N5", "N7", "N18"}));
@@ -336,7 +338,7 @@ void TestWorkspace::structureQueryOnStandInTables()
     ResultWindow* frame = active();
     frame->LoadFieldStructure("customers");
     QCOMPARE(frame->structureModel->rowCount(), 2);
-    const auto cell = [&](int r, int col) { return frame->structureModel->index(r, col).data().toString(); };
+    const auto cell = [&](int r, int col) { return frame->structureModel->index(r, col).data(kPlainTextRole).toString(); };
     QCOMPARE(QStringList({cell(0, 0), cell(0, 1), cell(0, 2), cell(0, 3)}), QStringList({"id", "int", "4", ""}));
     QCOMPARE(QStringList({cell(1, 0), cell(1, 1), cell(1, 2), cell(1, 3)}),
              QStringList({"name", "varchar", "40", "the customer's name"}));
@@ -352,6 +354,32 @@ void TestWorkspace::structureQueryOnStandInTables()
     // Elsewhere the query fails quietly and the structure stays empty.
     frame->LoadFieldStructure("nosuch");
     QCOMPARE(m_prompts->prompts.size(), 0);
+}
+
+void TestWorkspace::nullIsShownApartFromEmptyText()
+{
+    Connection c;
+    c.open(m_sqlite);
+    c.execute("UPDATE customers SET city = '' WHERE id = 1");
+    c.execute("UPDATE customers SET city = NULL WHERE id = 2");
+    clickObject("customers");
+    ResultWindow* frame = active();
+    ResultModel* m = frame->resultModel;
+    const int city = frame->result.fieldIndex("city");
+    QCOMPARE(m->index(0, city).data().toString(), QString());
+    QCOMPARE(m->index(1, city).data().toString(), QString("NULL"));
+    QVERIFY(m->index(1, city).data(Qt::FontRole).value<QFont>().italic());
+    QVERIFY(!m->index(0, city).data(Qt::FontRole).isValid());
+    // Copies and exports write NULL as the empty field, as before.
+    QCOMPARE(m->index(1, city).data(kPlainTextRole).toString(), QString());
+    // "Set to NULL" turns the empty text into NULL; typing an empty text keeps a text.
+    frame->grid->setCurrentIndex(m->index(0, city));
+    frame->grid->selectionModel()->select(m->index(0, city), QItemSelectionModel::ClearAndSelect);
+    frame->setNullItem->trigger();
+    Dataset d;
+    QVERIFY(d.open(c, "select count(*) from customers where city is null"));
+    QCOMPARE(d.displayText(0, 0), QString("2"));
+    QCOMPARE(m->index(0, city).data().toString(), QString("NULL"));
 }
 
 void TestWorkspace::gridEditWritesToDatabase()
