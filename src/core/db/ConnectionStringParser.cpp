@@ -136,9 +136,9 @@ KeyValueList ParseOleDbString(const QString& text)
     return list;
 }
 
-KeyValueList ParseOdbcString(const QString& text)
+QList<ValueSpan> OdbcValueSpans(const QString& text)
 {
-    KeyValueList list;
+    QList<ValueSpan> spans;
     const qsizetype n = text.size();
     qsizetype i = 0;
     while (i < n) {
@@ -150,31 +150,43 @@ KeyValueList ParseOdbcString(const QString& text)
             continue;
         }
         const qsizetype eq = i + inSegment;
-        const QString key = text.mid(i, eq - i).trimmed();
+        ValueSpan v;
+        v.key = text.mid(i, eq - i).trimmed();
         i = eq + 1;
-        QString value;
+        v.begin = i;
         if (i < n && text[i] == u'{') {
+            v.quote = u'{';
             ++i;
             while (i < n) {
                 if (text[i] == u'}') {
                     if (i + 1 < n && text[i + 1] == u'}') {
-                        value += u'}';
+                        v.text += u'}';
                         i += 2;
                         continue;
                     }
                     ++i;
                     break;
                 }
-                value += text[i++];
+                v.text += text[i++];
             }
+            v.end = i;
             const qsizetype next = text.indexOf(u';', i);
             i = next < 0 ? n : next + 1;
         } else {
-            value = text.mid(i, segmentEnd - i);
+            v.end = segmentEnd;
+            v.text = text.mid(i, segmentEnd - i);
             i = segmentEnd + 1;
         }
-        if (!key.isEmpty() && !list.contains(key))
-            list.set(key, value);
+        spans << v;
     }
+    return spans;
+}
+
+KeyValueList ParseOdbcString(const QString& text)
+{
+    KeyValueList list;
+    for (const ValueSpan& v : OdbcValueSpans(text))
+        if (!v.key.isEmpty() && !list.contains(v.key))
+            list.set(v.key, v.text);
     return list;
 }

@@ -39,6 +39,19 @@ private:
 // Throws AppError naming the position for a string that does not follow them.
 [[nodiscard]] KeyValueList ParseOleDbString(const QString& text);
 
+// Where one value stands in a connection string: [begin, end) covers it as written (with its
+// quotes or braces), `text` is what it means, `quote` the quote or brace it was written in.
+struct ValueSpan {
+    QString key;
+    qsizetype begin = 0;
+    qsizetype end = 0;
+    QString text;
+    QChar quote;
+};
+
+// ODBC rules, value by value in the order written (a key may repeat; the first one counts).
+[[nodiscard]] QList<ValueSpan> OdbcValueSpans(const QString& text);
+
 // ODBC rules: values may be braced with "}}" standing for "}". Never fails: what cannot be
 // read is skipped.
 [[nodiscard]] KeyValueList ParseOdbcString(const QString& text);

@@ -10,16 +10,6 @@ bool IsBlank(QChar c)
     return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
 }
 
-// Where one value stands in a connection string: [begin, end) covers the value as written
-// (with its quotes or braces), `text` is what it means.
-struct ValueSpan {
-    QString key;
-    qsizetype begin = 0;
-    qsizetype end = 0;
-    QString text;
-    QChar quote;   // '"', '\'', '{' or none
-};
-
 // The values of a string written by OLE DB rules (see ParseOleDbString). A string that does not
 // follow them yields what could be read; the parser reports the fault when it is opened.
 QList<ValueSpan> OleDbValues(const QString& s)
@@ -73,53 +63,6 @@ QList<ValueSpan> OleDbValues(const QString& s)
     return spans;
 }
 
-// The values of a string written by ODBC rules (see ParseOdbcString).
-QList<ValueSpan> OdbcValues(const QString& s)
-{
-    QList<ValueSpan> spans;
-    const qsizetype n = s.size();
-    qsizetype i = 0;
-    while (i < n) {
-        const qsizetype semi = s.indexOf(u';', i);
-        const qsizetype segmentEnd = semi < 0 ? n : semi;
-        const qsizetype inSegment = QStringView(s).mid(i, segmentEnd - i).indexOf(u'=');
-        if (inSegment < 0) {
-            i = segmentEnd + 1;
-            continue;
-        }
-        const qsizetype eq = i + inSegment;
-        ValueSpan v;
-        v.key = s.mid(i, eq - i).trimmed();
-        i = eq + 1;
-        v.begin = i;
-        if (i < n && s[i] == u'{') {
-            v.quote = u'{';
-            ++i;
-            while (i < n) {
-                if (s[i] == u'}') {
-                    if (i + 1 < n && s[i + 1] == u'}') {
-                        v.text += u'}';
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                v.text += s[i++];
-            }
-            v.end = i;
-            const qsizetype next = s.indexOf(u';', i);
-            i = next < 0 ? n : next + 1;
-        } else {
-            v.end = segmentEnd;
-            v.text = s.mid(v.begin, v.end - v.begin);
-            i = segmentEnd + 1;
-        }
-        spans << v;
-    }
-    return spans;
-}
-
 // Templates that name an ODBC driver or data source (and no OLE DB provider) are ODBC strings.
 bool IsOdbcString(const QString& s)
 {
@@ -158,7 +101,7 @@ QString ResolveConnectionString(const QString& templ, const TConnectionInfo& inf
         return templ;
     const bool odbc = IsOdbcString(templ);
     const QString driver = odbc ? DriverOfOdbcString(templ) : QString();
-    const QList<ValueSpan> spans = odbc ? OdbcValues(templ) : OleDbValues(templ);
+    const QList<ValueSpan> spans = odbc ? OdbcValueSpans(templ) : OleDbValues(templ);
     QString out;
     qsizetype copied = 0;
     for (const ValueSpan& v : spans) {
