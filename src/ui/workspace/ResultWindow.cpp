@@ -222,6 +222,9 @@ void ResultWindow::afterResultClose()
 
 void ResultWindow::openResult(const QString& sql)
 {
+    // Nothing of the previous result stays in the status bar while, or if, this one fails.
+    for (int panel = 1; panel <= 4; ++panel)
+        m_parts.status->setPanelText(panel, QString());
     resultModel->setDataset(nullptr);
     if (result.isOpen()) {
         result.close();

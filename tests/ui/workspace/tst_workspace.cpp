@@ -37,6 +37,7 @@ private slots:
     void cleanup();
     void objectClickOpensWindow();
     void windowCaptionsAndFailures();
+    void statusBarFollowsTheNewStatement();
     void connectionGathering_data();
     void connectionGathering();
     void editorTextFollowsTabs();
@@ -143,6 +144,19 @@ void TestWorkspace::windowCaptionsAndFailures()
     w().commands().get("RunSQL2")->trigger();
     QCOMPARE(w().WindowCounter, 3);
     QCOMPARE(active()->resultModel->index(0, 0).data().toString(), QString("1"));
+}
+
+void TestWorkspace::statusBarFollowsTheNewStatement()
+{
+    clickObject("customers");
+    MainStatusBar* status = w().statusPanels();
+    QVERIFY(status->panelText(2).endsWith("2"));   // two records
+    // A failing second statement in the same window leaves no count of the first behind.
+    editor()->setText("select * from nowhere");
+    editor()->setFocus();
+    w().commands().get("RunSQL1")->trigger();
+    for (int panel = 1; panel <= 4; ++panel)
+        QVERIFY2(status->panelText(panel).isEmpty(), qPrintable(status->panelText(panel)));
 }
 
 void TestWorkspace::connectionGathering_data()
