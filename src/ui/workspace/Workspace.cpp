@@ -15,6 +15,7 @@
 #include <Qsci/qsciscintilla.h>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QTabBar>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QTreeWidget>
@@ -194,11 +195,23 @@ void Workspace::activateTab(QDockWidget* tab)
     if (!frame)
         return;
     frame->ShowResultStatus();
+    showStatementTips();
     m_parts.address->setEditText(QStringLiteral("dBaseURL://") + frame->DBaseType + u'/' + frame->ConnectionName);
     if (LinesText(m_parts.editor) != frame->EditorSql) {
         const QString sql = frame->EditorSql;
         m_parts.editor->setText(sql);
     }
+}
+
+void Workspace::showStatementTips() const
+{
+    // The tabs keep their designed captions; each tells its statement when hovered. Tab bars of
+    // docked tabs come and go with the layout, so every one of them is brought up to date.
+    for (QTabBar* bar : m_site->findChildren<QTabBar*>())
+        for (int i = 0; i < bar->count(); ++i)
+            for (ResultWindow* frame : resultWindows())
+                if (frame->parentWidget() && frame->parentWidget()->windowTitle() == bar->tabText(i))
+                    bar->setTabToolTip(i, frame->commandText());
 }
 
 void Workspace::runInCurrentWindow()

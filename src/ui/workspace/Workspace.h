@@ -43,6 +43,7 @@ private:
     };
     [[nodiscard]] Gathered gather(bool newWindow) const;
     void watchTab(QDockWidget* tab);
+    void showStatementTips() const;
     [[nodiscard]] QStringList structureTitles() const;
 
     QMainWindow* m_window;

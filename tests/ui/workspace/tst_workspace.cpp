@@ -2,6 +2,7 @@
 // PostgreSQL.
 #include "base/ErrorHandler.h"
 #include "main/MainCommands.h"
+#include "main/MainPanels.h"
 #include "main/MainWindow.h"
 #include "main/MainStatusBar.h"
 #include "common/ShopWindow.h"
@@ -27,6 +28,7 @@
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <QFont>
+#include <QTabBar>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -38,6 +40,7 @@ private slots:
     void objectClickOpensWindow();
     void windowCaptionsAndFailures();
     void statusBarFollowsTheNewStatement();
+    void tabsTellTheirStatement();
     void connectionGathering_data();
     void connectionGathering();
     void editorTextFollowsTabs();
@@ -157,6 +160,20 @@ void TestWorkspace::statusBarFollowsTheNewStatement()
     w().commands().get("RunSQL1")->trigger();
     for (int panel = 1; panel <= 4; ++panel)
         QVERIFY2(status->panelText(panel).isEmpty(), qPrintable(status->panelText(panel)));
+}
+
+void TestWorkspace::tabsTellTheirStatement()
+{
+    clickObject("customers");
+    editor()->setText("select name from customers");
+    editor()->setFocus();
+    w().commands().get("RunSQL2")->trigger();
+    QMap<QString, QString> tips;
+    for (QTabBar* bar : w().panels().workspaceSite->findChildren<QTabBar*>())
+        for (int i = 0; i < bar->count(); ++i)
+            tips.insert(bar->tabText(i), bar->tabToolTip(i));
+    QCOMPARE(tips.value("Windows1"), QString("select * from \"customers\""));
+    QCOMPARE(tips.value("Windows2"), QString("select name from customers"));
 }
 
 void TestWorkspace::connectionGathering_data()
