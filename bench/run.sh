@@ -7,6 +7,8 @@
 #   locate  locating the last record's key / the dataset's filter
 #   window  a result window opening the table (fetch, model, grid ready) / the dataset's open
 #   autolog appending statement 100,000 of a day to the SQL log / appending statement 1
+#   history-search  searching a year of SQL log (100,000 statements in 365 day files) from a
+#                   freshly started program / the 0.3 s a user may wait
 #   bash bench/run.sh [ROWS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -47,6 +49,14 @@ for _ in $(seq "$RUNS"); do
 done
 LOG=$(build/bench/workspace_bench autolog 2>/dev/null)
 LOG1=$(echo "$LOG" | value first_seconds); LOGN=$(echo "$LOG" | value later_seconds)
+HLOG=$(mktemp -d); trap 'rm -rf "$HLOG"' EXIT
+build/bench/workspace_bench history-make "$HLOG" >/dev/null 2>&1
+hs=()
+for needle in "customers c" "值 4711" "no such statement" "WHERE"; do
+  for _ in $(seq "$RUNS"); do
+    hs+=("$(build/bench/workspace_bench history-search "$HLOG" "$needle" 2>/dev/null | value search_seconds)")
+  done
+done
 
 RAW=$(sqlite3 "$DATA" "SELECT SUM(COALESCE(length(CAST(customer AS BLOB)),0) + COALESCE(length(CAST(city AS BLOB)),0)
   + COALESCE(length(CAST(created AS BLOB)),0) + COALESCE(length(CAST(note AS BLOB)),0)) + 4 * 8 * COUNT(*) FROM orders")
@@ -54,13 +64,14 @@ RAW=$(sqlite3 "$DATA" "SELECT SUM(COALESCE(length(CAST(customer AS BLOB)),0) + C
 B=$(printf '%s\n' "${bare[@]}" | median); O=$(printf '%s\n' "${open[@]}" | median)
 P=$(printf '%s\n' "${peak[@]}" | median); F=$(printf '%s\n' "${filt[@]}" | median)
 L=$(printf '%s\n' "${loc[@]}" | median); R=$(printf '%s\n' "${ref[@]}" | median)
-W=$(printf '%s\n' "${win[@]}" | median)
+W=$(printf '%s\n' "${win[@]}" | median); HS=$(printf '%s\n' "${hs[@]}" | sort -g | tail -1)
 echo "rows $ROWS, raw data $RAW bytes ($(awk -v r="$RAW" -v n="$ROWS" 'BEGIN{printf "%.2f", r/n}') per row), median of $RUNS runs"
-awk -v b="$B" -v o="$O" -v p="$P" -v raw="$RAW" -v f="$F" -v l="$L" -v r="$R" -v w="$W" -v l1="$LOG1" -v ln="$LOGN" 'BEGIN {
+awk -v b="$B" -v o="$O" -v p="$P" -v raw="$RAW" -v f="$F" -v l="$L" -v r="$R" -v w="$W" -v l1="$LOG1" -v ln="$LOGN" -v hs="$HS" 'BEGIN {
   printf "open    %.3f s / bare fetch %.3f s        = %.2f  (target <= 1.2)\n", o, b, o / b
   printf "memory  %.1f MiB peak / %.1f MiB raw        = %.2f  (target <= 1.5)\n", p / 1024, raw / 1048576, p * 1024 / raw
   printf "filter  %.4f s / sqlite3 in memory %.4f s = %.2f  (target <= 0.3)\n", f, r, f / r
   printf "locate  %.4f s / filter %.4f s            = %.2f  (no slower than filtering)\n", l, f, l / f
   printf "window  %.3f s / dataset open %.3f s       = %.2f  (target <= 1.1)\n", w, o, w / o
   printf "autolog %.6f s at 100,000 / %.6f s at 1 = %.2f  (target <= 2)\n", ln, l1, ln / l1
+  printf "history-search %.4f s slowest search / 0.3 s = %.2f  (target <= 1)\n", hs, hs / 0.3
 }'

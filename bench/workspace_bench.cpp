@@ -3,12 +3,17 @@
 //                                                        fetch, model and grid ready
 //   workspace_bench autolog                             appending statement 1 and statement
 //                                                        100,000 of one day to the SQL log
+//   workspace_bench history-make <folder>               writes a year of SQL log: 100,000
+//                                                        statements over 365 day files
+//   workspace_bench history-search <folder> <text>      one search over that log, as a freshly
+//                                                        started program runs it
 // Prints key=value lines (seconds).
 #include "main/MainCommands.h"
 #include "main/MainStatusBar.h"
 #include "base/StartupFiles.h"
 #include "base/WorkFolder.h"
 #include "history/AutoLog.h"
+#include "history/LogSearch.h"
 #include "workspace/BlobBinding.h"
 #include "workspace/ResultWindow.h"
 #include "workspace/ResultModel.h"
@@ -105,6 +110,52 @@ int AutoLog()
                 (long long)QFile(DayFilePath(busy)).size());
     return 0;
 }
+
+int HistoryMake(const QString& folder)
+{
+    const char* tables[] = {"orders", "customers", "order_items", "products", "invoices", "shipments"};
+    const char* columns[] = {"id", "customer", "city", "created", "note", "amount", "status"};
+    int n = 0;
+    qint64 bytes = 0;
+    for (int d = 0; d < 365; ++d) {
+        QList<QPair<QString, QString>> items;
+        const int count = 100000 / 365 + (d < 100000 % 365 ? 1 : 0);
+        for (int i = 0; i < count; ++i, ++n) {
+            const QString table = QString::fromLatin1(tables[n % 6]);
+            const QString column = QString::fromLatin1(columns[(n / 6) % 7]);
+            QString text;
+            switch (n % 4) {
+            case 0: text = QStringLiteral("SELECT * FROM %1 WHERE %2 = %3").arg(table, column).arg(n); break;
+            case 1:
+                text = QStringLiteral("SELECT o.id, o.customer, o.city, c.note\r\nFROM %1 o\r\nJOIN customers c ON c.id = "
+                                      "o.customer_id\r\nWHERE o.%2 LIKE '%%3%' AND o.created >= '2025-01-01'")
+                           .arg(table, column).arg(n % 1000);
+                break;
+            case 2: text = QStringLiteral("UPDATE %1 SET %2 = '值 %3' WHERE id = %3").arg(table, column).arg(n); break;
+            default: text = QStringLiteral("DELETE FROM %1 WHERE id < %2 AND status <> 'open'").arg(table).arg(n); break;
+            }
+            items.append({QTime(0, 0).addSecs(i * 300 % 86400).toString(QStringLiteral("hh:mm:ss")), text});
+        }
+        const QByteArray file = DayFileBytes(items);
+        bytes += file.size();
+        QFile out(folder + QStringLiteral("/Qorvane_Log_") + QDate(2025, 1, 1).addDays(d).toString(QStringLiteral("yyyyMMdd"))
+                  + QStringLiteral(".xml"));
+        if (!out.open(QIODevice::WriteOnly) || out.write(file) != file.size())
+            throw std::runtime_error("cannot write the log");
+    }
+    std::printf("statements=%d\nlog_bytes=%lld\n", n, (long long)bytes);
+    return 0;
+}
+
+int HistorySearch(const QString& folder, const QString& needle)
+{
+    QElapsedTimer t;
+    t.start();
+    const LogSearchResult result = SearchSqlLogIn(folder, needle);
+    const double seconds = t.nsecsElapsed() / 1e9;
+    std::printf("search_seconds=%.6f\nmatched=%lld\n", seconds, (long long)result.matched);
+    return 0;
+}
 }   // namespace
 
 int main(int argc, char** argv)
@@ -117,10 +168,15 @@ int main(int argc, char** argv)
             return Window(args[2], args[3]);
         if (args.size() >= 2 && args[1] == u"autolog")
             return AutoLog();
+        if (args.size() >= 3 && args[1] == u"history-make")
+            return HistoryMake(args[2]);
+        if (args.size() >= 4 && args[1] == u"history-search")
+            return HistorySearch(args[2], args[3]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
-    std::fprintf(stderr, "usage: workspace_bench window <connection> <select> | autolog\n");
+    std::fprintf(stderr, "usage: workspace_bench window <connection> <select> | autolog | history-make <folder> | "
+                         "history-search <folder> <text>\n");
     return 2;
 }

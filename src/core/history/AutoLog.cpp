@@ -187,6 +187,18 @@ std::optional<QList<QPair<QString, QString>>> ParseDayFileText(const QByteArray&
     return items;
 }
 
+QByteArray DayFileBytes(const QList<QPair<QString, QString>>& items)
+{
+    QDomDocument doc = NewDayDocument();
+    for (const auto& [time, text] : items) {
+        QDomElement item = doc.createElement(QStringLiteral("Item"));
+        doc.documentElement().appendChild(item);
+        item.setAttribute(QStringLiteral("Time"), time);
+        item.appendChild(doc.createTextNode(text));
+    }
+    return SerializeXml(doc);
+}
+
 void SetAutoLogClock(std::function<QTime()> clock)
 {
     Clock() = std::move(clock);

@@ -27,5 +27,8 @@ void AppendAutoLog(const QString& sqlText, const QDateTime& when);
 // The same for the bytes of a day file; nullopt when they cannot be read as one.
 [[nodiscard]] std::optional<QList<QPair<QString, QString>>> ParseDayFileText(const QByteArray& bytes);
 
+// The bytes of a day file holding these (Time, text) entries, in the form AppendAutoLog writes.
+[[nodiscard]] QByteArray DayFileBytes(const QList<QPair<QString, QString>>& items);
+
 // Replaces the clock that gives the Time attribute (tests); an empty function restores it.
 void SetAutoLogClock(std::function<QTime()> clock);

@@ -85,6 +85,18 @@ bool SaveUserLog(const QString& name, const QString& sqlText, const QDateTime& n
     return true;
 }
 
+QString ReadUserLog(const QString& fileId)
+{
+    const QString path = UserLogPath(fileId);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw AppError(OwnText("Cannot read %1: %2", "无法读取 %1：%2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    QString text = QString::fromUtf8(file.readAll());
+    if (text.endsWith(QStringLiteral("\r\n")))
+        text.chop(2);
+    return text;
+}
+
 void DeleteUserLog(const QString& name)
 {
     ConfigDocument doc = ConfigDocument::loadForChange();

@@ -17,6 +17,10 @@ struct UserLogEntry {
 // when a file cannot be written.
 bool SaveUserLog(const QString& name, const QString& sqlText, const QDateTime& now = QDateTime::currentDateTime());
 
+// The text of a saved log as the editor had it (without the line end added after its last
+// line). Throws AppError when the file cannot be read.
+[[nodiscard]] QString ReadUserLog(const QString& fileId);
+
 // Removes the log's index entry and its file (a missing file is no error).
 void DeleteUserLog(const QString& name);
 

@@ -9,8 +9,12 @@
 #include "lang/LanguageText.h"
 #include "lang/Prompts.h"
 
+#include "workspace/EditorText.h"
+
+#include <Qsci/qsciscintilla.h>
 #include <QAction>
 #include <QDesktopServices>
+#include <QMenu>
 #include <QTreeWidget>
 #include <QUrl>
 
@@ -67,14 +71,56 @@ void FillHistoryTree(QTreeWidget* tree)
     tree->setUpdatesEnabled(true);
 }
 
-HistoryCommands::HistoryCommands(QTreeWidget* tree, QAction* deleteEntry, QsciScintilla* editor, QObject* parent)
-    : QObject(parent), m_tree(tree), m_editor(editor)
+HistoryCommands::HistoryCommands(QTreeWidget* tree, QMenu* treeMenu, QAction* deleteEntry, QsciScintilla* editor,
+                                 QObject* parent)
+    : QObject(parent), loadEntry(new QAction(this)), openEntryFile(new QAction(this)), m_tree(tree), m_editor(editor)
 {
     openFile = [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
     showDay = [this](const QString& dayFile) { ShowSqlFileManager(dayFile, m_editor, m_tree->window()); };
     tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    connect(tree, &QTreeWidget::itemDoubleClicked, this, [this] { RunGuarded([this] { openSelectedEntry(); }); });
+    loadEntry->setObjectName(QStringLiteral("LoadLogItem"));
+    openEntryFile->setObjectName(QStringLiteral("OpenLogFileItem"));
+    treeMenu->insertActions(deleteEntry, {loadEntry, openEntryFile});
+    connect(treeMenu, &QMenu::aboutToShow, this, [this] {
+        const QTreeWidgetItem* node = m_tree->currentItem();
+        const bool saved = IsSavedLog(m_tree, node);
+        loadEntry->setText(OwnText("Load into editor", "载入SQL输入窗口"));
+        openEntryFile->setText(OwnText("Open with the desktop's application", "用桌面程序打开"));
+        loadEntry->setEnabled(saved || (node && Depth(node) == 3));
+        openEntryFile->setEnabled(saved);
+    });
+    connect(tree, &QTreeWidget::itemDoubleClicked, this, [this] { RunGuarded([this] { loadSelectedEntry(); }); });
+    connect(loadEntry, &QAction::triggered, this, [this] { RunGuarded([this] { loadSelectedEntry(); }); });
+    connect(openEntryFile, &QAction::triggered, this, [this] { RunGuarded([this] { openSelectedEntry(); }); });
     connect(deleteEntry, &QAction::triggered, this, [this] { RunGuarded([this] { deleteSelectedLog(); }); });
+}
+
+namespace {
+QString DayFileOf(const QTreeWidgetItem* dayNode)
+{
+    const QString y = dayNode->parent()->parent()->text(0).left(4);
+    const QString m = dayNode->parent()->text(0).left(2);
+    const QString d = dayNode->text(0).left(2);
+    return WorkFolder() + QStringLiteral("/Qorvane_Log_") + y + m + d + QStringLiteral(".xml");
+}
+}   // namespace
+
+void HistoryCommands::loadSelectedEntry()
+{
+    const QTreeWidgetItem* node = m_tree->currentItem();
+    if (!node)
+        return;
+    if (Depth(node) == 3) {
+        showDay(DayFileOf(node));
+    } else if (IsSavedLog(m_tree, node)) {
+        const QString text = ReadUserLog(node->data(0, kFileIdRole).toString());
+        m_editor->beginUndoAction();
+        m_editor->selectAll();
+        m_editor->replaceSelectedText(text);
+        m_editor->endUndoAction();
+        m_editor->setCursorPosition(0, 0);
+        m_editor->setFocus();
+    }
 }
 
 void HistoryCommands::openSelectedEntry()
@@ -82,14 +128,19 @@ void HistoryCommands::openSelectedEntry()
     const QTreeWidgetItem* node = m_tree->currentItem();
     if (!node)
         return;
-    if (Depth(node) == 3) {
-        const QString y = node->parent()->parent()->text(0).left(4);
-        const QString m = node->parent()->text(0).left(2);
-        const QString d = node->text(0).left(2);
-        showDay(WorkFolder() + QStringLiteral("/Qorvane_Log_") + y + m + d + QStringLiteral(".xml"));
-    } else if (IsSavedLog(m_tree, node)) {
+    if (Depth(node) == 3)
+        showDay(DayFileOf(node));
+    else if (IsSavedLog(m_tree, node))
         openFile(UserLogPath(node->data(0, kFileIdRole).toString()));
-    }
+}
+
+void HistoryCommands::loadStatement(const QString& statement)
+{
+    m_editor->beginUndoAction();
+    InsertAtTop(m_editor, statement);
+    m_editor->endUndoAction();
+    m_editor->setCursorPosition(0, 0);
+    m_editor->setFocus();
 }
 
 void HistoryCommands::deleteSelectedLog()

@@ -4,6 +4,7 @@
 #include "main/VerticalTab.h"
 #include "main/WelcomePage.h"
 #include "explorer/ExplorerPanel.h"
+#include "history/HistoryPanel.h"
 #include "tools/EtlPanel.h"
 #include "workspace/BlobTool.h"
 #include "workspace/FieldListPanel.h"
@@ -115,7 +116,8 @@ MainPanels BuildMainPanels(QMainWindow* window, const MainCommands& commands)
     p.historyTree = new QTreeWidget;
     p.historyTree->setObjectName(QStringLiteral("TreeView2"));
     p.historyTree->setHeaderHidden(true);
-    p.historyDock = NewPanel("dxDockPanel6", "SQL文件管理器", p.historyTree, window);
+    p.historyPanel = new HistoryPanel(p.historyTree);
+    p.historyDock = NewPanel("dxDockPanel6", "SQL文件管理器", p.historyPanel, window);
     p.fieldPanel = new FieldListPanel;
     p.fieldCheckList = p.fieldPanel->fieldList;
     p.fieldListDock = NewPanel("dxDockPanel7", "字段浏览及数据过滤", p.fieldPanel, window);

@@ -7,6 +7,7 @@
 class BlobTool;
 class ExplorerPanel;
 class FieldListPanel;
+class HistoryPanel;
 class EtlPanel;
 class MainCommands;
 class QDockWidget;
@@ -37,6 +38,7 @@ struct MainPanels {
     QsciScintilla* sqlOutput = nullptr;
     BlobTool* blobTool = nullptr;
     QTreeWidget* historyTree = nullptr;
+    HistoryPanel* historyPanel = nullptr;   // search box over the history tree
     QListWidget* fieldCheckList = nullptr;
     FieldListPanel* fieldPanel = nullptr;
     EtlPanel* etlPanel = nullptr;

@@ -20,6 +20,7 @@
 #include "workspace/EditorText.h"
 #include "workspace/FieldListCommands.h"
 #include "workspace/ResultCommands.h"
+#include "history/HistoryPanel.h"
 #include "history/HistoryTree.h"
 #include "history/UserLog.h"
 #include "tools/BulkExportDialog.h"
@@ -105,7 +106,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     relabelStructureTitles = [this](const QString& a, const QString& b, const QString& c, const QString& d) {
         m_workspace->relabelStructureTitles({a, b, c, d});
     };
-    m_history = new HistoryCommands(m_panels.historyTree, m_menus.deleteLogItem, m_panels.sqlEditor, this);
+    m_history = new HistoryCommands(m_panels.historyTree, m_menus.historyTreeMenu, m_menus.deleteLogItem,
+                                    m_panels.sqlEditor, this);
+    connect(m_panels.historyPanel, &HistoryPanel::statementChosen, m_history, &HistoryCommands::loadStatement);
     FillHistoryTree = [this] { ::FillHistoryTree(m_panels.historyTree); };
     SaveUserLog = [](const QString& name, const QString& text) { return ::SaveUserLog(name, text); };
     OpenBulkExportDialog = [this] {
@@ -297,6 +300,7 @@ MainLanguageTargets MainWindow::languageTargets() const
 void MainWindow::ApplyLanguage(const QString& languageName)
 {
     ApplyMainLanguage(languageTargets(), languageName);
+    m_panels.historyPanel->retranslate();
 }
 
 void MainWindow::SetChineseButExecute()

@@ -5,6 +5,7 @@
 #include "config/ConfigDocument.h"
 #include "config/Settings.h"
 #include "history/AutoLog.h"
+#include "history/HistoryPanel.h"
 #include "history/HistoryTree.h"
 #include "history/SqlFileDialog.h"
 #include "history/UserLog.h"
@@ -13,7 +14,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QSignalSpy>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -39,6 +43,8 @@ private slots:
     void treeShowsBothLogs();
     void treeActions();
     void fileManager();
+    void loadIntoEditor();
+    void searchTheLog();
 
 private:
     std::unique_ptr<TempWorkFolder> m_folder;
@@ -197,6 +203,96 @@ void TestHistory::fileManager()
     english.show();
     QCOMPARE(english.windowTitle(), QString("SQL File Manager"));
     QCOMPARE(english.statementList->headerItem()->text(0), QString("Time"));
+}
+
+// Double-click and the context menu load a saved log into the editor as one undoable step; the
+// desktop's opener stays one item away; a day opens in the file manager.
+void TestHistory::loadIntoEditor()
+{
+    AppendAutoLog("select 1", QDateTime(QDate(2009, 3, 9), QTime(8, 0)));
+    QVERIFY(SaveUserLog("script", "select 1;\r\nselect '客户'\r\n"));
+    MainWindow w;
+    w.show();
+    QTreeWidget* tree = w.panels().historyTree;
+    QsciScintilla* editor = w.panels().sqlEditor;
+    editor->setText("select 'mine'");
+    QStringList opened, days;
+    w.history().openFile = [&](const QString& path) { opened << path; };
+    w.history().showDay = [&](const QString& path) { days << path; };
+
+    QTreeWidgetItem* saved = tree->topLevelItem(1)->child(0);
+    tree->setCurrentItem(saved);
+    emit tree->itemDoubleClicked(saved, 0);
+    QCOMPARE(editor->text(), QString("select 1;\r\nselect '客户'"));
+    QVERIFY(opened.isEmpty());
+    editor->undo();
+    QCOMPARE(editor->text(), QString("select 'mine'"));
+
+    QMenu* menu = w.menus().historyTreeMenu;
+    emit menu->aboutToShow();
+    QVERIFY(w.history().loadEntry->isEnabled() && w.history().openEntryFile->isEnabled());
+    w.history().loadEntry->trigger();
+    QCOMPARE(editor->text(), QString("select 1;\r\nselect '客户'"));
+    w.history().openEntryFile->trigger();
+    QCOMPARE(opened, QStringList({UserLogPath(ListUserLogs().front().fileId)}));
+
+    QTreeWidgetItem* day = tree->topLevelItem(0)->child(0)->child(0)->child(0);
+    tree->setCurrentItem(day);
+    emit menu->aboutToShow();
+    QVERIFY(w.history().loadEntry->isEnabled() && !w.history().openEntryFile->isEnabled());
+    emit tree->itemDoubleClicked(day, 0);
+    QCOMPARE(days, QStringList({m_folder->path("Qorvane_Log_20090309.xml")}));
+
+    // A saved log whose file has gone: a message, the editor untouched.
+    QFile::remove(UserLogPath(ListUserLogs().front().fileId));
+    tree->setCurrentItem(saved);
+    w.history().loadEntry->trigger();
+    QCOMPARE(editor->text(), QString("select 1;\r\nselect '客户'"));
+    QCOMPARE(m_prompts->prompts.size(), 1);
+}
+
+// The search box lists matching statements of every day, newest first; choosing one puts it at
+// the top of the editor; clearing the box brings the tree back.
+void TestHistory::searchTheLog()
+{
+    SetAutoLogClock([] { return QTime(9, 30, 0); });
+    AppendAutoLog("select * from orders where id = 1", QDateTime(QDate(2009, 3, 9), QTime(8, 0)));
+    AppendAutoLog("delete from customers", QDateTime(QDate(2009, 3, 10), QTime(8, 0)));
+    AppendAutoLog("SELECT name\r\nFROM Orders o", QDateTime(QDate(2010, 1, 2), QTime(8, 0)));
+    SetAutoLogClock({});
+    MainWindow w;
+    w.show();
+    QsciScintilla* editor = w.panels().sqlEditor;
+    editor->setText("select 'mine'");
+    HistoryPanel* panel = w.panels().historyPanel;
+    QSignalSpy finished(panel, &HistoryPanel::searchFinished);
+
+    panel->searchEdit->setText("ORDERS");
+    QVERIFY(finished.wait(5000));
+    QVERIFY(!panel->tree->isVisibleTo(panel));
+    QCOMPARE(panel->results->topLevelItemCount(), 2);
+    QCOMPARE(panel->results->topLevelItem(0)->text(0), QString("2010-01-02"));
+    QCOMPARE(panel->results->topLevelItem(0)->text(1), QString("09:30:00"));
+    QCOMPARE(panel->results->topLevelItem(0)->text(2), QString("SELECT name FROM Orders o"));
+    QCOMPARE(panel->results->topLevelItem(1)->text(0), QString("2009-03-09"));
+    QCOMPARE(panel->summary->text(), QString("找到 2 条SQL命令。"));
+
+    panel->results->setCurrentItem(panel->results->topLevelItem(0));
+    panel->loadHitItem->trigger();
+    QCOMPARE(editor->text(), QString("SELECT name\r\nFROM Orders o\r\nselect 'mine'"));
+
+    SetLanguage("English");
+    w.ApplyLanguage("English");
+    panel->searchEdit->setText("no such statement");
+    panel->searchNow();
+    while (panel->searching())
+        QVERIFY(finished.wait(5000));
+    QCOMPARE(panel->results->topLevelItemCount(), 0);
+    QCOMPARE(panel->summary->text(), QString("No logged statement contains this text."));
+
+    panel->searchEdit->clear();
+    QCOMPARE(panel->results->topLevelItemCount(), 0);
+    QVERIFY(panel->tree->isVisibleTo(panel));
 }
 
 QTEST_MAIN(TestHistory)
