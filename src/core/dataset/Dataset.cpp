@@ -1,5 +1,6 @@
 #include "dataset/Dataset.h"
 
+#include "db/ColumnCatalog.h"
 #include "db/Connection.h"
 #include "dataset/CellText.h"
 #include "dataset/FilterEvaluator.h"
@@ -84,6 +85,39 @@ bool Dataset::open(Connection& connection, const QString& sql, const QStringList
     decideWriteTarget(connection);
     first();
     return true;
+}
+
+void Dataset::openRows(const QStringList& names, const QList<QList<std::optional<QString>>>& rows)
+{
+    close();
+    m_connection = nullptr;
+    m_sql.clear();
+    for (qsizetype f = 0; f < names.size(); ++f) {
+        FieldInfo field;
+        field.column.name = names[f];
+        field.column.sqlType = SQL_WVARCHAR;
+        field.type = FieldType::WideString;
+        field.storage = Storage::Text;
+        ColumnValues column(Storage::Text);
+        for (const QList<std::optional<QString>>& row : rows) {
+            const std::optional<QString> value = f < row.size() ? row[f] : std::nullopt;
+            if (!value) {
+                column.appendNull();
+                continue;
+            }
+            column.appendUtf16(reinterpret_cast<const char16_t*>(value->utf16()), std::size_t(value->size()));
+            field.column.size = std::max<SQLULEN>(field.column.size, SQLULEN(value->size()));
+        }
+        column.finishFetch();
+        field.dataSize = int(field.column.size) * 2;
+        m_fields.push_back(std::move(field));
+        m_columns.push_back(std::move(column));
+    }
+    m_fetchedRows = rows.size();
+    m_affected = -1;
+    m_state = State::Browse;
+    m_readOnlyReason = OwnText("This list is read-only.", "此列表是只读的。");
+    first();
 }
 
 void Dataset::close()
@@ -389,21 +423,9 @@ void Dataset::decideWriteTarget(Connection& connection)
 
     // The primary key, when every one of its columns is in the result.
     try {
-        odbc::Handle stmt = connection.newStatement();
-        std::vector<SQLWCHAR> schema = odbc::ToSqlW(first.baseSchema);
-        std::vector<SQLWCHAR> name = odbc::ToSqlW(first.baseTable);
-        odbc::Check(SQLPrimaryKeysW(stmt.get(), nullptr, 0, first.baseSchema.isEmpty() ? nullptr : schema.data(),
-                                    first.baseSchema.isEmpty() ? 0 : SQL_NTS, name.data(), SQL_NTS),
-                    SQL_HANDLE_STMT, stmt.get());
-        std::vector<std::pair<int, QString>> keyColumns;
-        for (SQLRETURN rc = SQLFetch(stmt.get()); rc != SQL_NO_DATA; rc = SQLFetch(stmt.get())) {
-            odbc::Check(rc, SQL_HANDLE_STMT, stmt.get());
-            const QString column = odbc::GetDataText(stmt.get(), 4);
-            keyColumns.emplace_back(odbc::GetDataText(stmt.get(), 5).toInt(), column);
-        }
-        std::sort(keyColumns.begin(), keyColumns.end());
+        const QStringList keyColumns = PrimaryKeyColumns(connection, first.baseSchema, first.baseTable);
         std::vector<int> keyFields;
-        for (const auto& [seq, column] : keyColumns) {
+        for (const QString& column : keyColumns) {
             int found = -1;
             for (std::size_t i = 0; i < m_fields.size() && found < 0; ++i) {
                 const FieldInfo& f = m_fields[i];

@@ -36,6 +36,9 @@ public:
     // The same with texts bound to the statement's "?" markers, in order (a name that goes into a
     // string literal is bound, never spliced into the text).
     bool open(Connection& connection, const QString& sql, const QStringList& textParameters);
+    // Holds the given texts (nullopt for NULL) as a read-only result of text fields, without a
+    // statement: for lists the program assembles itself.
+    void openRows(const QStringList& names, const QList<QList<std::optional<QString>>>& rows);
     void close();
     [[nodiscard]] bool isOpen() const { return m_state != State::Inactive; }
     [[nodiscard]] State state() const { return m_state; }

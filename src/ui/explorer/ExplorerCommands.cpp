@@ -109,7 +109,7 @@ void ExplorerCommands::openSelectedObject()
         return;
     const SchemaObject object = item->data(kSchemaObjectRole).value<SchemaObject>();
     if (hooks.openInResultWindow)
-        hooks.openInResultWindow(false, SelectAllStatement(object), item->text(), object.name);
+        hooks.openInResultWindow(false, SelectAllStatement(object), item->text(), object);
 }
 
 void ExplorerCommands::RefreshTrees()

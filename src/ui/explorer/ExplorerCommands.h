@@ -21,8 +21,8 @@ class ExplorerCommands : public QObject {
 public:
     struct Hooks {
         std::function<void()> fillHistoryTree;
-        // OpenInResultWindow(newWindow, sql, caption, object name for the field structure)
-        std::function<void(bool, const QString&, const QString&, const QString&)> openInResultWindow;
+        // OpenInResultWindow(newWindow, sql, caption, listed object for the field structure)
+        std::function<void(bool, const QString&, const QString&, const SchemaObject&)> openInResultWindow;
         std::function<bool(const QString& type)> showNewConnectionWizard;
         std::function<bool(const QString& type, const ConnectionInfoPtr& info)> showEditConnectionWizard;
     };

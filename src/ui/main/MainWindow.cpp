@@ -81,9 +81,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
             FillHistoryTree();
     };
     m_explorer->hooks.openInResultWindow = [this](bool newWindow, const QString& sql, const QString& caption,
-                                                  const QString& objectName) {
+                                                  const SchemaObject& object) {
         if (OpenInResultWindow)
-            OpenInResultWindow(newWindow, sql, caption, objectName);
+            OpenInResultWindow(newWindow, sql, caption, object);
     };
     m_blob = new BlobBinding(m_panels.blobTool->memo, m_panels.blobTool->picture, this);
     WorkspaceParts parts;
@@ -100,8 +100,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
                                         [this] { return m_workspace->activeResultWindow(); }, this);
     m_results = new ResultCommands(this, m_panels.explorer, *m_commands,
                                    [this] { return m_workspace->activeResultWindow(); }, this);
-    OpenInResultWindow = [this](bool newWindow, const QString& sql, const QString& caption, const QString& objectName) {
-        m_workspace->OpenInResultWindow(newWindow, sql, caption, objectName);
+    OpenInResultWindow = [this](bool newWindow, const QString& sql, const QString& caption, const SchemaObject& object) {
+        m_workspace->OpenInResultWindow(newWindow, sql, caption, object);
     };
     relabelStructureTitles = [this](const QString& a, const QString& b, const QString& c, const QString& d) {
         m_workspace->relabelStructureTitles({a, b, c, d});

@@ -3,6 +3,7 @@
 // commands, panels, menus and bars (each in its own file), runs the start-up sequence when
 // first shown and keeps the SQL editor's text when closed. Behaviour lives in the subsystems
 // it calls; the hooks below are filled by the parts that own them.
+#include "db/SchemaObjects.h"
 #include "main/MainMenus.h"
 #include "main/MainPanels.h"
 
@@ -58,9 +59,9 @@ public:
     std::function<void()> OpenBulkExportDialog;
     // SaveUserLog(name, text) → saved; filled by the SQL history.
     std::function<bool(const QString&, const QString&)> SaveUserLog;
-    // OpenInResultWindow(newWindow, sql, caption, object name for the field structure), filled
+    // OpenInResultWindow(newWindow, sql, caption, listed object for the field structure), filled
     // by the workspace.
-    std::function<void(bool, const QString&, const QString&, const QString&)> OpenInResultWindow;
+    std::function<void(bool, const QString&, const QString&, const SchemaObject&)> OpenInResultWindow;
 
     [[nodiscard]] ExplorerCommands& explorer() const { return *m_explorer; }
     [[nodiscard]] Workspace& workspace() const { return *m_workspace; }

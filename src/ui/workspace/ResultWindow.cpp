@@ -1,9 +1,12 @@
 #include "workspace/ResultWindow.h"
 
+#include "db/FieldStructure.h"
+
 #include "base/ErrorHandler.h"
 #include "main/KeyRouting.h"
 #include "main/MainCommands.h"
 #include "main/MainStatusBar.h"
+#include "db/FieldStructure.h"
 #include "db/FieldTypes.h"
 #include "history/AutoLog.h"
 #include "lang/LanguageText.h"
@@ -48,31 +51,6 @@ QString Lang(const char* key, const char* fallback)
 }
 }   // namespace
 
-QString FieldStructureQuery()
-{
-    const QStringList lines = {
-        QStringLiteral("SELECT"),
-        QStringLiteral("    SysColumns.Name as FieldName,"),
-        QStringLiteral("\t SysTypes.Name as FieldType,"),
-        QStringLiteral("    SysColumns.Length,"),
-        QStringLiteral("    SysProperties.Value"),
-        QStringLiteral("  FROM SysObjects,"),
-        QStringLiteral("  SysTypes,"),
-        QStringLiteral("  SysColumns "),
-        QStringLiteral("  LEFT JOIN SysProperties"),
-        QStringLiteral("  ON (Syscolumns.Id   =   Sysproperties.Id   AND   Syscolumns.Colid = Sysproperties.Smallid)"),
-        QStringLiteral("  WHERE (Sysobjects.Xtype   ='u' OR Sysobjects.Xtype   ='v')"),
-        QStringLiteral("  AND Sysobjects.Id = Syscolumns.Id "),
-        QStringLiteral("  AND SysTypes.XType = Syscolumns.XType "),
-        QStringLiteral("  AND Sysobjects.Name = ? "),
-        QStringLiteral("  and SysTypes.UserType<100"),
-        QStringLiteral(" ORDER BY smallid "),
-    };
-    QString text;
-    for (const QString& line : lines)
-        text += line + QStringLiteral("\r\n");
-    return text;
-}
 
 ResultWindow::ResultWindow(const WorkspaceParts& parts, QWidget* parent)
     : QWidget(parent),
@@ -315,19 +293,42 @@ void ResultWindow::gridCellClicked()
                                         + QString::number(f.dataSize));
 }
 
-void ResultWindow::LoadFieldStructure(const QString& objectName)
+void ResultWindow::LoadFieldStructure(const SchemaObject& object)
+{
+    if (connection.isOpen() && HasSqlServerSystemTables(connection.dbmsName())) {
+        loadStructureFromSystemTables(object.name);
+        return;
+    }
+    structureModel->setDataset(nullptr);
+    structure.close();
+    try {
+        const StructureRows rows = CatalogStructure(connection, object);
+        structure.openRows(rows.names, rows.rows);
+    } catch (const AppError&) {
+        // A driver without a usable catalogue: the structure view stays empty.
+        structure.close();
+    }
+    structureModel->setDataset(&structure);
+    sizeStructureColumns();
+}
+
+void ResultWindow::loadStructureFromSystemTables(const QString& objectName)
 {
     structureModel->setDataset(nullptr);
     structure.close();
     try {
         structure.open(connection, FieldStructureQuery(), {objectName});
     } catch (const AppError&) {
-        // Only SQL Server has these tables; elsewhere the structure view stays empty.
         structure.close();
     }
     structureModel->setDataset(&structure);
-    const int widths[] = {150, 100, 100, 300};
-    for (int c = 0; c < 4 && c < structureModel->columnCount(); ++c)
+    sizeStructureColumns();
+}
+
+void ResultWindow::sizeStructureColumns()
+{
+    const int widths[] = {150, 100, 100, 300, 70, 50, 150};
+    for (int c = 0; c < 7 && c < structureModel->columnCount(); ++c)
         structureGrid->setColumnWidth(c, widths[c]);
 }
 

@@ -4,6 +4,7 @@
 // structure in a read-only grid ("DBGridEh2"), and feeds the main window while its tab is active.
 #include "db/Connection.h"
 #include "dataset/Dataset.h"
+#include "db/SchemaObjects.h"
 #include "workspace/WorkspaceParts.h"
 
 #include <QWidget>
@@ -45,7 +46,10 @@ public:
     [[nodiscard]] bool returnedRows() const { return result.isOpen(); }
 
     void ShowResultStatus();
-    void LoadFieldStructure(const QString& objectName);
+    // Fills the structure view for a listed object: from SQL Server's system tables there (a
+    // statement, logged like any other), from the driver's catalogue elsewhere.
+    void LoadFieldStructure(const SchemaObject& object);
+    void loadStructureFromSystemTables(const QString& objectName);
     void setStructureTitles(const QStringList& titles);
     void prepareContextMenu();
     void toggleFrozenColumns();
@@ -63,12 +67,10 @@ private:
     void afterResultClose();
     void commandExecuted(const QString& text);
     void currentChanged(int previousRow);
+    void sizeStructureColumns();
 
     WorkspaceParts m_parts;
     QString m_connectionString;
     QString m_sql;
     bool m_statusPending = false;
 };
-
-// The SQL Server structure query; its one parameter is the object's name (without its schema).
-[[nodiscard]] QString FieldStructureQuery();

@@ -127,13 +127,22 @@ Workspace::Gathered Workspace::gather(bool newWindow) const
     return g;
 }
 
+namespace {
+// The structure view's titles past the four the language tables carry (catalogue columns).
+QStringList CatalogStructureTitles()
+{
+    return {OwnText("Nullable", "允许空"), OwnText("Key", "主键"), OwnText("Default", "默认值")};
+}
+}   // namespace
+
 QStringList Workspace::structureTitles() const
 {
-    return {GetLanguageText(QStringLiteral("1052"), QString()), GetLanguageText(QStringLiteral("1053"), QString()),
-            GetLanguageText(QStringLiteral("1054"), QString()), GetLanguageText(QStringLiteral("1055"), QString())};
+    return QStringList{GetLanguageText(QStringLiteral("1052"), QString()), GetLanguageText(QStringLiteral("1053"), QString()),
+                       GetLanguageText(QStringLiteral("1054"), QString()), GetLanguageText(QStringLiteral("1055"), QString())}
+           + CatalogStructureTitles();
 }
 
-void Workspace::OpenInResultWindow(bool newWindow, const QString& sql, const QString&, const QString& objectName)
+void Workspace::OpenInResultWindow(bool newWindow, const QString& sql, const QString&, const SchemaObject& object)
 {
     const Gathered g = gather(newWindow);
     if (ResultWindow* frame = newWindow ? nullptr : activeResultWindow()) {
@@ -145,8 +154,8 @@ void Workspace::OpenInResultWindow(bool newWindow, const QString& sql, const QSt
         }
         OpenWindowConnection(frame, g.connectionString);
         frame->openResult(sql);
-        if (!objectName.isEmpty())
-            frame->LoadFieldStructure(objectName);
+        if (!object.name.isEmpty())
+            frame->LoadFieldStructure(object);
         activateTab(m_active);
         return;
     }
@@ -175,8 +184,8 @@ void Workspace::OpenInResultWindow(bool newWindow, const QString& sql, const QSt
     try {
         OpenWindowConnection(frame, g.connectionString);
         frame->openResult(sql);
-        if (!objectName.isEmpty())
-            frame->LoadFieldStructure(objectName);
+        if (!object.name.isEmpty())
+            frame->LoadFieldStructure(object);
     } catch (...) {
         m_creating = false;
         throw;
@@ -237,7 +246,7 @@ void Workspace::openObjectInNewWindow()
     if (!item || !item->isSelected())
         return;
     const SchemaObject object = item->data(kSchemaObjectRole).value<SchemaObject>();
-    OpenInResultWindow(true, SelectAllStatement(object), item->text(), object.name);
+    OpenInResultWindow(true, SelectAllStatement(object), item->text(), object);
 }
 
 void Workspace::readSqlIntoEditor()
@@ -258,5 +267,5 @@ void Workspace::editorTextChanged()
 void Workspace::relabelStructureTitles(const QStringList& titles)
 {
     for (ResultWindow* frame : resultWindows())
-        frame->setStructureTitles(titles);
+        frame->setStructureTitles(titles + CatalogStructureTitles());
 }

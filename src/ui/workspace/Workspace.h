@@ -2,6 +2,7 @@
 // The query workspace: result windows in the tabs of the workspace container, the run routine
 // OpenInResultWindow, the SQL editor's commands and how the editor's text travels with the
 // result windows.
+#include "db/SchemaObjects.h"
 #include "workspace/WorkspaceParts.h"
 
 #include <QObject>
@@ -21,10 +22,10 @@ public:
     [[nodiscard]] ResultWindow* activeResultWindow() const;
     [[nodiscard]] QList<ResultWindow*> resultWindows() const;
 
-    // `caption` names the window's object for the user; `objectName` is the object's own name
-    // (without its schema) for the field structure, empty when the statement came from the editor.
+    // `caption` names the window's object for the user; `object` is the listed object for the
+    // field structure, without a name when the statement came from the editor.
     void OpenInResultWindow(bool newWindow, const QString& sql, const QString& caption = QString(),
-                            const QString& objectName = QString());
+                            const SchemaObject& object = SchemaObject());
     void runInCurrentWindow();
     void runInNewWindow();
     void openObjectInNewWindow();

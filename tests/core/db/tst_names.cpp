@@ -6,6 +6,7 @@
 #include "dataset/Dataset.h"
 #include "db/ClearTable.h"
 #include "db/Connection.h"
+#include "db/FieldStructure.h"
 #include "db/SchemaListing.h"
 #include "db/SchemaObjects.h"
 #include "db/odbc/OdbcHandles.h"
@@ -78,6 +79,12 @@ void TestNames::oddNames()
         QCOMPARE(d.recordCount(), 2);
         QVERIFY2(d.canModify(), qPrintable(name + ": " + d.readOnlyReason()));
         QCOMPARE(d.fieldNames(), QStringList({"id", "值 v"}));
+        // Its structure, and no other table's: "a_b" is also a pattern that matches "a.b".
+        const StructureRows structure = CatalogStructure(admin, item->object);
+        QCOMPARE(structure.rows.size(), 2);
+        QCOMPARE(structure.rows[0][0], std::optional<QString>("id"));
+        QCOMPARE(structure.rows[0][5], std::optional<QString>("PK"));
+        QCOMPARE(structure.rows[1][0], std::optional<QString>("值 v"));
         d.moveTo(0);
         d.setFieldText(1, "edited");
         d.post();

@@ -278,8 +278,9 @@ void TestExplorer::clickOnObjectRunsSelect()
 {
     showWindow();
     QStringList ran;
-    m_window->OpenInResultWindow = [&](bool newWindow, const QString& sql, const QString& caption, const QString& object) {
-        ran << QString("%1|%2|%3|%4").arg(newWindow).arg(sql, caption, object);
+    m_window->OpenInResultWindow = [&](bool newWindow, const QString& sql, const QString& caption,
+                                       const SchemaObject& object) {
+        ran << QString("%1|%2|%3|%4").arg(newWindow).arg(sql, caption, object.name);
     };
     Select(tree(), Node(tree(), "Custom Connect", "shop"));
     m_window->explorer().listSelectedConnection();

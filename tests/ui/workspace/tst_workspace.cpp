@@ -12,6 +12,7 @@
 #include "explorer/ExplorerCommands.h"
 #include "explorer/ExplorerPanel.h"
 #include "history/AutoLog.h"
+#include "db/FieldStructure.h"
 #include "workspace/ResultWindow.h"
 #include "workspace/FrozenTableView.h"
 #include "workspace/ResultModel.h"
@@ -347,6 +348,12 @@ void TestWorkspace::resultMenuByView()
     w().commands().get("QhViewBut")->trigger();
     QVERIFY(!frame->showsData());
     QCOMPARE(visible(), QStringList({"N2", "N5", "N7", "N18"}));
+    // The structure of the table, from the SQLite catalogue.
+    const auto cell = [&](int r, int col) { return frame->structureModel->index(r, col).data(kPlainTextRole).toString(); };
+    QCOMPARE(frame->structureModel->rowCount(), 4);
+    QCOMPARE(QStringList({cell(0, 0), cell(0, 1), cell(0, 5), cell(1, 0), cell(1, 1), cell(1, 4)}),
+             QStringList({"id", "INTEGER", "PK", "name", "TEXT", "YES"}));
+    QCOMPARE(frame->structureModel->headerData(5, Qt::Horizontal, Qt::DisplayRole).toString(), QString("主键"));
     // Every opening returns to the data view.
     clickObject("customers");
     QVERIFY(frame->showsData());
@@ -367,7 +374,7 @@ void TestWorkspace::structureQueryOnStandInTables()
     c.execute("INSERT INTO SysProperties VALUES (7, 2, 'the customer''s name')");
     clickObject("customers");
     ResultWindow* frame = active();
-    frame->LoadFieldStructure("customers");
+    frame->loadStructureFromSystemTables("customers");
     QCOMPARE(frame->structureModel->rowCount(), 2);
     const auto cell = [&](int r, int col) { return frame->structureModel->index(r, col).data(kPlainTextRole).toString(); };
     QCOMPARE(QStringList({cell(0, 0), cell(0, 1), cell(0, 2), cell(0, 3)}), QStringList({"id", "int", "4", ""}));
@@ -378,12 +385,12 @@ void TestWorkspace::structureQueryOnStandInTables()
     QCOMPARE(FieldStructureQuery().split("\r\n").value(2), QString("\t SysTypes.Name as FieldType,"));
     c.execute("INSERT INTO SysObjects VALUES (8, 'it''s', 'u')");
     c.execute("INSERT INTO SysColumns VALUES (8, 'x', 4, 56, 1)");
-    frame->LoadFieldStructure("it's");
+    frame->loadStructureFromSystemTables("it's");
     QCOMPARE(frame->structureModel->rowCount(), 1);
-    frame->LoadFieldStructure("' or '1'='1");
+    frame->loadStructureFromSystemTables("' or '1'='1");
     QCOMPARE(frame->structureModel->rowCount(), 0);
     // Elsewhere the query fails quietly and the structure stays empty.
-    frame->LoadFieldStructure("nosuch");
+    frame->loadStructureFromSystemTables("nosuch");
     QCOMPARE(m_prompts->prompts.size(), 0);
 }
 
@@ -460,7 +467,8 @@ void TestWorkspace::everyStatementIsLogged()
     const QString log = QString::fromUtf8(day.readAll());
     QVERIFY(log.contains(">select * from &quot;customers&quot;</Item>") || log.contains(">select * from \"customers\"</Item>"));
     QVERIFY(log.contains(">select name from customers</Item>"));
-    QVERIFY(log.contains("SysObjects"));   // the structure query runs on the window's connection too
+    // The field structure comes from the catalogue: no system-table query in the user's log.
+    QVERIFY(!log.contains("SysObjects"));
 }
 
 void TestWorkspace::modelTester()
@@ -497,6 +505,9 @@ void TestWorkspace::postgresResult()
     QVERIFY(d.open(c, "select label from workspace_t where id = 2"));
     QCOMPARE(d.displayText(0, 0), QString("two"));
     QVERIFY(m_prompts->prompts.isEmpty());
+    // The structure of public.workspace_t, not of a same-named table elsewhere.
+    QCOMPARE(frame->structureModel->rowCount(), 2);
+    QCOMPARE(frame->structureModel->index(1, 1).data(kPlainTextRole).toString(), QString("text"));
 }
 
 QTEST_MAIN(TestWorkspace)

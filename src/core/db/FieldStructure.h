@@ -1,0 +1,27 @@
+#pragma once
+// The field structure of a table or view, as the result window's structure view shows it.
+// SQL Server keeps field descriptions in its system tables and is asked there by a statement;
+// every other database is asked through the driver's catalogue, which runs no statement.
+#include "db/SchemaObjects.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class Connection;
+
+// True for a database that has SQL Server's system tables (by the DBMS name the driver gives).
+[[nodiscard]] bool HasSqlServerSystemTables(const QString& dbmsName);
+
+// The system-table statement; the object's name is bound to its "?".
+[[nodiscard]] QString FieldStructureQuery();
+
+struct StructureRows {
+    // Field name, type, size, description, nullable, key, default.
+    QStringList names;
+    QList<QList<std::optional<QString>>> rows;
+};
+
+// The structure from the catalogue. Throws OdbcError.
+[[nodiscard]] StructureRows CatalogStructure(Connection& connection, const SchemaObject& object);
