@@ -34,6 +34,11 @@ void MainStatusBar::setPanelText(int panel, const QString& text)
     m_panels.at(std::size_t(panel))->setText(text);
 }
 
+void MainStatusBar::showHint(const QString& text)
+{
+    m_panels[kHintPanel]->setText(text);
+}
+
 QString MainStatusBar::panelText(int panel) const
 {
     return m_panels.at(std::size_t(panel))->text();

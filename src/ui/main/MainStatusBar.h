@@ -18,6 +18,10 @@ public:
 
     [[nodiscard]] QProgressBar* progressBar() const { return m_progress; }
     void setPanelText(int panel, const QString& text);
+    // The hover hint of a command, in the stretching panel (empty: none). Unlike a status
+    // message it hides none of the other panels.
+    void showHint(const QString& text);
+    static constexpr int kHintPanel = 5;
     [[nodiscard]] QString panelText(int panel) const;
     [[nodiscard]] QLabel* panel(int index) const { return m_panels[std::size_t(index)]; }
 

@@ -71,6 +71,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Hover hints of menus and buttons go to the status bar's hint panel; the other panels stay.
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:

@@ -24,6 +24,7 @@
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QStatusTipEvent>
 #include <QTest>
 #include <QToolBar>
 
@@ -194,7 +195,7 @@ void TestMainWindow::menusAndBars()
     QSignalSpy deleteRun(w.commands().get("DeleteConnectionBut"), &QAction::triggered);
     w.menus().deleteConnectionItem->trigger();
     QCOMPARE(deleteRun.size(), 1);
-    QCOMPARE(context(w.panels().historyTree), QStringList({"N12"}));
+    QCOMPARE(context(w.panels().historyTree), QStringList({"LoadLogItem", "OpenLogFileItem", "N12"}));
     QCOMPARE(ItemNames(w.panels().explorer->toolBar->actions()), QStringList({"UpdateTreeInfoBut", "DeleteConnectionBut"}));
 }
 
@@ -207,6 +208,20 @@ void TestMainWindow::statusBarPanels()
     QVERIFY(bar->panel(5)->width() >= 100);
     QVERIFY(bar->panel(6)->alignment() & Qt::AlignHCenter);
     QCOMPARE(bar->panelText(6), QString("Qorvane 软件"));
+
+    // A hover hint shows in the hint panel; every panel stays, during and after it.
+    bar->setPanelText(1, "fields");
+    QAction* run = w.commands().get("RunSQL1");
+    QVERIFY(!run->statusTip().isEmpty());
+    run->showStatusText(w.panels().sqlEditor);
+    QCOMPARE(bar->panelText(MainStatusBar::kHintPanel), run->statusTip());
+    QVERIFY(bar->currentMessage().isEmpty());
+    for (int i = 0; i < MainStatusBar::kPanelCount; ++i)
+        QVERIFY2(bar->panel(i)->isVisible(), qPrintable(QString::number(i)));
+    QStatusTipEvent leave{QString()};
+    QApplication::sendEvent(w.panels().sqlEditor, &leave);
+    QCOMPARE(bar->panelText(MainStatusBar::kHintPanel), QString());
+    QCOMPARE(bar->panelText(1), QString("fields"));
 }
 
 void TestMainWindow::languageRoundTrip()
