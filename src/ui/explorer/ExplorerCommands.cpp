@@ -5,6 +5,7 @@
 #include "main/MainStatusBar.h"
 #include "explorer/ConnectionTree.h"
 #include "explorer/ExplorerPanel.h"
+#include "db/Placeholders.h"
 #include "db/SchemaListing.h"
 #include "lang/LanguageText.h"
 #include "lang/Prompts.h"
@@ -100,6 +101,9 @@ void ExplorerCommands::listSelectedConnection()
         throw;
     }
     list->setUpdatesEnabled(true);
+    if (hooks.objectsListed)
+        if (const ConnectionInfoPtr info = ConnectionOf(node))
+            hooks.objectsListed(ResolveConnectionString(info->ConnectionString, *info));
 }
 
 void ExplorerCommands::openSelectedObject()

@@ -21,6 +21,8 @@ class ExplorerCommands : public QObject {
 public:
     struct Hooks {
         std::function<void()> fillHistoryTree;
+        // After a connection's objects were listed (its names may have changed).
+        std::function<void(const QString& connectionString)> objectsListed;
         // OpenInResultWindow(newWindow, sql, caption, listed object for the field structure)
         std::function<void(bool, const QString&, const QString&, const SchemaObject&)> openInResultWindow;
         std::function<bool(const QString& type)> showNewConnectionWizard;

@@ -21,6 +21,7 @@
 #include "workspace/FieldListCommands.h"
 #include "workspace/ResultCommands.h"
 #include "history/HistoryPanel.h"
+#include "workspace/EditorCompletion.h"
 #include "history/HistoryTree.h"
 #include "history/UserLog.h"
 #include "tools/BulkExportDialog.h"
@@ -107,6 +108,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     relabelStructureTitles = [this](const QString& a, const QString& b, const QString& c, const QString& d) {
         m_workspace->relabelStructureTitles({a, b, c, d});
     };
+    m_completion = new EditorCompletion(m_panels.sqlEditor, [this] { return m_workspace->editorConnectionString(); }, this);
+    m_explorer->hooks.objectsListed = [this](const QString& connectionString) { m_completion->refresh(connectionString); };
     m_history = new HistoryCommands(m_panels.historyTree, m_menus.historyTreeMenu, m_menus.deleteLogItem,
                                     m_panels.sqlEditor, this);
     connect(m_panels.historyPanel, &HistoryPanel::statementChosen, m_history, &HistoryCommands::loadStatement);

@@ -14,6 +14,7 @@
 class BlobBinding;
 class ExplorerCommands;
 class FieldListCommands;
+class EditorCompletion;
 class HistoryCommands;
 class ResultCommands;
 class Workspace;
@@ -68,6 +69,7 @@ public:
     [[nodiscard]] FieldListCommands& fieldList() const { return *m_fieldList; }
     [[nodiscard]] ResultCommands& results() const { return *m_results; }
     [[nodiscard]] HistoryCommands& history() const { return *m_history; }
+    [[nodiscard]] EditorCompletion& completion() const { return *m_completion; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -101,6 +103,7 @@ private:
     FieldListCommands* m_fieldList = nullptr;
     ResultCommands* m_results = nullptr;
     HistoryCommands* m_history = nullptr;
+    EditorCompletion* m_completion = nullptr;
     bool m_shown = false;
     bool m_startFailed = false;
     bool m_closeRefusedOnce = false;

@@ -135,6 +135,16 @@ QStringList CatalogStructureTitles()
 }
 }   // namespace
 
+QString Workspace::editorConnectionString() const
+{
+    if (const ResultWindow* frame = activeResultWindow())
+        return frame->connectionString();
+    if (const QTreeWidgetItem* node = SelectedConnectionNode(m_explorer->connectionTree))
+        if (const ConnectionInfoPtr info = ConnectionOf(node))
+            return ConnectionStringOf(*info);
+    return {};
+}
+
 QStringList Workspace::structureTitles() const
 {
     return QStringList{GetLanguageText(QStringLiteral("1052"), QString()), GetLanguageText(QStringLiteral("1053"), QString()),

@@ -26,6 +26,9 @@ public:
     // field structure, without a name when the statement came from the editor.
     void OpenInResultWindow(bool newWindow, const QString& sql, const QString& caption = QString(),
                             const SchemaObject& object = SchemaObject());
+    // The connection a statement of the SQL editor runs on: the active result window's, else the
+    // selected connection's; empty when there is none.
+    [[nodiscard]] QString editorConnectionString() const;
     void runInCurrentWindow();
     void runInNewWindow();
     void openObjectInNewWindow();

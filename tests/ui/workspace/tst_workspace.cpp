@@ -13,6 +13,7 @@
 #include "explorer/ExplorerPanel.h"
 #include "history/AutoLog.h"
 #include "db/FieldStructure.h"
+#include "workspace/EditorCompletion.h"
 #include "workspace/ResultWindow.h"
 #include "workspace/FrozenTableView.h"
 #include "workspace/ResultModel.h"
@@ -30,6 +31,7 @@
 #include <QTableView>
 #include <QFont>
 #include <QTabBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -55,6 +57,7 @@ private slots:
     void gridEditWritesToDatabase();
     void nullIsShownApartFromEmptyText();
     void everyStatementIsLogged();
+    void completionFromTheConnection();
     void modelTester();
     void postgresResult();
 
@@ -469,6 +472,39 @@ void TestWorkspace::everyStatementIsLogged()
     QVERIFY(log.contains(">select name from customers</Item>"));
     // The field structure comes from the catalogue: no system-table query in the user's log.
     QVERIFY(!log.contains("SysObjects"));
+}
+
+// Key words at once; the names of the statement's connection once its catalogue has arrived; the
+// columns of the table an alias stands for.
+void TestWorkspace::completionFromTheConnection()
+{
+    clickObject("customers");
+    EditorCompletion& completion = w().completion();
+    QSignalSpy loaded(&completion, &EditorCompletion::catalogueLoaded);
+    editor()->setFocus();
+    editor()->setText("");
+    QTest::keyClicks(editor(), "sel");
+    QVERIFY(completion.listShown());
+    editor()->SendScintilla(QsciScintillaBase::SCI_AUTOCCOMPLETE);
+    QCOMPARE(editor()->text(), QString("select"));
+    if (loaded.isEmpty())
+        QVERIFY(loaded.wait(10000));
+
+    editor()->setText("select c. from customers c");
+    editor()->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, 9);
+    QTest::keyClick(editor(), Qt::Key_Space, Qt::ControlModifier);
+    QVERIFY(completion.listShown());
+    editor()->SendScintilla(QsciScintillaBase::SCI_AUTOCCOMPLETE);
+    QCOMPARE(editor()->text(), QString("select c.city from customers c"));
+
+    // Typing the dot opens the list; typing on narrows it.
+    editor()->setText(" from orders o");
+    editor()->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, 0);
+    QTest::keyClicks(editor(), "select o.cu");
+    QVERIFY(completion.listShown());
+    editor()->SendScintilla(QsciScintillaBase::SCI_AUTOCCOMPLETE);
+    QCOMPARE(editor()->text(), QString("select o.customer from orders o"));
+    QVERIFY(m_prompts->prompts.isEmpty());
 }
 
 void TestWorkspace::modelTester()
