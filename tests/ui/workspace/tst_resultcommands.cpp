@@ -349,21 +349,12 @@ void TestResultCommands::refreshRunsNoChangeAgain()
 
 void TestResultCommands::viewSwitchFindsTheField()
 {
-    // The structure query reads SQL Server's system tables: stand-ins of the same names.
-    Connection c;
-    c.open(m_sqlite);
-    c.execute("CREATE TABLE SysObjects (Id INTEGER, Name TEXT, Xtype TEXT)");
-    c.execute("CREATE TABLE SysTypes (Name TEXT, XType INTEGER, UserType INTEGER)");
-    c.execute("CREATE TABLE SysColumns (Id INTEGER, Name TEXT, Length INTEGER, XType INTEGER, Colid INTEGER)");
-    c.execute("CREATE TABLE SysProperties (Id INTEGER, Smallid INTEGER, Value TEXT)");
-    c.execute("INSERT INTO SysObjects VALUES (7, 'people', 'u')");
-    c.execute("INSERT INTO SysTypes VALUES ('int', 56, 7), ('varchar', 167, 2)");
-    c.execute("INSERT INTO SysColumns VALUES (7, 'id', 4, 56, 1), (7, 'name', 40, 167, 2), (7, 'city', 40, 167, 3)");
+    // The structure comes from the catalogue: one row per column of people.
     open("people");
     frame()->grid->setCurrentIndex(frame()->resultModel->index(0, 2));
     w().commands().get("QhViewBut")->trigger();
     QVERIFY(!frame()->showsData());
-    QCOMPARE(frame()->structureModel->rowCount(), 3);
+    QCOMPARE(frame()->structureModel->rowCount(), 4);
     QCOMPARE(frame()->structureModel->index(frame()->structureGrid->currentIndex().row(), 0).data().toString(), QString("city"));
     w().commands().get("QhViewBut")->trigger();
     QVERIFY(frame()->showsData());
