@@ -5,4 +5,4 @@ cd "$(dirname "$0")/.."
 bash scripts/build.sh
 sample=$(bash scripts/make-sample-db.sh)
 echo "Sample database $sample: it appears as \"Sample shop\" under \"Custom Connect\" in the explorer."
-KESTRINE_SAMPLE_DB="$PWD/$sample" exec ./build/src/kestrine
+KESTRINE_SAMPLE_DB="$sample" exec ./build/src/kestrine
