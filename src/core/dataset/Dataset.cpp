@@ -34,6 +34,7 @@ bool Dataset::open(Connection& connection, const QString& sql, const QStringList
     m_sql = sql;
     FetchedResult result;
     qint64 affected = 0;
+    std::vector<qint64> statementCounts;
     bool hasRows = false;
     try {
         odbc::Handle stmt = connection.newStatement();
@@ -62,8 +63,11 @@ bool Dataset::open(Connection& connection, const QString& sql, const QStringList
                 break;
             }
             SQLLEN count = -1;
-            if (odbc::Succeeded(SQLRowCount(stmt.get(), &count)) && count > 0)
+            if (!odbc::Succeeded(SQLRowCount(stmt.get(), &count)))
+                count = -1;
+            if (count > 0)
                 affected += count;
+            statementCounts.push_back(count);
             rc = SQLMoreResults(stmt.get());
         }
         SQLFreeStmt(stmt.get(), SQL_CLOSE);
@@ -73,6 +77,7 @@ bool Dataset::open(Connection& connection, const QString& sql, const QStringList
         throw;
     }
     connection.reportExecuteComplete(sql, true, QString());
+    m_statementCounts = std::move(statementCounts);
     if (!hasRows) {
         m_affected = affected;
         return false;
@@ -136,6 +141,7 @@ void Dataset::close()
     m_current = 0;
     m_eof = m_bof = true;
     m_readOnlyReason.clear();
+    m_statementCounts.clear();
     m_target.reset();
     m_pending.clear();
     m_unidentified.clear();

@@ -43,6 +43,9 @@ public:
     [[nodiscard]] bool isOpen() const { return m_state != State::Inactive; }
     [[nodiscard]] State state() const { return m_state; }
     [[nodiscard]] qint64 affectedRows() const { return m_affected; }
+    // The rows each statement of the text changed, in order, for the statements before the one
+    // whose rows are shown (all of them when none returned rows); -1 where the driver cannot tell.
+    [[nodiscard]] const std::vector<qint64>& affectedPerStatement() const { return m_statementCounts; }
     [[nodiscard]] const QString& commandText() const { return m_sql; }
 
     // --- fields ---
@@ -118,6 +121,7 @@ private:
     State m_state = State::Inactive;
     QString m_sql;
     qint64 m_affected = -1;
+    std::vector<qint64> m_statementCounts;
     std::vector<FieldInfo> m_fields;
     std::vector<ColumnValues> m_columns;
     std::int64_t m_fetchedRows = 0;

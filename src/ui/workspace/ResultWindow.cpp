@@ -45,6 +45,22 @@ void StyleGrid(QTableView* grid)
     grid->setWordWrap(false);
 }
 
+// One line per statement of a script that changed rows: what each did, in order. Nothing for
+// a single statement without rows (its total says it all).
+QString StatementCountLines(const Dataset& d)
+{
+    const std::vector<qint64>& counts = d.affectedPerStatement();
+    if (counts.empty() || (!d.isOpen() && counts.size() == 1))
+        return {};
+    QString out;
+    for (std::size_t i = 0; i < counts.size(); ++i)
+        out += QStringLiteral("\r\n-- ")
+               + OwnText("statement %1: %2 rows affected", "第 %1 条语句：影响了 %2 行")
+                     .arg(i + 1)
+                     .arg(counts[i] < 0 ? QStringLiteral("?") : QString::number(counts[i]));
+    return out;
+}
+
 QString Lang(const char* key, const char* fallback)
 {
     return GetLanguageText(QString::fromLatin1(key), QString::fromUtf8(fallback));
@@ -213,7 +229,7 @@ void ResultWindow::openResult(const QString& sql)
     if (!result.open(connection, sql)) {
         // Done, without rows to show.
         const QString done = OwnText("%1 rows affected", "影响了 %1 行").arg(result.affectedRows());
-        InsertAtTop(m_parts.output, sql + QStringLiteral("\r\n-- ") + done);
+        InsertAtTop(m_parts.output, sql + QStringLiteral("\r\n-- ") + done + StatementCountLines(result));
         m_parts.status->setPanelText(2, done);
         return;
     }
@@ -225,7 +241,7 @@ void ResultWindow::afterResultOpen()
 {
     structureGrid->hide();
     grid->show();
-    InsertAtTop(m_parts.output, m_sql);
+    InsertAtTop(m_parts.output, m_sql + StatementCountLines(result));
     ShowResultStatus();
     grid->resizeColumnsToContents();
     // Sizing looks at the first rows only; the last row often holds the widest number.

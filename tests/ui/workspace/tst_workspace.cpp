@@ -58,6 +58,8 @@ private slots:
     void nullIsShownApartFromEmptyText();
     void everyStatementIsLogged();
     void completionFromTheConnection();
+    void scriptReportsEachStatement_data();
+    void scriptReportsEachStatement();
     void modelTester();
     void postgresResult();
 
@@ -505,6 +507,48 @@ void TestWorkspace::completionFromTheConnection()
     editor()->SendScintilla(QsciScintillaBase::SCI_AUTOCCOMPLETE);
     QCOMPARE(editor()->text(), QString("select o.customer from orders o"));
     QVERIFY(m_prompts->prompts.isEmpty());
+}
+
+void TestWorkspace::scriptReportsEachStatement_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::newRow("PostgreSQL") << "postgres";
+    QTest::newRow("MariaDB") << "mariadb";
+}
+
+// A script runs whole from the editor; the output pane says what each statement changed, and a
+// final query shows its rows.
+void TestWorkspace::scriptReportsEachStatement()
+{
+    QFETCH(QString, backend);
+    REQUIRE_TEST_DATABASE(backend);
+    const QString cs = TestDatabaseString(backend, QString());
+    Connection c;
+    c.open(cs);
+    c.execute("DROP TABLE IF EXISTS ws_script");
+    AddConnection("Custom Connect", "server", "", "", "", cs, "", "");
+    w().explorer().RefreshTrees();
+    SelectConnectionNode(w().panels().explorer->connectionTree, "Custom Connect", "server");
+    QsciScintilla* output = w().panels().sqlOutput;
+
+    editor()->setText("CREATE TABLE ws_script (id INT PRIMARY KEY, v INT); INSERT INTO ws_script VALUES (1, 1), (2, 2); "
+                      "UPDATE ws_script SET v = 3 WHERE id = 2");
+    editor()->setFocus();
+    w().commands().get("RunSQL1")->trigger();
+    QVERIFY2(m_prompts->prompts.isEmpty(), qPrintable(m_prompts->texts().join('\n')));
+    QStringList lines = output->text().split("\r\n");
+    QCOMPARE(lines.mid(1, 4), QStringList({"-- 影响了 3 行", "-- 第 1 条语句：影响了 0 行", "-- 第 2 条语句：影响了 2 行",
+                                           "-- 第 3 条语句：影响了 1 行"}));
+
+    editor()->setText("DELETE FROM ws_script WHERE id = 1; SELECT id, v FROM ws_script");
+    editor()->setFocus();
+    w().commands().get("RunSQL1")->trigger();
+    QCOMPARE(active()->resultModel->rowCount(), 1);
+    QCOMPARE(active()->resultModel->index(0, 1).data(kPlainTextRole).toString(), QString("3"));
+    lines = output->text().split("\r\n");
+    QCOMPARE(lines.mid(0, 2), QStringList({"DELETE FROM ws_script WHERE id = 1; SELECT id, v FROM ws_script",
+                                           "-- 第 1 条语句：影响了 1 行"}));
+    c.execute("DROP TABLE ws_script");
 }
 
 void TestWorkspace::modelTester()
