@@ -13,6 +13,8 @@ PACKAGES=(
   sqlite3 postgresql mariadb-server mariadb-client
   # running and looking at the program
   fonts-wqy-microhei xvfb xauth imagemagick
+  # packaging: the .deb (dpkg-shlibdeps, file) and its validators; Qt's own translations
+  dpkg-dev file desktop-file-utils appstream qt6-translations-l10n
   # test helpers
   python3 python3-xlrd python3-openpyxl
   # checking builds: sanitizers (gcc) and fuzzing (clang, libFuzzer; clang only recommends the runtimes)

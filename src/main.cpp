@@ -3,9 +3,22 @@
 #include "main/SplashWindow.h"
 #include "main/MessageBoxPrompts.h"
 
+#include <QCommandLineParser>
+#include <QTimer>
+
 int main(int argc, char** argv)
 {
     KestrineApplication app(argc, argv);
+    QCoreApplication::setApplicationVersion(QStringLiteral(KESTRINE_VERSION));
+    QCommandLineParser options;
+    options.setApplicationDescription(QStringLiteral("Kestrine CS, a desktop database workbench."));
+    options.addHelpOption();
+    options.addVersionOption();
+    const QCommandLineOption exitWhenReady(
+        QStringLiteral("exit-when-ready"),
+        QStringLiteral("Start up, show the main window, then exit (status 0 when the start-up succeeded)."));
+    options.addOption(exitWhenReady);
+    options.process(app);
     InstallMessageBoxPrompts();
 
     auto* splash = new SplashWindow;
@@ -19,5 +32,7 @@ int main(int argc, char** argv)
     mainForm.showMaximized();   // runs the start-up sequence
     if (mainForm.startFailed())
         return 1;
+    if (options.isSet(exitWhenReady))
+        QTimer::singleShot(0, &app, [] { QCoreApplication::quit(); });
     return KestrineApplication::exec();
 }

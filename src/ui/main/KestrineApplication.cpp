@@ -3,7 +3,14 @@
 #include "base/ErrorHandler.h"
 #include "lang/Prompts.h"
 
-KestrineApplication::KestrineApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+#include <QIcon>
+
+KestrineApplication::KestrineApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+    // The installed desktop entry and icon (see packaging/).
+    setDesktopFileName(QStringLiteral("org.kestrine.Kestrine"));
+    setWindowIcon(QIcon::fromTheme(QStringLiteral("org.kestrine.Kestrine")));
+}
 
 bool KestrineApplication::notify(QObject* receiver, QEvent* event)
 {
