@@ -47,6 +47,15 @@ QToolBar* NewBar(QMainWindow* window, const char* name, const char* caption)
     return bar;
 }
 
+// The address box: 796 pixels wide where the bar has the room, narrower down to 200 where it has
+// not, so the bars beside it keep their commands (or their overflow button) on screen.
+class AddressBox : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    QSize sizeHint() const override { return {796, QComboBox::sizeHint().height()}; }
+    QSize minimumSizeHint() const override { return {200, QComboBox::minimumSizeHint().height()}; }
+};
+
 QLabel* NewLabel(const char* name, const char* text, QWidget* parent)
 {
     auto* label = new QLabel(QString::fromUtf8(text), parent);
@@ -104,11 +113,11 @@ MainMenus BuildMainMenus(QMainWindow* window, const MainCommands& c, const MainP
     QToolBar* address = NewBar(window, "AddressBar", "地址栏");
     m.addressLabel = NewLabel("dxBarButton1", "地址(&D):", address);
     address->addWidget(m.addressLabel);
-    m.addressBox = new QComboBox(address);
+    m.addressBox = new AddressBox(address);
     m.addressBox->setObjectName(QStringLiteral("dxBarCombo1"));
     m.addressBox->setEditable(true);
     m.addressBox->lineEdit()->setReadOnly(true);
-    m.addressBox->setFixedWidth(796);
+    m.addressBox->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m.addressLabel->setBuddy(m.addressBox);
     address->addWidget(m.addressBox);
     address->addAction(c.get("ToGotoBut"));

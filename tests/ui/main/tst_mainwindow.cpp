@@ -27,6 +27,7 @@
 #include <QStatusTipEvent>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 
 namespace {
 // Every text the language touches, keyed by what carries it.
@@ -80,6 +81,8 @@ private slots:
     void commandTable();
     void menusAndBars();
     void statusBarPanels();
+    void barsKeepEveryCommandReachable_data();
+    void barsKeepEveryCommandReachable();
     void languageRoundTrip();
     void tableWithoutOneEntry();
     void missingEnglishTable();
@@ -202,6 +205,8 @@ void TestMainWindow::menusAndBars()
 void TestMainWindow::statusBarPanels()
 {
     MainWindow& w = shown();
+    w.resize(1366, 768);
+    QCoreApplication::processEvents();
     MainStatusBar* bar = w.statusPanels();
     for (const auto& [panel, width] : {std::pair{0, 120}, {1, 120}, {2, 120}, {3, 150}, {4, 250}, {6, 150}})
         QCOMPARE(bar->panel(panel)->width(), width);
@@ -222,6 +227,45 @@ void TestMainWindow::statusBarPanels()
     QApplication::sendEvent(w.panels().sqlEditor, &leave);
     QCOMPARE(bar->panelText(MainStatusBar::kHintPanel), QString());
     QCOMPARE(bar->panelText(1), QString("fields"));
+}
+
+void TestMainWindow::barsKeepEveryCommandReachable_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("language");
+    for (const int width : {1366, 1024, 800})
+        for (const char* language : {"Simplified Chinese", "English"})
+            QTest::addRow("%d %s", width, language) << width << QString(language);
+}
+
+// Every command of every bar is on the bar or behind its overflow button, and every bar lies
+// inside the window.
+void TestMainWindow::barsKeepEveryCommandReachable()
+{
+    QFETCH(int, width);
+    QFETCH(QString, language);
+    MainWindow& w = shown();
+    if (language == "English")
+        w.commands().get("SetEnglishBut")->trigger();
+    w.showNormal();
+    w.resize(width, 700);
+    QTest::qWait(50);
+    QCoreApplication::processEvents();
+    QCOMPARE(w.width(), width);
+    for (QToolBar* bar : w.menus().bars) {
+        QVERIFY2(bar->isVisible(), qPrintable(bar->objectName()));
+        QVERIFY2(bar->geometry().right() < w.width(), qPrintable(bar->objectName()));
+        const auto* overflow = bar->findChild<QToolButton*>("qt_toolbar_ext_button");
+        const bool overflowShown = overflow && overflow->isVisible();
+        for (QAction* a : bar->actions()) {
+            QWidget* item = bar->widgetForAction(a);
+            if (!item || a->isSeparator())
+                continue;
+            const bool onBar = item->isVisible() && item->geometry().right() <= bar->width();
+            QVERIFY2(onBar || overflowShown,
+                     qPrintable(QString("%1: %2 neither shown nor behind the overflow").arg(bar->objectName(), a->objectName())));
+        }
+    }
 }
 
 void TestMainWindow::languageRoundTrip()
