@@ -103,6 +103,9 @@ MainMenus BuildMainMenus(QMainWindow* window, const MainCommands& c, const MainP
     m.languagesMenu = NewMenu("LanguagesMenu", QStringLiteral("Languages"), view);
     Add(m.languagesMenu, c, {"SetChineseBut", "SetEnglishBut"});
     view->addMenu(m.languagesMenu);
+    m.resetLayoutItem = new QAction(QStringLiteral("重置布局"), window);
+    m.resetLayoutItem->setObjectName(QStringLiteral("ResetLayoutItem"));
+    view->addAction(m.resetLayoutItem);
     title("CountBut");
     title("FieldBut");
     Add(title("ToolBut"), c, {"BcpToolBut", "SelectItemBut"});

@@ -19,6 +19,7 @@ struct MainMenus {
     QMenu* newConnectionMenu = nullptr;   // "新建连接" on the tool bar
     QMenu* styleMenu = nullptr;   // "风格"
     QMenu* languagesMenu = nullptr;    // "Languages", never relabelled
+    QAction* resetLayoutItem = nullptr;   // back to the designed layout
     QList<QAction*> newConnectionEntries;   // shared by both submenus, in type order
     QLabel* addressLabel = nullptr;    // "地址(&D):"
     QComboBox* addressBox = nullptr;  // the address box

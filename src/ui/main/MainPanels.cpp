@@ -59,6 +59,13 @@ QList<QDockWidget*> MainPanels::workspacePages() const
     return pages;
 }
 
+void ApplyDesignedSizes(QMainWindow* window, const MainPanels& p)
+{
+    // The lower panels hold the SQL editor: room for about ten lines of text.
+    window->resizeDocks({p.lowerTabsDock}, {230}, Qt::Vertical);
+    window->resizeDocks({p.explorerDock}, {202}, Qt::Horizontal);
+}
+
 MainPanels BuildMainPanels(QMainWindow* window, const MainCommands& commands)
 {
     MainPanels p;
@@ -109,8 +116,7 @@ MainPanels BuildMainPanels(QMainWindow* window, const MainCommands& commands)
     lower->tabifyDockWidget(p.sqlInputDock, p.sqlOutputDock);
     lower->tabifyDockWidget(p.sqlInputDock, p.blobDock);
     p.sqlInputDock->raise();
-    window->resizeDocks({p.lowerTabsDock}, {115}, Qt::Vertical);
-    window->resizeDocks({p.explorerDock}, {202}, Qt::Horizontal);
+    ApplyDesignedSizes(window, p);
 
     // Right edge: the history and field-list panels, hidden until asked for.
     p.historyTree = new QTreeWidget;

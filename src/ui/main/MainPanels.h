@@ -49,4 +49,7 @@ struct MainPanels {
     [[nodiscard]] QList<QDockWidget*> workspacePages() const;
 };
 
+// The designed sizes of the explorer and the lower panels.
+void ApplyDesignedSizes(QMainWindow* window, const MainPanels& panels);
+
 [[nodiscard]] MainPanels BuildMainPanels(QMainWindow* window, const MainCommands& commands);

@@ -32,6 +32,7 @@
 #include "workspace/Workspace.h"
 #include "dialogs/AboutBox.h"
 #include "lang/LanguageText.h"
+#include "main/LayoutKeeper.h"
 #include "main/MainLanguage.h"
 #include "lang/Prompts.h"
 
@@ -125,6 +126,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     };
     connectCommands();
     ApplyWindowLook(this, QStringLiteral("Office"));
+    m_layout = new LayoutKeeper(this, m_panels, this);
+    connect(m_menus.resetLayoutItem, &QAction::triggered, this, [this] { RunGuarded([this] { m_layout->reset(); }); });
     FormCreate();
 }
 
@@ -239,6 +242,7 @@ void MainWindow::FormShow()
     RunGuarded([this] { RefreshTrees(); });
     RunGuarded([this] { RunWindowStyleCommand(GetWindowStyle()); });
     RunGuarded([this] { OpenWelcomePage(); });
+    RunGuarded([this] { m_layout->restore(); });
 }
 
 void MainWindow::loadScratchText()
@@ -314,6 +318,7 @@ void MainWindow::ApplyLanguage(const QString& languageName)
 {
     ApplyMainLanguage(languageTargets(), languageName);
     m_panels.historyPanel->retranslate();
+    m_menus.resetLayoutItem->setText(OwnText("Reset Layout", "重置布局"));
 }
 
 void MainWindow::SetChineseButExecute()
@@ -361,6 +366,8 @@ bool MainWindow::FormClose()
 {
     if (m_startFailed || !m_shown)
         return true;
+    // A layout that cannot be kept is told about but never holds the window open.
+    RunGuarded([this] { m_layout->save(); });
     return RunGuarded([this] { SaveScratchText(m_panels.sqlEditor->text()); });
 }
 

@@ -15,6 +15,7 @@ class BlobBinding;
 class ExplorerCommands;
 class FieldListCommands;
 class EditorCompletion;
+class LayoutKeeper;
 class HistoryCommands;
 class ResultCommands;
 class Workspace;
@@ -104,6 +105,7 @@ private:
     ResultCommands* m_results = nullptr;
     HistoryCommands* m_history = nullptr;
     EditorCompletion* m_completion = nullptr;
+    LayoutKeeper* m_layout = nullptr;
     bool m_shown = false;
     bool m_startFailed = false;
     bool m_closeRefusedOnce = false;

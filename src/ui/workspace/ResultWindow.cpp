@@ -12,6 +12,7 @@
 #include "lang/LanguageText.h"
 #include "lang/Prompts.h"
 #include "workspace/BlobBinding.h"
+#include "workspace/ColumnWidthMemory.h"
 #include "workspace/EditorText.h"
 #include "workspace/FrozenTableView.h"
 #include "workspace/ResultModel.h"
@@ -23,6 +24,7 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMenu>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -146,6 +148,15 @@ ResultWindow::ResultWindow(const WorkspaceParts& parts, QWidget* parent)
     AttachContextMenu(structureGrid, contextMenu);
 
     grid->installEventFilter(this);
+    // Widths the user gives the columns are remembered for the statement.
+    connect(grid->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
+        if (m_sizingColumns || !result.isOpen())
+            return;
+        QList<int> widths;
+        for (int c = 0; c < resultModel->columnCount(); ++c)
+            widths << grid->columnWidth(c);
+        ColumnWidthMemory::instance().remember(m_sql, widths);
+    });
     connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex&, const QModelIndex& previous) { currentChanged(previous.row()); });
     connection.setExecuteCompleteHandler(
@@ -243,6 +254,13 @@ void ResultWindow::afterResultOpen()
     grid->show();
     InsertAtTop(m_parts.output, m_sql + StatementCountLines(result));
     ShowResultStatus();
+    const QScopedValueRollback sizing(m_sizingColumns, true);
+    const QList<int> remembered = ColumnWidthMemory::instance().widthsFor(m_sql, resultModel->columnCount());
+    if (!remembered.isEmpty()) {
+        for (int c = 0; c < remembered.size(); ++c)
+            grid->setColumnWidth(c, remembered[c]);
+        return;
+    }
     grid->resizeColumnsToContents();
     // Sizing looks at the first rows only; the last row often holds the widest number.
     const int last = resultModel->rowCount() - 1;

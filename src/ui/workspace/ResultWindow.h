@@ -73,4 +73,5 @@ private:
     QString m_connectionString;
     QString m_sql;
     bool m_statusPending = false;
+    bool m_sizingColumns = false;   // the window sizes its columns itself (not the user)
 };

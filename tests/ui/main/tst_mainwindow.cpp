@@ -154,7 +154,7 @@ void TestMainWindow::menusAndBars()
              QStringList({"AreaCutBut", "AreaCopyBut", "AreaPasteBut", "AreaDelBut", "AreaSelBut", "AreaSaveToBut", "-",
                           "FindLocalBut", "FirstRecordBut", "LastRecordBut", "DelRecordBut", "ClearRecordBut"}));
     QCOMPARE(items("ViewButMenu"), QStringList({"menu:dxBarSubItem14", "WelcomeBut", "dBaseExplorerBut", "InputSQLBut",
-                                                "OutSQLBut", "SQLFileBut", "FieldListBut", "menu:LanguagesMenu"}));
+                                                "OutSQLBut", "SQLFileBut", "FieldListBut", "menu:LanguagesMenu", "ResetLayoutItem"}));
     QCOMPARE(items("dxBarSubItem14"),
              QStringList({"WindowFlatStyle", "WindowXPStyle", "WindowOfficeStyle", "WindowStandardStyle"}));
     QCOMPARE(items("LanguagesMenu"), QStringList({"SetChineseBut", "SetEnglishBut"}));
