@@ -15,8 +15,10 @@ MainCommands::MainCommands(QWidget* owner) : QObject(owner), m_styles(new QActio
         auto* action = new QAction(QString::fromUtf8(entry.caption), owner);
         const QString name = QString::fromLatin1(entry.name);
         action->setObjectName(name);
-        // Hints keep the designed caption in every language.
-        action->setToolTip(QString::fromUtf8(entry.caption).remove(u'&'));
+        // The designed caption is the Chinese interface's hint; other languages hint with their
+        // caption (the language switch sets them).
+        action->setProperty(kDesignedHintProperty, QString::fromUtf8(entry.caption).remove(u'&'));
+        action->setToolTip(action->property(kDesignedHintProperty).toString());
         action->setStatusTip(action->toolTip());
         if (*entry.shortcut)
             action->setShortcut(QKeySequence(QString::fromLatin1(entry.shortcut), QKeySequence::PortableText));

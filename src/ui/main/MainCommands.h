@@ -8,6 +8,9 @@
 class QAction;
 class QActionGroup;
 
+// The property of a command holding its designed hint.
+inline constexpr char kDesignedHintProperty[] = "designedHint";
+
 class MainCommands : public QObject {
     Q_OBJECT
 public:

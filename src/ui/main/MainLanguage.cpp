@@ -1,6 +1,7 @@
 #include "main/MainLanguage.h"
 
 #include "lang/LanguageText.h"
+#include "main/MainCommands.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -26,10 +27,18 @@ bool ApplyMainLanguage(const MainLanguageTargets& t, const QString& languageName
     const auto text = [&](const char* key) { return TableText(*table, QLatin1String(key)); };
 
     // 2. Commands, in list order.
+    // Hover tips and status-bar hints: the designed ones in Chinese, the caption in English.
+    const bool chinese = languageName == u"Simplified Chinese";
+    const auto relabel = [&](QAction* a) {
+        a->setText(TableText(*table, a->objectName()));
+        const QString designed = a->property(kDesignedHintProperty).toString();
+        a->setToolTip(chinese && !designed.isEmpty() ? designed : QString(a->text()).remove(u'&'));
+        a->setStatusTip(a->toolTip());
+    };
     for (QAction* a : t.mainList)
-        a->setText(TableText(*table, a->objectName()));
+        relabel(a);
     for (QAction* a : t.titleList)
-        a->setText(TableText(*table, a->objectName()));
+        relabel(a);
 
     // 3. Panels copy their command's caption.
     for (const auto& [panel, command] : t.panelCaptions)

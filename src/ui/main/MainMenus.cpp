@@ -5,6 +5,7 @@
 #include "main/MainCommands.h"
 #include "main/MainPanels.h"
 #include "explorer/ExplorerPanel.h"
+#include "workspace/EditorMenu.h"
 
 #include <Qsci/qsciscintilla.h>
 #include <QAction>
@@ -84,6 +85,7 @@ MainMenus BuildMainMenus(QMainWindow* window, const MainCommands& c, const MainP
     auto title = [&](const char* name) {
         QAction* t = c.get(name);
         auto* menu = NewMenu((QByteArray(name) + "Menu").constData(), t->text(), window);
+        QObject::connect(t, &QAction::changed, menu, [menu, t] { menu->setTitle(t->text()); });
         t->setMenu(menu);
         bar->addAction(t);
         return menu;
@@ -153,7 +155,11 @@ MainMenus BuildMainMenus(QMainWindow* window, const MainCommands& c, const MainP
     // --- context menus ---
     m.sqlEditorMenu = NewMenu("PopupMenu2", QString(), window);
     Add(m.sqlEditorMenu, c, {"RunSQL1", "RunSQL2", "", "SaveSQLBut", "", "ReadSQLToBut"});
+    AddEditingItems(m.sqlEditorMenu, panels.sqlEditor);
     AttachContextMenu(panels.sqlEditor, m.sqlEditorMenu);
+    m.sqlOutputMenu = NewMenu("SqlOutputMenu", QString(), window);
+    AddEditingItems(m.sqlOutputMenu, panels.sqlOutput);
+    AttachContextMenu(panels.sqlOutput, m.sqlOutputMenu);
 
     m.fieldListMenu = NewMenu("PopupMenu5", QString(), window);
     Add(m.fieldListMenu, c, {"FieldSelectAllBut", "FieldCancelSelectAllBut", "", "FieldCopyList1But", "FieldCopyList2But"});

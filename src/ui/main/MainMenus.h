@@ -29,6 +29,7 @@ struct MainMenus {
 
     // Context menus.
     QMenu* sqlEditorMenu = nullptr;
+    QMenu* sqlOutputMenu = nullptr;
     QMenu* fieldListMenu = nullptr;
     QMenu* objectListMenu = nullptr;
     QMenu* connectionTreeMenu = nullptr;

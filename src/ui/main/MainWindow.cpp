@@ -34,6 +34,7 @@
 #include "lang/LanguageText.h"
 #include "main/LayoutKeeper.h"
 #include "main/MainLanguage.h"
+#include "main/QtTranslations.h"
 #include "lang/Prompts.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -42,6 +43,8 @@
 #include <QCoreApplication>
 #include <QDockWidget>
 #include <QLabel>
+#include <QToolBar>
+#include <QListWidget>
 #include <QStatusTipEvent>
 #include <QProgressBar>
 #include <QTimer>
@@ -126,6 +129,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     };
     connectCommands();
     ApplyWindowLook(this, QStringLiteral("Office"));
+    // Qt's own dialogs follow the interface language; a desktop's native ones would not.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     m_layout = new LayoutKeeper(this, m_panels, this);
     connect(m_menus.resetLayoutItem, &QAction::triggered, this, [this] { RunGuarded([this] { m_layout->reset(); }); });
     FormCreate();
@@ -317,7 +322,21 @@ MainLanguageTargets MainWindow::languageTargets() const
 void MainWindow::ApplyLanguage(const QString& languageName)
 {
     ApplyMainLanguage(languageTargets(), languageName);
+    ApplyQtTranslations(languageName);
     m_panels.historyPanel->retranslate();
+    const char* const barTitles[][2] = {{"Address Bar", "地址栏"}, {"Tool Bar", "工具栏"},
+                                        {"Area Steps", "区域操作"}, {"Record Steps", "记录操作"}};
+    for (int i = 0; i < m_menus.bars.size() && i < 4; ++i)
+        m_menus.bars[i]->setWindowTitle(OwnText(barTitles[i][0], barTitles[i][1]));
+    // The status panels say again what they said, in the new language.
+    if (!m_statusBar->panelText(0).isEmpty())
+        m_statusBar->setPanelText(0, GetLanguageText(QStringLiteral("1016"), QStringLiteral("数据表:"))
+                                         + QString::number(m_panels.explorer->objectList->count()));
+    if (m_workspace)
+        if (ResultWindow* frame = m_workspace->activeResultWindow()) {
+            frame->ShowResultStatus();
+            frame->gridCellClicked();
+        }
     m_menus.resetLayoutItem->setText(OwnText("Reset Layout", "重置布局"));
 }
 

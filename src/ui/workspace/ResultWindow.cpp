@@ -383,6 +383,12 @@ void ResultWindow::switchView()
     structureGrid->setVisible(data);
 }
 
+void ResultWindow::retranslate()
+{
+    setNullItem->setText(OwnText("Set to NULL", "设为 NULL"));
+    freezeItem->setText(grid->frozenColumns() > 0 ? Lang("1069", "取消冻结") : Lang("1068", "冻结列"));
+}
+
 void ResultWindow::prepareContextMenu()
 {
     for (QAction* a : {separatorAfterFieldName, copyFieldNameItem, freezeItem})

@@ -51,6 +51,8 @@ public:
     void LoadFieldStructure(const SchemaObject& object);
     void loadStructureFromSystemTables(const QString& objectName);
     void setStructureTitles(const QStringList& titles);
+    // The window's own texts in the interface language.
+    void retranslate();
     void prepareContextMenu();
     void toggleFrozenColumns();
     void gridCellClicked();

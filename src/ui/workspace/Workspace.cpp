@@ -277,5 +277,8 @@ void Workspace::editorTextChanged()
 void Workspace::relabelStructureTitles(const QStringList& titles)
 {
     for (ResultWindow* frame : resultWindows())
+    {
         frame->setStructureTitles(titles + CatalogStructureTitles());
+        frame->retranslate();
+    }
 }

@@ -189,7 +189,8 @@ void TestMainWindow::menusAndBars()
 
     // Context menus.
     const auto context = [&](QWidget* owner) { return ItemNames(AttachedContextMenu(owner)->actions()); };
-    QCOMPARE(context(w.panels().sqlEditor), QStringList({"RunSQL1", "RunSQL2", "-", "SaveSQLBut", "-", "ReadSQLToBut"}));
+    QCOMPARE(context(w.panels().sqlEditor), QStringList({"RunSQL1", "RunSQL2", "-", "SaveSQLBut", "-", "ReadSQLToBut", "-", "EditorUndoItem",
+                          "EditorRedoItem", "EditorCutItem", "EditorCopyItem", "EditorPasteItem", "EditorSelectAllItem"}));
     QCOMPARE(context(w.panels().fieldCheckList), QStringList({"FieldSelectAllBut", "FieldCancelSelectAllBut", "-",
                                                              "FieldCopyList1But", "FieldCopyList2But"}));
     QCOMPARE(context(w.panels().explorer->objectList), QStringList({"OpenNewWindowBut", "-", "ClearRecordBut"}));
@@ -198,6 +199,7 @@ void TestMainWindow::menusAndBars()
     QSignalSpy deleteRun(w.commands().get("DeleteConnectionBut"), &QAction::triggered);
     w.menus().deleteConnectionItem->trigger();
     QCOMPARE(deleteRun.size(), 1);
+    QCOMPARE(context(w.panels().sqlOutput), QStringList({"EditorCopyItem", "EditorSelectAllItem"}));
     QCOMPARE(context(w.panels().historyTree), QStringList({"LoadLogItem", "OpenLogFileItem", "N12"}));
     QCOMPARE(ItemNames(w.panels().explorer->toolBar->actions()), QStringList({"UpdateTreeInfoBut", "DeleteConnectionBut"}));
 }
@@ -295,11 +297,13 @@ void TestMainWindow::languageRoundTrip()
                                   "command ToOracle", "panel dxDockPanel8"})
                          .contains(it.key()),
                      qPrintable(it.key() + " kept " + it.value()));
-    // Hints keep their designed texts.
-    QCOMPARE(w.commands().get("AboutBut")->toolTip(), QString("关于Kestrine"));
+    // Hints follow the language: the caption in English, the designed hint in Chinese.
+    QCOMPARE(w.commands().get("AboutBut")->toolTip(), w.commands().get("AboutBut")->text().remove('&'));
+    QCOMPARE(w.commands().get("AboutBut")->statusTip(), w.commands().get("AboutBut")->toolTip());
 
     w.commands().get("SetChineseBut")->trigger();
     QCOMPARE(Captions(w), chinese);
+    QCOMPARE(w.commands().get("AboutBut")->toolTip(), QString("关于Kestrine"));
     QCOMPARE(kinds->currentIndex(), 2);
     QCOMPARE(GetLanguage(), QString("Simplified Chinese"));
 }
