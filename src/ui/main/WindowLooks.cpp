@@ -132,7 +132,11 @@ QString Status(StatusLook look)
 
 QString StyleSheetFor(const WindowLook& look)
 {
-    return Bars(look.bars) + Docks(look.docks) + Status(look.status);
+    // The overflow button of a bar that lacks room: the tool buttons' padding would leave its
+    // arrow no room to show.
+    static const QString overflow = QStringLiteral(
+        "QToolBarExtension { padding: 0px; min-width: 14px; border: 1px solid #9cb7d8; background: #e8eef7; }");
+    return Bars(look.bars) + Docks(look.docks) + Status(look.status) + overflow;
 }
 
 void ApplyWindowLook(QWidget* window, const QString& styleName)

@@ -30,9 +30,13 @@
 #include <QPrinter>
 
 namespace {
-const char* const kSaveFilters[] = {"Text files (*.txt)",       "Comma separated values (*.csv)",
-                                    "HTML file (*.htm)",        "Rich Text Format (*.rtf)",
-                                    "Microsoft Excel Workbook (*.xls)", "Excel Workbook (*.xlsx)"};
+// The Save As file types, in the order of the export formats (English, Chinese).
+const char* const kSaveFilters[][2] = {{"Text files (*.txt)", "文本文件 (*.txt)"},
+                                       {"Comma separated values (*.csv)", "逗号分隔值 (*.csv)"},
+                                       {"HTML file (*.htm)", "HTML 文件 (*.htm)"},
+                                       {"Rich Text Format (*.rtf)", "RTF 格式 (*.rtf)"},
+                                       {"Microsoft Excel Workbook (*.xls)", "Excel 工作簿 (*.xls)"},
+                                       {"Excel Workbook (*.xlsx)", "Excel 工作簿 (*.xlsx)"}};
 
 QString Lang(const char* key, const char* fallback)
 {
@@ -66,8 +70,8 @@ ResultCommands::ResultCommands(QMainWindow* window, ExplorerPanel* explorer, con
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
         QStringList filters;
-        for (const char* f : kSaveFilters)
-            filters << QString::fromLatin1(f);
+        for (const auto& f : kSaveFilters)
+            filters << OwnText(f[0], f[1]);
         dialog.setNameFilters(filters);
         dialog.selectNameFilter(filters[m_lastType - 1]);
         dialog.selectFile(QStringLiteral("file1"));
