@@ -1,6 +1,7 @@
 #include "base/ErrorHandler.h"
 
 #include "base/AppError.h"
+#include "lang/LanguageText.h"
 #include "lang/Prompts.h"
 
 QString ErrorMessage(const std::exception& error)
@@ -16,7 +17,7 @@ bool RunGuarded(const std::function<void()>& command)
     } catch (const std::exception& e) {
         ShowWarning(ErrorMessage(e));
     } catch (...) {
-        ShowWarning(QStringLiteral("unknown error"));
+        ShowWarning(OwnText("Unknown error", "未知错误"));
     }
     return false;
 }

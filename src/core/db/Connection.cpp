@@ -90,7 +90,7 @@ QString Connection::currentCatalog() const
 odbc::Handle Connection::newStatement() const
 {
     if (!m_open)
-        throw AppError(QStringLiteral("the connection is not open"));
+        throw AppError(OwnText("The connection is not open.", "连接未打开。"));
     return odbc::AllocStatement(m_dbc.get());
 }
 

@@ -368,7 +368,7 @@ XlsResult XlsWorkbook(const TableSource& t)
     }
     g_object_unref(sink);
     if (!ok)
-        throw AppError(QStringLiteral("The workbook could not be assembled."));
+        throw AppError(OwnText("The workbook could not be assembled.", "无法生成工作簿。"));
     result.bytes = file;
     return result;
 }

@@ -5,6 +5,7 @@
 #include "config/ConfigDocument.h"
 #include "config/XmlReading.h"
 #include "config/XmlWriter.h"
+#include "lang/LanguageText.h"
 
 #include <QDir>
 #include <QDomDocument>
@@ -157,7 +158,7 @@ void SetAside(const QString& path)
         if (QFile::exists(target))
             continue;
         if (!QFile::rename(path, target))
-            throw AppError(QStringLiteral("Cannot set aside the unreadable log %1").arg(QDir::toNativeSeparators(path)));
+            throw AppError(OwnText("Cannot set aside the unreadable log %1", "无法移开无法读取的日志 %1").arg(QDir::toNativeSeparators(path)));
         return;
     }
 }
@@ -169,10 +170,10 @@ QList<QPair<QString, QString>> ReadDayFile(const QString& path)
     if (!file.exists())
         return {};
     if (!file.open(QIODevice::ReadOnly))
-        throw AppError(QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+        throw AppError(OwnText("Cannot read %1: %2", "无法读取 %1：%2").arg(QDir::toNativeSeparators(path), file.errorString()));
     const auto parsed = ParseDayFileText(file.readAll());
     if (!parsed)
-        throw AppError(QStringLiteral("%1 cannot be read.").arg(QDir::toNativeSeparators(path)));
+        throw AppError(OwnText("%1 cannot be read.", "%1 无法读取。").arg(QDir::toNativeSeparators(path)));
     return *parsed;
 }
 

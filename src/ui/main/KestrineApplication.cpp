@@ -1,6 +1,7 @@
 #include "main/KestrineApplication.h"
 
 #include "base/ErrorHandler.h"
+#include "lang/LanguageText.h"
 #include "lang/Prompts.h"
 
 #include <QIcon>
@@ -19,7 +20,7 @@ bool KestrineApplication::notify(QObject* receiver, QEvent* event)
     } catch (const std::exception& e) {
         ShowWarning(ErrorMessage(e));
     } catch (...) {
-        ShowWarning(QStringLiteral("unknown error"));
+        ShowWarning(OwnText("Unknown error", "未知错误"));
     }
     return false;
 }
