@@ -55,8 +55,9 @@ struct ParameterBuffers {
     std::vector<SQLLEN> indicators;
 };
 
+// `narrowText`: texts go as UTF-8 (SQL_C_CHAR) instead of UTF-16 (see IsMariaDbDriver).
 void BindParameters(SQLHSTMT stmt, const std::vector<FieldInfo>& fields,
-                    const std::vector<std::pair<int, CellValue>>& params, ParameterBuffers& buffers)
+                    const std::vector<std::pair<int, CellValue>>& params, ParameterBuffers& buffers, bool narrowText)
 {
     buffers.data.assign(params.size(), {});
     buffers.indicators.assign(params.size(), 0);
@@ -155,10 +156,15 @@ void BindParameters(SQLHSTMT stmt, const std::vector<FieldInfo>& fields,
                 size = std::max<SQLULEN>(v.bytes.size(), 1);
                 break;
             case Storage::Text: {
-                cType = SQL_C_WCHAR;
                 const QString text = QString::fromUtf8(v.bytes.data(), qsizetype(v.bytes.size()));
-                put(text.utf16(), std::size_t(text.size()) * 2);
                 size = std::max<SQLULEN>(SQLULEN(text.size()), 1);
+                if (narrowText) {
+                    cType = SQL_C_CHAR;
+                    put(v.bytes.data(), v.bytes.size());
+                    break;
+                }
+                cType = SQL_C_WCHAR;
+                put(text.utf16(), std::size_t(text.size()) * 2);
                 break;
             }
             }
@@ -175,7 +181,7 @@ qint64 Run(Connection& c, const std::vector<FieldInfo>& fields, const QString& s
 {
     odbc::Handle stmt = c.newStatement();
     ParameterBuffers buffers;
-    BindParameters(stmt.get(), fields, params, buffers);
+    BindParameters(stmt.get(), fields, params, buffers, IsMariaDbDriver(c.driverName()));
     std::vector<SQLWCHAR> text = odbc::ToSqlW(sql);
     const SQLRETURN rc = SQLExecDirectW(stmt.get(), text.data(), SQLINTEGER(text.size() - 1));
     if (rc == SQL_NO_DATA)
@@ -211,7 +217,7 @@ std::optional<std::vector<CellValue>> SelectOneRow(Connection& c, const std::vec
 {
     odbc::Handle stmt = c.newStatement();
     ParameterBuffers buffers;
-    BindParameters(stmt.get(), parameterFields, params, buffers);
+    BindParameters(stmt.get(), parameterFields, params, buffers, IsMariaDbDriver(c.driverName()));
     std::vector<SQLWCHAR> text = odbc::ToSqlW(sql);
     odbc::Check(SQLExecDirectW(stmt.get(), text.data(), SQLINTEGER(text.size() - 1)), SQL_HANDLE_STMT, stmt.get());
     std::vector<FieldInfo> described = DescribeResult(stmt.get());

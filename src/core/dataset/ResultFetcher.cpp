@@ -353,6 +353,11 @@ FetchedResult FetchResult(SQLHSTMT statement, std::vector<FieldInfo> fields, con
     return result;
 }
 
+bool IsMariaDbDriver(const QString& driverName)
+{
+    return driverName.contains(QLatin1String("maodbc"), Qt::CaseInsensitive);
+}
+
 bool IsSqliteDriver(const QString& driverName)
 {
     return driverName.contains(QLatin1String("sqlite"), Qt::CaseInsensitive);
@@ -361,10 +366,10 @@ bool IsSqliteDriver(const QString& driverName)
 FetchOptions FetchOptionsFor(SQLHDBC dbc, const QString& driverName)
 {
     FetchOptions options;
-    options.narrowText = IsSqliteDriver(driverName);
+    options.narrowText = IsSqliteDriver(driverName) || IsMariaDbDriver(driverName);
     SQLUINTEGER extensions = 0;
     options.blockGetData = odbc::Succeeded(SQLGetInfo(dbc, SQL_GETDATA_EXTENSIONS, &extensions, sizeof extensions, nullptr))
-                           && (extensions & SQL_GD_BLOCK) && !driverName.contains(QLatin1String("maodbc"), Qt::CaseInsensitive);
+                           && (extensions & SQL_GD_BLOCK) && !IsMariaDbDriver(driverName);
     options.realAsFloat = driverName.contains(QLatin1String("mdb"), Qt::CaseInsensitive);
     return options;
 }

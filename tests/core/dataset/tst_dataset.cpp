@@ -1,5 +1,5 @@
 // The result dataset against real databases: one suite, run over a SQLite file and over the
-// test PostgreSQL server.
+// test PostgreSQL and MariaDB servers.
 #include "common/TestSupport.h"
 #include "config/Settings.h"
 #include "db/Connection.h"
@@ -18,6 +18,8 @@ struct Backend {
     QString longText;        // an expression giving 50,000 times "ab王"
     QString dropTable;       // %1 = table name
     QString failsAt2000;     // an expression over i that raises an error when i = 2000
+    QString textType = QStringLiteral("TEXT");             // holds the long text
+    QString timestampType = QStringLiteral("TIMESTAMP");   // a date and time without a zone
 };
 
 Backend SqliteBackend(const QString& path)
@@ -34,14 +36,24 @@ Backend PostgresBackend()
             QStringLiteral("1 / (i - 2000)")};
 }
 
+Backend MariaDbBackend()
+{
+    Backend b{QStringLiteral("mariadb"), TestMariaDbOdbcString(), QStringLiteral("LONGBLOB"), QStringLiteral("x'0102'"),
+              QStringLiteral("REPEAT('ab王', 50000)"), QStringLiteral("DROP TABLE IF EXISTS %1"),
+              QStringLiteral("CASE WHEN i = 2000 THEN CAST(-9223372036854775807 AS SIGNED) - 2 ELSE i END")};
+    b.textType = QStringLiteral("LONGTEXT");
+    b.timestampType = QStringLiteral("DATETIME");
+    return b;
+}
+
 // people: five rows covering NULLs, empty text, Chinese, a long text and a BLOB.
 void CreatePeople(Connection& c, const Backend& b)
 {
     c.execute(b.dropTable.arg("people"));
-    c.execute(QStringLiteral("CREATE TABLE people (id INTEGER PRIMARY KEY, name VARCHAR(40), city TEXT, "
-                             "score NUMERIC(10,2), ratio DOUBLE PRECISION, born DATE, seen TIMESTAMP, qty INTEGER, "
-                             "note TEXT, photo %1)")
-                  .arg(b.blobType));
+    c.execute(QStringLiteral("CREATE TABLE people (id INTEGER PRIMARY KEY, name VARCHAR(40), city %2, "
+                             "score NUMERIC(10,2), ratio DOUBLE PRECISION, born DATE, seen %3, qty INTEGER, "
+                             "note %2, photo %1)")
+                  .arg(b.blobType, b.textType, b.timestampType));
     const QString insert = QStringLiteral("INSERT INTO people VALUES (%1)");
     c.execute(insert.arg(QStringLiteral("1, 'Alice', 'Paris', 100, 0.5, '2020-01-15', '2020-01-15 10:30:00', 5, "
                                         "'first', %1")
@@ -135,6 +147,7 @@ void TestDataset::backends()
     QTest::addColumn<QString>("backend");
     QTest::newRow("sqlite") << "sqlite";
     QTest::newRow("postgres") << "postgres";
+    QTest::newRow("mariadb") << "mariadb";
 }
 
 // Opens the backend of the current data row on m_connection with a fresh people table.
@@ -149,8 +162,21 @@ Backend TestDataset::backend()
             return {};
         }
         b = PostgresBackend();
+    } else if (backend == u"mariadb") {
+        if (TestMariaDbOdbcString().isEmpty()) {
+            if (qEnvironmentVariableIsSet("CI"))
+                qFatal("KESTRINE_TEST_MARIADB is not set: the test MariaDB was not started");
+            return {};
+        }
+        b = MariaDbBackend();
     }
     m_connection.open(b.connectionString);
+    if (b.name == u"mariadb") {
+        // The suite's statements as the other servers read them: deep recursive CTEs, || as
+        // concatenation.
+        m_connection.execute("SET SESSION max_recursive_iterations = 100000");
+        m_connection.execute("SET SESSION sql_mode = CONCAT(@@sql_mode, ',PIPES_AS_CONCAT')");
+    }
     CreatePeople(m_connection, b);
     return b;
 }
@@ -158,7 +184,7 @@ Backend TestDataset::backend()
 #define OPEN_BACKEND(b)                                                     \
     const Backend b = backend();                                            \
     if (b.name.isEmpty())                                                   \
-        QSKIP("KESTRINE_TEST_PG is not set (scripts/test.sh starts one)");
+        QSKIP("the test server is not set up (scripts/test.sh starts one)");
 
 void TestDataset::init()
 {
@@ -181,7 +207,7 @@ void TestDataset::typesAndValues()
     QCOMPARE(typeOf("born"), FieldType::Date);
     QCOMPARE(typeOf("seen"), FieldType::DateTime);
     QCOMPARE(d.field(d.fieldIndex("id")).dataSize, 4);
-    if (b.name == u"postgres") {
+    if (b.name != u"sqlite") {
         QCOMPARE(typeOf("name"), FieldType::WideString);
         QCOMPARE(d.field(d.fieldIndex("name")).dataSize, 82);
         QCOMPARE(typeOf("score"), FieldType::BCD);
@@ -201,7 +227,7 @@ void TestDataset::typesAndValues()
     QCOMPARE(text(0, "born"), QString("2020-01-15"));
     QCOMPARE(text(0, "seen"), QString("2020-01-15 10:30:00"));
     QCOMPARE(text(0, "ratio"), QString("0.5"));
-    QCOMPARE(text(1, "score"), QString(b.name == u"postgres" ? "99.50" : "99.5"));
+    QCOMPARE(text(1, "score"), QString(b.name != u"sqlite" ? "99.50" : "99.5"));
     QCOMPARE(text(3, "name"), QString("王小明"));
     QCOMPARE(text(3, "city"), QString("北京"));
     QCOMPARE(text(3, "qty"), QString("100"));
@@ -345,7 +371,7 @@ void TestDataset::filter_data()
         {"name = 'b%'", ""},                             // wildcards only mean something to LIKE
         {"name <> 'b%'", "1,2,3,4"},
     };
-    for (const char* backendName : {"sqlite", "postgres"})
+    for (const char* backendName : {"sqlite", "postgres", "mariadb"})
         for (const auto& [filter, ids] : cases)
             QTest::addRow("%s: %s", backendName, QByteArray(filter).replace("\r\n", " ").constData())
                 << QString(backendName) << QString::fromUtf8(filter) << QString(ids);
@@ -383,7 +409,7 @@ void TestDataset::badFilterKeepsThePreviousOne_data()
         {"photo = 'x'", "photo"},
         {"", "empty"},
     };
-    for (const char* backendName : {"sqlite", "postgres"})
+    for (const char* backendName : {"sqlite", "postgres", "mariadb"})
         for (const auto& [filter, where] : cases)
             QTest::addRow("%s: %s", backendName, filter) << QString(backendName) << QString(filter) << QString(where);
 }
@@ -456,7 +482,7 @@ void TestDataset::locate_data()
         {"qty", "100", 4},      {"qty", "10", 2},           {"ratio", "2.5", 5}, {"born", "2020-02-29", 5},
         {"note", "", 2},        {"city", "paris", 3},
     };
-    for (const char* backendName : {"sqlite", "postgres"})
+    for (const char* backendName : {"sqlite", "postgres", "mariadb"})
         for (const auto& c : cases)
             QTest::addRow("%s: %s=%s", backendName, c.field, c.text)
                 << QString(backendName) << QString(c.field) << QString::fromUtf8(c.text) << c.recNo;
