@@ -174,8 +174,8 @@ Backend TestDataset::backend()
     if (b.name == u"mariadb") {
         // The suite's statements as the other servers read them: deep recursive CTEs, || as
         // concatenation.
-        m_connection.execute("SET SESSION max_recursive_iterations = 100000");
-        m_connection.execute("SET SESSION sql_mode = CONCAT(@@sql_mode, ',PIPES_AS_CONCAT')");
+        m_connection.execute("SET max_recursive_iterations = 100000");
+        m_connection.execute("SET sql_mode = CONCAT(@@sql_mode, ',PIPES_AS_CONCAT')");
     }
     CreatePeople(m_connection, b);
     return b;
