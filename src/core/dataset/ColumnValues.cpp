@@ -39,28 +39,34 @@ void AppendUtf8(std::string& out, const char16_t* s, std::size_t n)
 }
 }   // namespace
 
-ColumnValues::ColumnValues(Storage storage) : m_storage(storage), m_holdsBytes(HoldsBytes(storage))
+ColumnValues::ColumnValues(Storage storage) : m_storage(storage), m_holdsBytes(HoldsBytes(storage)) {}
+
+void ColumnValues::startBlockIfNeeded()
 {
-    if (m_holdsBytes)
-        m_pendingEnds.reserve(kBlockRows);
-    else
-        m_pendingWords.reserve(kBlockRows);
+    if (m_holdsBytes) {
+        if (!m_pendingEnds)
+            m_pendingEnds.reset(new std::uint32_t[kBlockRows]);
+    } else if (!m_pendingWords) {
+        m_pendingWords.reset(new std::uint64_t[kBlockRows]);
+    }
 }
 
 void ColumnValues::appendNull()
 {
+    startBlockIfNeeded();
     m_pendingNulls[m_pendingRows >> 6] |= std::uint64_t(1) << (m_pendingRows & 63);
     if (m_holdsBytes)
-        m_pendingEnds.push_back(std::uint32_t(m_pendingBytes.size()));
+        m_pendingEnds[std::size_t(m_pendingRows)] = std::uint32_t(m_pendingBytes.size());
     else
-        m_pendingWords.push_back(0);
+        m_pendingWords[std::size_t(m_pendingRows)] = 0;
     ++m_pendingRows;
     sealIfFull();
 }
 
 void ColumnValues::appendWord(std::uint64_t word)
 {
-    m_pendingWords.push_back(word);
+    startBlockIfNeeded();
+    m_pendingWords[std::size_t(m_pendingRows)] = word;
     ++m_pendingRows;
     sealIfFull();
 }
@@ -69,18 +75,20 @@ void ColumnValues::appendBytes(const char* data, std::size_t size)
 {
     if (m_pendingBytes.size() + size > 0xFFFFFFFFu)
         throw AppError(QStringLiteral("a block of values is larger than 4 GiB"));
+    startBlockIfNeeded();
     m_pendingBytes.append(data, size);
-    m_pendingEnds.push_back(std::uint32_t(m_pendingBytes.size()));
+    m_pendingEnds[std::size_t(m_pendingRows)] = std::uint32_t(m_pendingBytes.size());
     ++m_pendingRows;
     sealIfFull();
 }
 
 void ColumnValues::appendUtf16(const char16_t* data, std::size_t length)
 {
+    startBlockIfNeeded();
     AppendUtf8(m_pendingBytes, data, length);
     if (m_pendingBytes.size() > 0xFFFFFFFFu)
         throw AppError(QStringLiteral("a block of values is larger than 4 GiB"));
-    m_pendingEnds.push_back(std::uint32_t(m_pendingBytes.size()));
+    m_pendingEnds[std::size_t(m_pendingRows)] = std::uint32_t(m_pendingBytes.size());
     ++m_pendingRows;
     sealIfFull();
 }
@@ -99,18 +107,14 @@ void ColumnValues::seal()
     b.rows = m_pendingRows;
     std::memcpy(b.nulls, m_pendingNulls, sizeof b.nulls);
     if (m_holdsBytes) {
-        b.ends.reset(new std::uint32_t[std::size_t(m_pendingRows)]);
-        std::memcpy(b.ends.get(), m_pendingEnds.data(), sizeof(std::uint32_t) * std::size_t(m_pendingRows));
+        b.ends = std::move(m_pendingEnds);
         b.bytes.reset(new char[m_pendingBytes.size() + 1]);
         std::memcpy(b.bytes.get(), m_pendingBytes.data(), m_pendingBytes.size());
     } else {
-        b.words.reset(new std::uint64_t[std::size_t(m_pendingRows)]);
-        std::memcpy(b.words.get(), m_pendingWords.data(), sizeof(std::uint64_t) * std::size_t(m_pendingRows));
+        b.words = std::move(m_pendingWords);
     }
     m_rows += m_pendingRows;
     m_pendingRows = 0;
-    m_pendingWords.clear();
-    m_pendingEnds.clear();
     m_pendingBytes.clear();
     std::memset(m_pendingNulls, 0, sizeof m_pendingNulls);
 }
@@ -118,8 +122,9 @@ void ColumnValues::seal()
 void ColumnValues::finishFetch()
 {
     seal();
-    m_pendingWords.shrink_to_fit();
-    m_pendingEnds.shrink_to_fit();
+    m_pendingWords.reset();
+    m_pendingEnds.reset();
+    m_pendingBytes.clear();
     m_pendingBytes.shrink_to_fit();
 }
 

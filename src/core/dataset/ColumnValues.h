@@ -92,11 +92,13 @@ private:
     std::int64_t m_rows = 0;
     std::vector<Block> m_blocks;
 
-    // The block being filled.
+    // The block being filled: its words and row ends are written in place and handed to the
+    // block when it is sealed; only the texts' bytes are copied then, to an arena of their size.
     int m_pendingRows = 0;
-    std::vector<std::uint64_t> m_pendingWords;
-    std::vector<std::uint32_t> m_pendingEnds;
+    std::unique_ptr<std::uint64_t[]> m_pendingWords;
+    std::unique_ptr<std::uint32_t[]> m_pendingEnds;
     std::string m_pendingBytes;
+    void startBlockIfNeeded();
     std::uint64_t m_pendingNulls[kBlockRows / 64] = {};
 
     std::unordered_map<std::int64_t, CellValue> m_overrides;
