@@ -4,6 +4,8 @@
 #include "config/Settings.h"
 
 #include <QFile>
+#include <QMutex>
+#include <QMutexLocker>
 #include <sys/stat.h>
 
 namespace {
@@ -50,6 +52,10 @@ struct Cache {
     CachedTable tables[2];   // English, Chinese
 } g_cache;
 
+// Texts are also looked up off the interface thread (a connection opened by a background load
+// words its errors); the cache is shared.
+QRecursiveMutex g_cacheLock;
+
 LanguageTablePtr cachedTable(int slot, const QString& path)
 {
     CachedTable& c = g_cache.tables[slot];
@@ -70,6 +76,7 @@ LanguageTablePtr cachedTable(int slot, const QString& path)
 
 QString CurrentLanguage()
 {
+    const QMutexLocker lock(&g_cacheLock);
     const QString path = OptionFilePath();
     const FileStamp stamp = FileStamp::of(path);
     if (!g_cache.languageValid || g_cache.optionPath != path || !(g_cache.optionStamp == stamp)) {
@@ -83,6 +90,7 @@ QString CurrentLanguage()
 
 LanguageTablePtr LanguageTableFor(const QString& languageName)
 {
+    const QMutexLocker lock(&g_cacheLock);
     if (WorkFolderPrefix().isEmpty())
         return nullptr;
     if (languageName == QLatin1String(kLanguageEnglish))
@@ -118,5 +126,6 @@ QString OwnText(const char* english, const char* chinese)
 
 void InvalidateLanguageCache()
 {
+    const QMutexLocker lock(&g_cacheLock);
     g_cache = Cache{};
 }
