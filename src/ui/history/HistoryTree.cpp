@@ -8,7 +8,6 @@
 #include "history/UserLog.h"
 #include "lang/LanguageText.h"
 #include "lang/Prompts.h"
-
 #include "workspace/EditorText.h"
 
 #include <Qsci/qsciscintilla.h>

@@ -13,14 +13,24 @@ struct Item {
     const char* chinese;
     const char* keys;
     bool changesText;
+    void (*run)(QsciScintilla*);
+    bool (*available)(const QsciScintilla*);   // null: always
 };
+
+bool HasSelection(const QsciScintilla* e)
+{
+    return e->hasSelectedText();
+}
+
 const Item kItems[] = {
-    {"EditorUndoItem", "Undo", "撤销", "Ctrl+Z", true},
-    {"EditorRedoItem", "Redo", "重做", "Ctrl+Y", true},
-    {"EditorCutItem", "Cut", "剪切", "Ctrl+X", true},
-    {"EditorCopyItem", "Copy", "复制", "Ctrl+C", false},
-    {"EditorPasteItem", "Paste", "粘贴", "Ctrl+V", true},
-    {"EditorSelectAllItem", "Select All", "全选", "Ctrl+A", false},
+    {"EditorUndoItem", "Undo", "撤销", "Ctrl+Z", true, [](QsciScintilla* e) { e->undo(); },
+     [](const QsciScintilla* e) { return e->isUndoAvailable(); }},
+    {"EditorRedoItem", "Redo", "重做", "Ctrl+Y", true, [](QsciScintilla* e) { e->redo(); },
+     [](const QsciScintilla* e) { return e->isRedoAvailable(); }},
+    {"EditorCutItem", "Cut", "剪切", "Ctrl+X", true, [](QsciScintilla* e) { e->cut(); }, HasSelection},
+    {"EditorCopyItem", "Copy", "复制", "Ctrl+C", false, [](QsciScintilla* e) { e->copy(); }, HasSelection},
+    {"EditorPasteItem", "Paste", "粘贴", "Ctrl+V", true, [](QsciScintilla* e) { e->paste(); }, nullptr},
+    {"EditorSelectAllItem", "Select All", "全选", "Ctrl+A", false, [](QsciScintilla* e) { e->selectAll(); }, nullptr},
 };
 }   // namespace
 
@@ -38,23 +48,13 @@ void AddEditingItems(QMenu* menu, QsciScintilla* editor)
         action->setShortcut(QKeySequence(QLatin1String(item.keys)));
         action->setShortcutContext(Qt::WidgetShortcut);
         added.append({action, &item});
-        const QString name = QLatin1String(item.name);
-        QObject::connect(action, &QAction::triggered, editor, [editor, name] {
-            if (name == u"EditorUndoItem") editor->undo();
-            else if (name == u"EditorRedoItem") editor->redo();
-            else if (name == u"EditorCutItem") editor->cut();
-            else if (name == u"EditorCopyItem") editor->copy();
-            else if (name == u"EditorPasteItem") editor->paste();
-            else editor->selectAll();
-        });
+        QObject::connect(action, &QAction::triggered, editor, [editor, run = item.run] { run(editor); });
     }
     QObject::connect(menu, &QMenu::aboutToShow, editor, [editor, added] {
         for (const auto& [action, item] : added) {
             action->setText(OwnText(item->english, item->chinese));
-            const QString name = action->objectName();
-            if (name == u"EditorUndoItem") action->setEnabled(editor->isUndoAvailable());
-            else if (name == u"EditorRedoItem") action->setEnabled(editor->isRedoAvailable());
-            else if (name == u"EditorCutItem" || name == u"EditorCopyItem") action->setEnabled(editor->hasSelectedText());
+            if (item->available)
+                action->setEnabled(item->available(editor));
         }
     });
 }

@@ -200,6 +200,14 @@ void TestMainWindow::menusAndBars()
     w.menus().deleteConnectionItem->trigger();
     QCOMPARE(deleteRun.size(), 1);
     QCOMPARE(context(w.panels().sqlOutput), QStringList({"EditorCopyItem", "EditorSelectAllItem"}));
+    // The editing items act on their editor.
+    const auto item = [&](const char* name) { return w.menus().sqlEditorMenu->findChild<QAction*>(name); };
+    w.panels().sqlEditor->setText("select 1");
+    item("EditorSelectAllItem")->trigger();
+    item("EditorCutItem")->trigger();
+    QCOMPARE(w.panels().sqlEditor->text(), QString());
+    item("EditorUndoItem")->trigger();
+    QCOMPARE(w.panels().sqlEditor->text(), QString("select 1"));
     QCOMPARE(context(w.panels().historyTree), QStringList({"LoadLogItem", "OpenLogFileItem", "N12"}));
     QCOMPARE(ItemNames(w.panels().explorer->toolBar->actions()), QStringList({"UpdateTreeInfoBut", "DeleteConnectionBut"}));
 }
