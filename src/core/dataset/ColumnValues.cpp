@@ -2,6 +2,7 @@
 
 #include "base/AppError.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -126,6 +127,35 @@ void ColumnValues::finishFetch()
     m_pendingEnds.reset();
     m_pendingBytes.clear();
     m_pendingBytes.shrink_to_fit();
+}
+
+ColumnValues::SealedBlocks ColumnValues::takeSealedBlocks()
+{
+    SealedBlocks out;
+    out.rows = m_rows;
+    for (const Block& b : m_blocks) {
+        out.bytes += sizeof(Block);
+        if (m_holdsBytes)
+            out.bytes += std::size_t(b.rows) * sizeof(std::uint32_t) + (b.rows ? b.ends[std::size_t(b.rows - 1)] : 0) + 1;
+        else
+            out.bytes += std::size_t(kBlockRows) * sizeof(std::uint64_t);
+    }
+    out.blocks = std::move(m_blocks);
+    m_blocks.clear();
+    m_rows = 0;
+    return out;
+}
+
+void ColumnValues::adoptBlocks(SealedBlocks&& sealed)
+{
+    if (sealed.blocks.empty())
+        return;
+    if (m_pendingRows != 0 || (!m_blocks.empty() && m_blocks.back().rows != kBlockRows))
+        throw AppError(QStringLiteral("rows cannot follow a short block"));
+    m_blocks.reserve(std::max(m_blocks.size() + sealed.blocks.size(), m_blocks.size() * 2));
+    for (Block& b : sealed.blocks)
+        m_blocks.push_back(std::move(b));
+    m_rows += sealed.rows;
 }
 
 const CellValue* ColumnValues::overrideOf(std::int64_t row) const

@@ -75,7 +75,6 @@ public:
     [[nodiscard]] int blockCount() const { return int(m_blocks.size()); }
     [[nodiscard]] BlockView block(int b) const;
 
-private:
     struct Block {
         int rows = 0;
         std::unique_ptr<std::uint64_t[]> words;
@@ -83,6 +82,20 @@ private:
         std::unique_ptr<char[]> bytes;
         std::uint64_t nulls[kBlockRows / 64] = {};
     };
+    // Finished blocks on their way from the thread that fetches them to the store that shows
+    // them. Moving them copies no values.
+    struct SealedBlocks {
+        std::vector<Block> blocks;
+        std::int64_t rows = 0;
+        std::size_t bytes = 0;   // what the blocks take in memory
+    };
+    // Takes the sealed blocks out, leaving the block being filled; fetchedRows() drops by theirs.
+    [[nodiscard]] SealedBlocks takeSealedBlocks();
+    // Appends blocks taken from a column of the same storage. Every block already here must be
+    // full (only the last block of a fetch may be short). Throws otherwise.
+    void adoptBlocks(SealedBlocks&& sealed);
+
+private:
     void sealIfFull();
     void seal();
     [[nodiscard]] const CellValue* overrideOf(std::int64_t row) const;

@@ -1,6 +1,7 @@
 #include "dataset/Dataset.h"
 
 #include "db/ColumnCatalog.h"
+#include "execution/OdbcStatementEngine.h"
 #include "db/Connection.h"
 #include "dataset/CellText.h"
 #include "dataset/FilterEvaluator.h"
@@ -27,69 +28,109 @@ bool Dataset::open(Connection& connection, const QString& sql)
     return open(connection, sql, {});
 }
 
+namespace {
+// Fills a dataset on the thread that runs the statement.
+class DatasetFiller final : public ResultSink {
+public:
+    DatasetFiller(Dataset& dataset, Connection& connection, const QString& sql)
+        : m_dataset(dataset), m_connection(connection), m_sql(sql)
+    {
+    }
+    void statementCounted(qint64 rows) override { counts.push_back(rows); }
+    void resultDescribed(const std::vector<FieldInfo>& fields) override
+    {
+        described = true;
+        m_dataset.beginFetch(&m_connection, m_sql, fields, counts);
+    }
+    void rowsFetched(std::vector<ColumnValues::SealedBlocks>&& columns) override
+    {
+        m_dataset.appendBlocks(std::move(columns));
+    }
+    std::vector<qint64> counts;
+    bool described = false;
+
+private:
+    Dataset& m_dataset;
+    Connection& m_connection;
+    const QString& m_sql;
+};
+}   // namespace
+
 bool Dataset::open(Connection& connection, const QString& sql, const QStringList& textParameters)
 {
     close();
-    m_connection = &connection;
-    m_sql = sql;
-    FetchedResult result;
-    qint64 affected = 0;
-    std::vector<qint64> statementCounts;
-    bool hasRows = false;
+    OdbcStatementEngine engine(connection);
+    DatasetFiller filler(*this, connection, sql);
+    const std::atomic<bool> never{false};
     try {
-        odbc::Handle stmt = connection.newStatement();
-        std::vector<std::vector<SQLWCHAR>> values;
-        std::vector<SQLLEN> lengths(std::size_t(textParameters.size()));
-        for (qsizetype i = 0; i < textParameters.size(); ++i) {
-            values.push_back(odbc::ToSqlW(textParameters[i]));
-            lengths[std::size_t(i)] = SQLLEN(textParameters[i].size() * qsizetype(sizeof(SQLWCHAR)));
-            odbc::Check(SQLBindParameter(stmt.get(), SQLUSMALLINT(i + 1), SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR,
-                                         SQLULEN(std::max<qsizetype>(textParameters[i].size(), 1)), 0,
-                                         values.back().data(), lengths[std::size_t(i)], &lengths[std::size_t(i)]),
-                        SQL_HANDLE_STMT, stmt.get());
-        }
-        std::vector<SQLWCHAR> text = odbc::ToSqlW(sql);
-        SQLRETURN rc = SQLExecDirectW(stmt.get(), text.data(), SQLINTEGER(text.size() - 1));
-        // Skip leading results without columns (a batch may start with changes).
-        for (;;) {
-            if (rc == SQL_NO_DATA)
-                break;
-            odbc::Check(rc, SQL_HANDLE_STMT, stmt.get());
-            std::vector<FieldInfo> fields = DescribeResult(stmt.get());
-            if (!fields.empty()) {
-                result = FetchResult(stmt.get(), std::move(fields),
-                                     FetchOptionsFor(connection.handle(), connection.driverName()));
-                hasRows = true;
-                break;
-            }
-            SQLLEN count = -1;
-            if (!odbc::Succeeded(SQLRowCount(stmt.get(), &count)))
-                count = -1;
-            if (count > 0)
-                affected += count;
-            statementCounts.push_back(count);
-            rc = SQLMoreResults(stmt.get());
-        }
-        SQLFreeStmt(stmt.get(), SQL_CLOSE);
+        engine.run(StatementRequest{sql, textParameters}, filler, never);
     } catch (const AppError& e) {
         connection.reportExecuteComplete(sql, false, e.message());
         close();
         throw;
     }
     connection.reportExecuteComplete(sql, true, QString());
-    m_statementCounts = std::move(statementCounts);
-    if (!hasRows) {
-        m_affected = affected;
+    if (!filler.described) {
+        qint64 affected = 0;
+        for (const qint64 count : filler.counts)
+            affected += std::max<qint64>(count, 0);
+        setNoRows(sql, affected, std::move(filler.counts));
         return false;
     }
-    m_affected = -1;
-    m_fields = std::move(result.fields);
-    m_columns = std::move(result.columns);
-    m_fetchedRows = result.rows;
-    m_state = State::Browse;
-    decideWriteTarget(connection);
-    first();
+    endFetch(engine.writeTarget(sql, m_fields), QString());
     return true;
+}
+
+void Dataset::beginFetch(Connection* connection, const QString& sql, std::vector<FieldInfo> fields,
+                         std::vector<qint64> statementCounts)
+{
+    close();
+    m_connection = connection;
+    m_sql = sql;
+    m_statementCounts = std::move(statementCounts);
+    m_affected = -1;
+    m_fields = std::move(fields);
+    m_columns.reserve(m_fields.size());
+    for (const FieldInfo& f : m_fields)
+        m_columns.emplace_back(f.storage);
+    m_fetching = true;
+    m_readOnlyReason = OwnText("The rows are still being fetched; the result can be edited when the fetch has ended.",
+                               "仍在读取记录；读取结束后才能编辑结果。");
+    m_state = State::Browse;
+    first();
+}
+
+void Dataset::appendBlocks(std::vector<ColumnValues::SealedBlocks>&& columns)
+{
+    if (columns.size() != m_columns.size() || columns.empty())
+        return;
+    const std::int64_t rows = columns.front().rows;
+    const bool wasEmpty = recordCount() == 0;
+    for (std::size_t c = 0; c < columns.size(); ++c)
+        m_columns[c].adoptBlocks(std::move(columns[c]));
+    m_fetchedRows += rows;
+    if (wasEmpty)
+        first();
+}
+
+void Dataset::endFetch(WriteDecision decision, const QString& incompleteReason)
+{
+    m_fetching = false;
+    m_incompleteReason = incompleteReason;
+    m_target = std::move(decision.target);
+    m_readOnlyReason = decision.readOnlyReason;
+    if (!m_target && m_readOnlyReason.isEmpty())
+        m_readOnlyReason = OwnText("This result is read-only.", "此结果是只读的。");
+    if (m_current == 0)
+        first();
+}
+
+void Dataset::setNoRows(const QString& sql, qint64 affected, std::vector<qint64> statementCounts)
+{
+    close();
+    m_sql = sql;
+    m_affected = affected;
+    m_statementCounts = std::move(statementCounts);
 }
 
 void Dataset::openRows(const QStringList& names, const QList<QList<std::optional<QString>>>& rows)
@@ -141,6 +182,8 @@ void Dataset::close()
     m_current = 0;
     m_eof = m_bof = true;
     m_readOnlyReason.clear();
+    m_fetching = false;
+    m_incompleteReason.clear();
     m_statementCounts.clear();
     m_target.reset();
     m_pending.clear();
@@ -398,59 +441,9 @@ bool Dataset::locate(int field, const QString& text)
 
 void Dataset::decideWriteTarget(Connection& connection)
 {
-    m_target.reset();
-    const QString table = SingleTableOf(m_sql);
-    if (table.isEmpty()) {
-        m_readOnlyReason = OwnText("This result does not come from a single table, so it is read-only.",
-                                   "此结果不是来自单个表，因此是只读的。");
-        return;
-    }
-    for (const FieldInfo& f : m_fields)
-        if (f.baseTable.compare(table, Qt::CaseInsensitive) != 0) {
-            m_readOnlyReason = OwnText("Not every column of this result comes from table %1 (column \"%2\"), so "
-                                       "it is read-only.",
-                                       "此结果并非所有列都来自表 %1（列“%2”），因此是只读的。")
-                                   .arg(table, f.column.name);
-            return;
-        }
-    auto target = std::make_unique<WriteTarget>();
-    target->quote = odbc::InfoText(connection.handle(), SQL_IDENTIFIER_QUOTE_CHAR).trimmed();
-    auto quoted = [&](const QString& name) {
-        if (target->quote.isEmpty())
-            return name;
-        QString inner = name;
-        inner.replace(target->quote, target->quote + target->quote);
-        return target->quote + inner + target->quote;
-    };
-    const FieldInfo& first = m_fields.front();
-    target->quotedTable = first.baseSchema.isEmpty() ? quoted(first.baseTable)
-                                                     : quoted(first.baseSchema) + u'.' + quoted(first.baseTable);
-    target->displayTable = first.baseSchema.isEmpty() ? first.baseTable : first.baseSchema + u'.' + first.baseTable;
-
-    // The primary key, when every one of its columns is in the result.
-    try {
-        const QStringList keyColumns = PrimaryKeyColumns(connection, first.baseSchema, first.baseTable);
-        std::vector<int> keyFields;
-        for (const QString& column : keyColumns) {
-            int found = -1;
-            for (std::size_t i = 0; i < m_fields.size() && found < 0; ++i) {
-                const FieldInfo& f = m_fields[i];
-                const QString& base = f.baseColumn.isEmpty() ? f.column.name : f.baseColumn;
-                if (base.compare(column, Qt::CaseInsensitive) == 0)
-                    found = int(i);
-            }
-            if (found < 0) {
-                keyFields.clear();
-                break;
-            }
-            keyFields.push_back(found);
-        }
-        target->keyFields = std::move(keyFields);
-    } catch (const AppError&) {
-        // No primary key information: records are found by all their values.
-    }
-    m_target = std::move(target);
-    m_readOnlyReason.clear();
+    WriteDecision decision = DecideWriteTarget(connection, m_sql, m_fields);
+    m_target = std::move(decision.target);
+    m_readOnlyReason = decision.readOnlyReason;
 }
 
 void Dataset::requireModifiable() const

@@ -40,6 +40,20 @@ public:
     // statement: for lists the program assembles itself.
     void openRows(const QStringList& names, const QList<QList<std::optional<QString>>>& rows);
     void close();
+
+    // --- filled while a statement runs on another thread (BackgroundStatement), called here ---
+    // The rows are read-only until endFetch(); the grid may show those appended so far.
+    void beginFetch(Connection* connection, const QString& sql, std::vector<FieldInfo> fields,
+                    std::vector<qint64> statementCounts);
+    void appendBlocks(std::vector<ColumnValues::SealedBlocks>&& columns);
+    // The fetch is over; `incompleteReason` says why rows are missing (empty: all are there).
+    void endFetch(WriteDecision decision, const QString& incompleteReason);
+    // The statement returned no rows: the dataset stays closed and tells what it changed.
+    void setNoRows(const QString& sql, qint64 affected, std::vector<qint64> statementCounts);
+    [[nodiscard]] bool fetching() const { return m_fetching; }
+    [[nodiscard]] bool incomplete() const { return !m_incompleteReason.isEmpty(); }
+    [[nodiscard]] const QString& incompleteReason() const { return m_incompleteReason; }
+
     [[nodiscard]] bool isOpen() const { return m_state != State::Inactive; }
     [[nodiscard]] State state() const { return m_state; }
     [[nodiscard]] qint64 affectedRows() const { return m_affected; }
@@ -140,6 +154,8 @@ private:
     bool m_bof = true;
 
     QString m_readOnlyReason;
+    bool m_fetching = false;
+    QString m_incompleteReason;
     std::unique_ptr<WriteTarget> m_target;
     std::vector<std::pair<int, CellValue>> m_pending;   // field, new value
     std::int64_t m_editRow = -1;                         // the storage row the pending values belong to

@@ -1,5 +1,6 @@
 #include "dataset/RecordWriter.h"
 
+#include "db/ColumnCatalog.h"
 #include "db/Connection.h"
 #include "db/DateTimeValue.h"
 #include "db/odbc/OdbcError.h"
@@ -462,4 +463,61 @@ QString SingleTableOf(const QString& sql)
     if (aliasWord.match(last).hasMatch())
         return {};
     return last;
+}
+
+WriteDecision DecideWriteTarget(Connection& connection, const QString& sql, const std::vector<FieldInfo>& fields)
+{
+    WriteDecision decision;
+    const QString table = SingleTableOf(sql);
+    if (table.isEmpty()) {
+        decision.readOnlyReason = OwnText("This result does not come from a single table, so it is read-only.",
+                                   "此结果不是来自单个表，因此是只读的。");
+        return decision;
+    }
+    for (const FieldInfo& f : fields)
+        if (f.baseTable.compare(table, Qt::CaseInsensitive) != 0) {
+            decision.readOnlyReason = OwnText("Not every column of this result comes from table %1 (column \"%2\"), so "
+                                       "it is read-only.",
+                                       "此结果并非所有列都来自表 %1（列“%2”），因此是只读的。")
+                                   .arg(table, f.column.name);
+            return decision;
+        }
+    auto target = std::make_unique<WriteTarget>();
+    target->quote = odbc::InfoText(connection.handle(), SQL_IDENTIFIER_QUOTE_CHAR).trimmed();
+    auto quoted = [&](const QString& name) {
+        if (target->quote.isEmpty())
+            return name;
+        QString inner = name;
+        inner.replace(target->quote, target->quote + target->quote);
+        return target->quote + inner + target->quote;
+    };
+    const FieldInfo& first = fields.front();
+    target->quotedTable = first.baseSchema.isEmpty() ? quoted(first.baseTable)
+                                                     : quoted(first.baseSchema) + u'.' + quoted(first.baseTable);
+    target->displayTable = first.baseSchema.isEmpty() ? first.baseTable : first.baseSchema + u'.' + first.baseTable;
+
+    // The primary key, when every one of its columns is in the result.
+    try {
+        const QStringList keyColumns = PrimaryKeyColumns(connection, first.baseSchema, first.baseTable);
+        std::vector<int> keyFields;
+        for (const QString& column : keyColumns) {
+            int found = -1;
+            for (std::size_t i = 0; i < fields.size() && found < 0; ++i) {
+                const FieldInfo& f = fields[i];
+                const QString& base = f.baseColumn.isEmpty() ? f.column.name : f.baseColumn;
+                if (base.compare(column, Qt::CaseInsensitive) == 0)
+                    found = int(i);
+            }
+            if (found < 0) {
+                keyFields.clear();
+                break;
+            }
+            keyFields.push_back(found);
+        }
+        target->keyFields = std::move(keyFields);
+    } catch (const AppError&) {
+        // No primary key information: records are found by all their values.
+    }
+    decision.target = std::move(target);
+    return decision;
 }

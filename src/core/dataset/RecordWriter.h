@@ -5,6 +5,7 @@
 #include "dataset/ResultFetcher.h"
 
 #include <QString>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -51,3 +52,12 @@ void WriteSingleRow(Connection& connection, const WriteTarget& target, const std
 // The base-table name of a plain single-table SELECT (the name after FROM, without quotes),
 // or empty for anything else (joins, unions, grouping, sub-selects).
 [[nodiscard]] QString SingleTableOf(const QString& sql);
+
+// Whether a result's records can be written back, and where: one base table, keyed by its
+// primary key when the result holds all of it. Asks the driver (catalogue calls on the connection).
+struct WriteDecision {
+    std::unique_ptr<WriteTarget> target;
+    QString readOnlyReason;   // empty when `target` is set
+};
+[[nodiscard]] WriteDecision DecideWriteTarget(Connection& connection, const QString& sql,
+                                              const std::vector<FieldInfo>& fields);

@@ -128,12 +128,13 @@ bool GetWhole(SQLHSTMT stmt, SQLUSMALLINT column, SQLSMALLINT cType, std::string
 
 class Reader {
 public:
-    Reader(SQLHSTMT stmt, FetchedResult& result, const FetchOptions& options)
-        : m_stmt(stmt), m_result(result), m_options(options)
+    Reader(SQLHSTMT stmt, FetchedResult& result, const FetchOptions& options, const FetchProgress* progress = nullptr)
+        : m_stmt(stmt), m_result(result), m_options(options), m_progress(progress)
     {
     }
 
-    void run()
+    // False when stopped on request.
+    bool run()
     {
         const auto& fields = m_result.fields;
         bool anyLong = false;
@@ -162,8 +163,13 @@ public:
         SQLSetStmtAttr(m_stmt, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
         SQLSetStmtAttr(m_stmt, SQL_ATTR_ROW_STATUS_PTR, status.data(), 0);
 
+        bool stopped = false;
         try {
             for (;;) {
+                if (m_progress && m_progress->stopRequested && m_progress->stopRequested()) {
+                    stopped = true;
+                    break;
+                }
                 fetched = 0;   // some drivers leave it untouched at the end
                 const SQLRETURN rc = SQLFetch(m_stmt);
                 if (rc == SQL_NO_DATA)
@@ -178,11 +184,14 @@ public:
                         QString why = odbc::DiagnosticText(SQL_HANDLE_STMT, m_stmt);
                         if (why.isEmpty())
                             why = QStringLiteral("The driver could not read row %1 of the result.")
-                                      .arg(m_result.columns.empty() ? 0 : m_result.columns.front().fetchedRows() + 1);
+                                      .arg(m_stored + 1);
                         throw OdbcError(why, QString(), 0);
                     }
                     storeRow(i);
+                    ++m_stored;
                 }
+                if (m_progress && !m_result.columns.empty() && m_result.columns.front().blockCount() > 0)
+                    m_progress->blocksReady(m_result);
             }
         } catch (...) {
             unbind();
@@ -191,7 +200,10 @@ public:
         unbind();
         for (ColumnValues& c : m_result.columns)
             c.finishFetch();
-        m_result.rows = m_result.columns.empty() ? 0 : m_result.columns.front().fetchedRows();
+        if (m_progress && !m_result.columns.empty() && m_result.columns.front().blockCount() > 0)
+            m_progress->blocksReady(m_result);
+        m_result.rows = m_stored;
+        return !stopped;
     }
 
 private:
@@ -301,6 +313,8 @@ private:
     SQLHSTMT m_stmt;
     FetchedResult& m_result;
     const FetchOptions& m_options;
+    const FetchProgress* m_progress;
+    std::int64_t m_stored = 0;
     SQLULEN m_rowset = 1;
     std::vector<Binding> m_bindings;
     std::string m_scratch;
@@ -351,6 +365,16 @@ FetchedResult FetchResult(SQLHSTMT statement, std::vector<FieldInfo> fields, con
         result.columns.emplace_back(f.storage);
     Reader(statement, result, options).run();
     return result;
+}
+
+bool FetchResultProgressively(SQLHSTMT statement, FetchedResult& result, const FetchOptions& options,
+                              const FetchProgress& progress)
+{
+    result.columns.clear();
+    result.columns.reserve(result.fields.size());
+    for (const FieldInfo& f : result.fields)
+        result.columns.emplace_back(f.storage);
+    return Reader(statement, result, options, &progress).run();
 }
 
 bool IsMariaDbDriver(const QString& driverName)

@@ -59,3 +59,15 @@ struct FetchedResult {
 // Fetches every row of the current result set. Throws OdbcError; nothing partial is returned.
 [[nodiscard]] FetchedResult FetchResult(SQLHSTMT statement, std::vector<FieldInfo> fields,
                                         const FetchOptions& options);
+
+// A fetch that hands its rows over as it goes: after every fetch call that completed blocks,
+// `blocksReady` is called with the result, whose columns then hold those sealed blocks (and the
+// rows of the block being filled); it takes them with ColumnValues::takeSealedBlocks. The last,
+// short block is handed over at the end. `stopRequested` is asked before every fetch call; when
+// it says yes, the fetch ends there with what it has handed over. Returns false when stopped.
+struct FetchProgress {
+    std::function<bool()> stopRequested;
+    std::function<void(FetchedResult&)> blocksReady;
+};
+bool FetchResultProgressively(SQLHSTMT statement, FetchedResult& result, const FetchOptions& options,
+                              const FetchProgress& progress);

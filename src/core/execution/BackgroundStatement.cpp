@@ -1,0 +1,145 @@
+#include "execution/BackgroundStatement.h"
+
+#include "base/AppError.h"
+#include "execution/MemoryBudget.h"
+#include "lang/LanguageText.h"
+
+#include <QMetaObject>
+
+class BackgroundStatement::Sink final : public ResultSink {
+public:
+    explicit Sink(BackgroundStatement& owner) : m_owner(owner), m_budget(FetchMemoryBudget()) {}
+
+    void statementCounted(qint64 rows) override
+    {
+        m_owner.deliver([rows](Delivery& d) { d.counts.push_back(rows); });
+    }
+    void resultDescribed(const std::vector<FieldInfo>& fields) override
+    {
+        this->fields = fields;
+        m_owner.deliver([&fields](Delivery& d) { d.fields = fields; });
+    }
+    void rowsFetched(std::vector<ColumnValues::SealedBlocks>&& columns) override
+    {
+        for (const ColumnValues::SealedBlocks& c : columns)
+            m_bytes += c.bytes;
+        if (!columns.empty())
+            m_owner.m_rows += columns.front().rows;
+        m_owner.deliver([&columns](Delivery& d) { d.blocks.push_back(std::move(columns)); });
+        if (m_bytes > m_budget) {
+            m_owner.m_overBudget = true;
+            m_owner.m_stop = true;
+        }
+    }
+    std::vector<FieldInfo> fields;
+
+private:
+    BackgroundStatement& m_owner;
+    std::size_t m_budget;
+    std::size_t m_bytes = 0;
+};
+
+BackgroundStatement::BackgroundStatement(QObject* parent) : QObject(parent) {}
+
+BackgroundStatement::~BackgroundStatement()
+{
+    stop();
+    join();
+}
+
+void BackgroundStatement::start(std::shared_ptr<StatementEngine> engine, StatementRequest request)
+{
+    stop();
+    join();
+    m_engine = std::move(engine);
+    m_stop = false;
+    m_overBudget = false;
+    m_rows = 0;
+    {
+        const std::lock_guard lock(m_lock);
+        m_pending = Delivery();
+        m_notified = false;
+    }
+    m_running = true;
+    m_worker = std::thread([this, engine = m_engine, request = std::move(request)] {
+        QElapsedTimer clock;
+        clock.start();
+        Sink sink(*this);
+        Outcome outcome = Outcome::Completed;
+        QString error;
+        try {
+            if (engine->run(request, sink, m_stop) == RunEnd::Stopped)
+                outcome = m_overBudget ? Outcome::OverBudget : Outcome::Cancelled;
+        } catch (const AppError& e) {
+            outcome = m_stop ? (m_overBudget ? Outcome::OverBudget : Outcome::Cancelled) : Outcome::Failed;
+            error = e.message();
+        } catch (const std::exception& e) {
+            outcome = Outcome::Failed;
+            error = QString::fromUtf8(e.what());
+        }
+        WriteDecision decision;
+        if (outcome != Outcome::Failed && !sink.fields.empty()) {
+            try {
+                decision = engine->writeTarget(request.sql, sink.fields);
+            } catch (const AppError& e) {
+                decision.readOnlyReason = e.message();
+            }
+        }
+        const qint64 elapsed = clock.elapsed();
+        m_running = false;
+        deliver([&](Delivery& d) {
+            d.finished = true;
+            d.outcome = outcome;
+            d.error = error;
+            d.decision = std::move(decision);
+            d.milliseconds = elapsed;
+        });
+    });
+}
+
+void BackgroundStatement::deliver(const std::function<void(Delivery&)>& add)
+{
+    bool notify = false;
+    {
+        const std::lock_guard lock(m_lock);
+        add(m_pending);
+        notify = !m_notified;
+        m_notified = true;
+    }
+    if (notify)
+        QMetaObject::invokeMethod(this, [this] { emit progressed(); }, Qt::QueuedConnection);
+}
+
+BackgroundStatement::Delivery BackgroundStatement::take()
+{
+    const std::lock_guard lock(m_lock);
+    Delivery out = std::move(m_pending);
+    m_pending = Delivery();
+    m_notified = false;
+    return out;
+}
+
+void BackgroundStatement::stop()
+{
+    if (!m_running)
+        return;
+    m_stop = true;
+    if (m_engine)
+        m_engine->cancel();
+}
+
+bool BackgroundStatement::isRunning() const
+{
+    return m_running;
+}
+
+void BackgroundStatement::wait()
+{
+    join();
+}
+
+void BackgroundStatement::join()
+{
+    if (m_worker.joinable())
+        m_worker.join();
+}

@@ -1,0 +1,64 @@
+#pragma once
+// Runs one statement with an engine on a worker thread and hands its results, block by block,
+// to the thread that owns this object. stop() cancels at any time: the database is asked to
+// stop what it executes, and the fetch ends within one block. The rows of a result stop at the
+// fetch memory budget. Destroying the object stops the statement and waits for the worker.
+#include "execution/StatementEngine.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+class BackgroundStatement : public QObject {
+    Q_OBJECT
+public:
+    enum class Outcome { Completed, Failed, Cancelled, OverBudget };
+
+    // What arrived since the last take(), in this order: statements without rows, the
+    // result's fields, its blocks, the end.
+    struct Delivery {
+        std::vector<qint64> counts;
+        std::optional<std::vector<FieldInfo>> fields;
+        std::vector<std::vector<ColumnValues::SealedBlocks>> blocks;
+        bool finished = false;
+        Outcome outcome = Outcome::Completed;
+        QString error;            // Failed: the database's message
+        WriteDecision decision;   // with a result: where its rows can be written
+        qint64 milliseconds = 0;  // from start to the end
+    };
+
+    explicit BackgroundStatement(QObject* parent = nullptr);
+    ~BackgroundStatement() override;
+
+    // Starts the statement. Nothing else may use the engine (or its connection) until the
+    // delivery with `finished` was taken.
+    void start(std::shared_ptr<StatementEngine> engine, StatementRequest request);
+    void stop();
+    [[nodiscard]] bool isRunning() const;
+    [[nodiscard]] std::int64_t rowsFetched() const { return m_rows.load(); }
+    [[nodiscard]] Delivery take();
+    // Waits for the worker to end (after stop(), or for a synchronous caller).
+    void wait();
+
+signals:
+    // There is something to take().
+    void progressed();
+
+private:
+    class Sink;
+    void deliver(const std::function<void(Delivery&)>& add);
+    void join();
+
+    std::shared_ptr<StatementEngine> m_engine;
+    std::thread m_worker;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_overBudget{false};
+    std::atomic<bool> m_running{false};
+    std::atomic<std::int64_t> m_rows{0};
+    mutable std::mutex m_lock;
+    Delivery m_pending;
+    bool m_notified = false;
+};

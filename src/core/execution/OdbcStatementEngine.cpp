@@ -1,0 +1,104 @@
+#include "execution/OdbcStatementEngine.h"
+
+#include "base/AppError.h"
+#include "db/Connection.h"
+#include "db/odbc/OdbcError.h"
+#include "db/odbc/OdbcHandles.h"
+
+OdbcStatementEngine::OdbcStatementEngine(Connection& connection) : m_connection(connection) {}
+
+RunEnd OdbcStatementEngine::run(const StatementRequest& request, ResultSink& sink, const std::atomic<bool>& stop)
+{
+    odbc::Handle stmt = m_connection.newStatement();
+    {
+        const std::lock_guard lock(m_running);
+        m_statement = stmt.get();
+    }
+    struct Forget {
+        OdbcStatementEngine* engine;
+        ~Forget()
+        {
+            const std::lock_guard lock(engine->m_running);
+            engine->m_statement = nullptr;
+        }
+    } forget{this};
+
+    const QStringList& parameters = request.textParameters;
+    std::vector<std::vector<SQLWCHAR>> values;
+    values.reserve(std::size_t(parameters.size()));
+    std::vector<SQLLEN> lengths(std::size_t(parameters.size()));
+    for (qsizetype i = 0; i < parameters.size(); ++i) {
+        values.push_back(odbc::ToSqlW(parameters[i]));
+        lengths[std::size_t(i)] = SQLLEN(parameters[i].size() * qsizetype(sizeof(SQLWCHAR)));
+        odbc::Check(SQLBindParameter(stmt.get(), SQLUSMALLINT(i + 1), SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR,
+                                     SQLULEN(std::max<qsizetype>(parameters[i].size(), 1)), 0, values.back().data(),
+                                     lengths[std::size_t(i)], &lengths[std::size_t(i)]),
+                    SQL_HANDLE_STMT, stmt.get());
+    }
+    std::vector<SQLWCHAR> text = odbc::ToSqlW(request.sql);
+    if (stop.load())
+        return RunEnd::Stopped;
+    SQLRETURN rc = SQLExecDirectW(stmt.get(), text.data(), SQLINTEGER(text.size() - 1));
+    // Leading results without columns (a script may start with changes) are counted; the
+    // first result with columns is fetched.
+    RunEnd end = RunEnd::Completed;
+    for (;;) {
+        if (rc == SQL_NO_DATA)
+            break;
+        odbc::Check(rc, SQL_HANDLE_STMT, stmt.get());
+        std::vector<FieldInfo> fields = DescribeResult(stmt.get());
+        if (!fields.empty()) {
+            sink.resultDescribed(fields);
+            FetchedResult result;
+            result.fields = std::move(fields);
+            FetchProgress progress;
+            progress.stopRequested = [&stop] { return stop.load(std::memory_order_relaxed); };
+            progress.blocksReady = [&sink](FetchedResult& r) {
+                std::vector<ColumnValues::SealedBlocks> blocks;
+                blocks.reserve(r.columns.size());
+                for (ColumnValues& c : r.columns)
+                    blocks.push_back(c.takeSealedBlocks());
+                sink.rowsFetched(std::move(blocks));
+            };
+            try {
+                if (!FetchResultProgressively(stmt.get(), result,
+                                              FetchOptionsFor(m_connection.handle(), m_connection.driverName()),
+                                              progress))
+                    end = RunEnd::Stopped;
+            } catch (const AppError&) {
+                if (!stop.load())
+                    throw;
+                // Cancelled inside a fetch call: the rows read before it still count.
+                for (ColumnValues& c : result.columns)
+                    c.finishFetch();
+                if (!result.columns.empty() && result.columns.front().blockCount() > 0)
+                    progress.blocksReady(result);
+                end = RunEnd::Stopped;
+            }
+            break;
+        }
+        SQLLEN count = -1;
+        if (!odbc::Succeeded(SQLRowCount(stmt.get(), &count)))
+            count = -1;
+        sink.statementCounted(count);
+        if (stop.load()) {
+            end = RunEnd::Stopped;
+            break;
+        }
+        rc = SQLMoreResults(stmt.get());
+    }
+    SQLFreeStmt(stmt.get(), SQL_CLOSE);
+    return end;
+}
+
+void OdbcStatementEngine::cancel()
+{
+    const std::lock_guard lock(m_running);
+    if (m_statement)
+        SQLCancel(m_statement);
+}
+
+WriteDecision OdbcStatementEngine::writeTarget(const QString& sql, const std::vector<FieldInfo>& fields)
+{
+    return DecideWriteTarget(m_connection, sql, fields);
+}

@@ -1,0 +1,204 @@
+// Statements on a worker thread: results arrive block by block on the owner's thread, a stop
+// ends a statement or a fetch promptly on every test database, a fetch stops at the memory
+// budget, and an object destroyed mid-fetch ends its worker.
+#include "common/TestSupport.h"
+#include "db/Connection.h"
+#include "dataset/Dataset.h"
+#include "execution/BackgroundStatement.h"
+#include "execution/MemoryBudget.h"
+#include "execution/OdbcStatementEngine.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+// Everything a run delivered, gathered on this thread, the way a result window fills its dataset.
+struct Gathered {
+    Dataset dataset;
+    std::vector<qint64> counts;
+    int deliveriesWithRows = 0;
+    qint64 rowsAtFirstDelivery = -1;
+    bool finished = false;
+    BackgroundStatement::Outcome outcome = BackgroundStatement::Outcome::Completed;
+    QString error;
+};
+
+void Drain(BackgroundStatement& run, Gathered& g, Connection& connection, const QString& sql)
+{
+    BackgroundStatement::Delivery d = run.take();
+    for (qint64 c : d.counts)
+        g.counts.push_back(c);
+    if (d.fields)
+        g.dataset.beginFetch(&connection, sql, std::move(*d.fields), g.counts);
+    for (auto& blocks : d.blocks) {
+        g.dataset.appendBlocks(std::move(blocks));
+        if (g.rowsAtFirstDelivery < 0)
+            g.rowsAtFirstDelivery = g.dataset.recordCount();
+    }
+    if (!d.blocks.empty())
+        ++g.deliveriesWithRows;
+    if (d.finished) {
+        g.finished = true;
+        g.outcome = d.outcome;
+        g.error = d.error;
+        if (g.dataset.isOpen())
+            g.dataset.endFetch(std::move(d.decision), QString());
+    }
+}
+
+// Runs `sql` on `connection`; `whenRowsArrive(run, g)` is called each time rows came in.
+void RunGathering(Connection& connection, const QString& sql, Gathered& g,
+                  const std::function<void(BackgroundStatement&, Gathered&)>& whenRowsArrive = {},
+                  int timeoutMs = 60000)
+{
+    BackgroundStatement run;
+    QObject::connect(&run, &BackgroundStatement::progressed, &run, [&] {
+        Drain(run, g, connection, sql);
+        if (whenRowsArrive && g.dataset.isOpen() && g.dataset.recordCount() > 0)
+            whenRowsArrive(run, g);
+    });
+    run.start(std::make_shared<OdbcStatementEngine>(connection), StatementRequest{sql, {}});
+    QTRY_VERIFY_WITH_TIMEOUT(g.finished, timeoutMs);
+    run.wait();
+}
+
+QString Endless(const QString& backend)
+{
+    // A result that never ends (PostgreSQL sends its rows only when the statement is done, so
+    // its endless case is a statement that waits).
+    if (backend == u"postgres")
+        return QStringLiteral("SELECT pg_sleep(60)");
+    if (backend == u"mariadb")
+        return QStringLiteral("SELECT SLEEP(60)");
+    return QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT x, 'row ' || x FROM c");
+}
+
+}   // namespace
+
+class TestBackgroundStatement : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { m_folder = std::make_unique<TempWorkFolder>(); }
+    void cleanup() { SetFetchMemoryBudget(0); }
+
+    void rowsArriveInBlocksAndMatchTheSynchronousOpen()
+    {
+        Connection c;
+        c.open(NewSqliteFile(m_folder->dataHome() + "/rows.db"));
+        c.execute("CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT, price REAL)");
+        QCOMPARE(c.execute("INSERT INTO t WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 50000) "
+                           "SELECT i, 'name ' || i, i * 0.5 FROM n"),
+                 50000);
+        Gathered g;
+        RunGathering(c, "SELECT * FROM t ORDER BY id", g);
+        QVERIFY2(g.error.isEmpty(), qPrintable(g.error));
+        QCOMPARE(g.outcome, BackgroundStatement::Outcome::Completed);
+        QCOMPARE(g.dataset.recordCount(), 50000);
+        QVERIFY(g.rowsAtFirstDelivery > 0);
+        QCOMPARE(g.rowsAtFirstDelivery % 1024, 0);   // only whole blocks before the end
+        QVERIFY(g.dataset.canModify());               // the write target was decided after the fetch
+
+        Dataset direct;
+        QVERIFY(direct.open(c, "SELECT * FROM t ORDER BY id"));
+        QCOMPARE(direct.recordCount(), g.dataset.recordCount());
+        for (qint64 r : {0, 1023, 1024, 30000, 49999})
+            for (int f = 0; f < 3; ++f)
+                QCOMPARE(g.dataset.displayText(r, f), direct.displayText(r, f));
+    }
+
+    void stopEndsStatementOrFetch_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::newRow("sqlite") << "sqlite";
+        QTest::newRow("postgres") << "postgres";
+        QTest::newRow("mariadb") << "mariadb";
+    }
+    void stopEndsStatementOrFetch()
+    {
+        QFETCH(QString, backend);
+        REQUIRE_TEST_DATABASE(backend);
+        Connection c;
+        c.open(TestDatabaseString(backend, m_folder->dataHome() + "/stop.db"));
+        Gathered g;
+        QElapsedTimer clock;
+        BackgroundStatement run;
+        QObject::connect(&run, &BackgroundStatement::progressed, &run, [&] { Drain(run, g, c, Endless(backend)); });
+        run.start(std::make_shared<OdbcStatementEngine>(c), StatementRequest{Endless(backend), {}});
+        if (backend == u"sqlite")
+            QTRY_VERIFY(g.dataset.recordCount() >= 3000);   // stopped in the middle of a fetch
+        else
+            QTest::qWait(1500);                             // stopped while the server executes
+        clock.start();
+        run.stop();
+        QTRY_VERIFY_WITH_TIMEOUT(g.finished, 10000);
+        run.wait();
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(g.outcome, BackgroundStatement::Outcome::Cancelled);
+        // The connection is still usable.
+        Dataset after;
+        QVERIFY(after.open(c, "SELECT 1"));
+        QCOMPARE(after.displayText(0, 0), "1");
+    }
+
+    void fetchStopsAtTheMemoryBudget()
+    {
+        Connection c;
+        c.open(NewSqliteFile(m_folder->dataHome() + "/budget.db"));
+        SetFetchMemoryBudget(4 << 20);
+        Gathered g;
+        RunGathering(c, Endless("sqlite"), g);
+        QCOMPARE(g.outcome, BackgroundStatement::Outcome::OverBudget);
+        QVERIFY(g.dataset.recordCount() > 1000);
+        QVERIFY(g.dataset.recordCount() < 1000000);
+    }
+
+    void failureAndScriptCounts()
+    {
+        REQUIRE_TEST_PG();
+        Connection c;
+        c.open(TestPgOdbcString());
+        {
+            Gathered g;
+            RunGathering(c, "SELEC 1", g);
+            QCOMPARE(g.outcome, BackgroundStatement::Outcome::Failed);
+            QVERIFY2(g.error.contains("syntax error"), qPrintable(g.error));
+            QVERIFY(!g.dataset.isOpen());
+        }
+        Gathered g;
+        RunGathering(c,
+                     "CREATE TEMP TABLE bs (i int); INSERT INTO bs VALUES (1), (2), (3); "
+                     "UPDATE bs SET i = i + 1 WHERE i > 1; SELECT * FROM bs ORDER BY i",
+                     g);
+        QCOMPARE(g.outcome, BackgroundStatement::Outcome::Completed);
+        QCOMPARE(g.counts.size(), std::size_t(3));
+        QCOMPARE(g.counts[1], 3);
+        QCOMPARE(g.counts[2], 2);
+        QCOMPARE(g.dataset.recordCount(), 3);
+        QCOMPARE(g.dataset.displayText(2, 0), "4");
+    }
+
+    void destroyedWhileFetchingEndsItsWorker()
+    {
+        Connection c;
+        c.open(NewSqliteFile(m_folder->dataHome() + "/destroy.db"));
+        QElapsedTimer clock;
+        {
+            BackgroundStatement run;
+            QSignalSpy arrived(&run, &BackgroundStatement::progressed);
+            run.start(std::make_shared<OdbcStatementEngine>(c), StatementRequest{Endless("sqlite"), {}});
+            QTRY_VERIFY(arrived.count() > 0);
+            clock.start();
+        }
+        QVERIFY(clock.elapsed() < 3000);
+        Dataset after;
+        QVERIFY(after.open(c, "SELECT 2"));
+    }
+
+private:
+    std::unique_ptr<TempWorkFolder> m_folder;
+};
+
+QTEST_GUILESS_MAIN(TestBackgroundStatement)
+#include "tst_backgroundstatement.moc"
