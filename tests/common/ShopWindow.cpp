@@ -7,6 +7,7 @@
 #include "explorer/ExplorerCommands.h"
 #include "explorer/ExplorerPanel.h"
 #include "workspace/ResultWindow.h"
+#include "workspace/Workspace.h"
 
 #include <QListWidget>
 #include <QTreeWidget>
@@ -46,6 +47,13 @@ void ShopWindow::clickObject(const QString& object)
     list->setCurrentItem(list->findItems(object, Qt::MatchExactly).value(0));
     list->setFocus();
     window->explorer().openSelectedObject();
+    WaitForStatements(*window);
+}
+
+void WaitForStatements(const MainWindow& window)
+{
+    for (ResultWindow* frame : window.workspace().resultWindows())
+        frame->waitForStatement();
 }
 
 ResultWindow* ShopWindow::activeFrame() const

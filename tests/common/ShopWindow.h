@@ -9,6 +9,9 @@
 class ResultWindow;
 class MainWindow;
 
+// Waits until every result window of the main window has ended its statement and shows its rows.
+void WaitForStatements(const MainWindow& window);
+
 class ShopWindow {
 public:
     explicit ShopWindow(const QStringList& setupStatements);

@@ -10,17 +10,9 @@ OdbcStatementEngine::OdbcStatementEngine(Connection& connection) : m_connection(
 RunEnd OdbcStatementEngine::run(const StatementRequest& request, ResultSink& sink, const std::atomic<bool>& stop)
 {
     odbc::Handle stmt = m_connection.newStatement();
-    {
-        const std::lock_guard lock(m_running);
-        m_statement = stmt.get();
-    }
     struct Forget {
         OdbcStatementEngine* engine;
-        ~Forget()
-        {
-            const std::lock_guard lock(engine->m_running);
-            engine->m_statement = nullptr;
-        }
+        ~Forget() { engine->setExecuting(nullptr); }
     } forget{this};
 
     const QStringList& parameters = request.textParameters;
@@ -36,15 +28,19 @@ RunEnd OdbcStatementEngine::run(const StatementRequest& request, ResultSink& sin
                     SQL_HANDLE_STMT, stmt.get());
     }
     std::vector<SQLWCHAR> text = odbc::ToSqlW(request.sql);
+    setExecuting(stmt.get());
     if (stop.load())
         return RunEnd::Stopped;
     SQLRETURN rc = SQLExecDirectW(stmt.get(), text.data(), SQLINTEGER(text.size() - 1));
+    setExecuting(nullptr);
     // Leading results without columns (a script may start with changes) are counted; the
     // first result with columns is fetched.
     RunEnd end = RunEnd::Completed;
     for (;;) {
         if (rc == SQL_NO_DATA)
             break;
+        if (!odbc::Succeeded(rc) && stop.load())
+            return RunEnd::Stopped;
         odbc::Check(rc, SQL_HANDLE_STMT, stmt.get());
         std::vector<FieldInfo> fields = DescribeResult(stmt.get());
         if (!fields.empty()) {
@@ -85,17 +81,25 @@ RunEnd OdbcStatementEngine::run(const StatementRequest& request, ResultSink& sin
             end = RunEnd::Stopped;
             break;
         }
+        setExecuting(stmt.get());
         rc = SQLMoreResults(stmt.get());
+        setExecuting(nullptr);
     }
     SQLFreeStmt(stmt.get(), SQL_CLOSE);
     return end;
 }
 
+void OdbcStatementEngine::setExecuting(SQLHSTMT statement)
+{
+    const std::lock_guard lock(m_lock);
+    m_executing = statement;
+}
+
 void OdbcStatementEngine::cancel()
 {
-    const std::lock_guard lock(m_running);
-    if (m_statement)
-        SQLCancel(m_statement);
+    const std::lock_guard lock(m_lock);
+    if (m_executing)
+        SQLCancel(m_executing);
 }
 
 WriteDecision OdbcStatementEngine::writeTarget(const QString& sql, const std::vector<FieldInfo>& fields)

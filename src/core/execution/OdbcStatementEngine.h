@@ -21,6 +21,11 @@ public:
 
 private:
     Connection& m_connection;
-    std::mutex m_running;        // guards m_statement against being freed while cancelled
-    SQLHSTMT m_statement = nullptr;
+    void setExecuting(SQLHSTMT statement);
+
+    // The statement while the driver executes it (SQLExecDirect, SQLMoreResults), else null.
+    // SQLCancel is sent only then: the SQLite3 driver's SQLCancel also closes the statement,
+    // which would race with a fetch running on the worker. Fetches end on the stop flag.
+    std::mutex m_lock;
+    SQLHSTMT m_executing = nullptr;
 };

@@ -50,6 +50,12 @@ void MainStatusBar::setPanelText(int panel, const QString& text)
 
 void MainStatusBar::showHint(const QString& text)
 {
+    m_panels[kHintPanel]->setText(text.isEmpty() ? m_state : text);
+}
+
+void MainStatusBar::setStateText(const QString& text)
+{
+    m_state = text;
     m_panels[kHintPanel]->setText(text);
 }
 

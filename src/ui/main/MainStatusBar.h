@@ -21,6 +21,9 @@ public:
     // The hover hint of a command, in the stretching panel (empty: none). Unlike a status
     // message it hides none of the other panels.
     void showHint(const QString& text);
+    // What the stretching panel says when no hint is shown (how the last statement ended).
+    void setStateText(const QString& text);
+    [[nodiscard]] const QString& stateText() const { return m_state; }
     static constexpr int kHintPanel = 5;
     [[nodiscard]] QString panelText(int panel) const;
     [[nodiscard]] QLabel* panel(int index) const { return m_panels[std::size_t(index)]; }
@@ -34,4 +37,5 @@ protected:
 private:
     std::array<QLabel*, kPanelCount> m_panels{};
     QProgressBar* m_progress;
+    QString m_state;
 };

@@ -35,6 +35,19 @@ void ResultModel::setHeaderTitles(const QStringList& titles)
         emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
 }
 
+void ResultModel::appendRecords(qint64 count, const std::function<void()>& grow)
+{
+    const int before = rowCount();
+    const qint64 after = std::min<qint64>(before + count, std::numeric_limits<int>::max());
+    if (!m_dataset || !m_dataset->isOpen() || after <= before) {
+        grow();
+        return;
+    }
+    beginInsertRows(QModelIndex(), before, int(after - 1));
+    grow();
+    endInsertRows();
+}
+
 int ResultModel::rowCount(const QModelIndex& parent) const
 {
     if (parent.isValid() || !m_dataset || !m_dataset->isOpen())
@@ -108,7 +121,7 @@ Qt::ItemFlags ResultModel::flags(const QModelIndex& index) const
     if (!index.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
-    if (!m_readOnly)
+    if (!m_readOnly && !(m_dataset && m_dataset->fetching()))
         f |= Qt::ItemIsEditable;
     return f;
 }

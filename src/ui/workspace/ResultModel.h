@@ -3,6 +3,7 @@
 // copies nothing, and writes edits back through the dataset (post when a record is left).
 #include <QAbstractTableModel>
 #include <QStringList>
+#include <functional>
 
 class Dataset;
 
@@ -19,6 +20,8 @@ public:
     void setDataset(Dataset* dataset);
     [[nodiscard]] Dataset* dataset() const { return m_dataset; }
     void reset();
+    // `grow` appends `count` records at the end of the dataset; the views are told.
+    void appendRecords(qint64 count, const std::function<void()>& grow);
     // Tells the views that the values of one row changed.
     void refreshRow(int row);
     // Titles that replace the field names, by column (the structure grid).

@@ -16,6 +16,10 @@
 #include "workspace/EditorText.h"
 #include "workspace/FrozenTableView.h"
 #include "workspace/ResultModel.h"
+#include "execution/BackgroundStatement.h"
+#include "execution/MemoryBudget.h"
+#include "execution/OdbcStatementEngine.h"
+#include "base/AppError.h"
 
 #include <Qsci/qsciscintilla.h>
 #include <QAction>
@@ -77,8 +81,10 @@ ResultWindow::ResultWindow(const WorkspaceParts& parts, QWidget* parent)
       resultModel(new ResultModel(this)),
       structureModel(new ResultModel(this)),
       contextMenu(new QMenu(this)),
-      m_parts(parts)
+      m_parts(parts),
+      m_run(new BackgroundStatement(this))
 {
+    connect(m_run, &BackgroundStatement::progressed, this, [this] { takeDelivery(); });
     setObjectName(QStringLiteral("DataFrame"));
     grid->setObjectName(QStringLiteral("DBGridEh1"));
     structureGrid->setObjectName(QStringLiteral("DBGridEh2"));
@@ -175,6 +181,9 @@ ResultWindow::ResultWindow(const WorkspaceParts& parts, QWidget* parent)
 
 ResultWindow::~ResultWindow()
 {
+    // The worker uses this window's connection: it ends before the connection goes.
+    m_run->stop();
+    m_run->wait();
     if (m_parts.blob && m_parts.blob->frame() == this)
         m_parts.blob->unbind();
 }
@@ -227,6 +236,10 @@ void ResultWindow::afterResultClose()
 
 void ResultWindow::openResult(const QString& sql)
 {
+    if (isBusy())
+        throw AppError(OwnText("This window is still running a statement. Stop it first (Esc), or run the new one "
+                               "in a new window.",
+                               "本窗口仍在执行语句。请先停止它（Esc），或在新窗口中执行。"));
     // Nothing of the previous result stays in the status bar while, or if, this one fails.
     for (int panel = 1; panel <= 4; ++panel)
         m_parts.status->setPanelText(panel, QString());
@@ -236,24 +249,166 @@ void ResultWindow::openResult(const QString& sql)
         afterResultClose();
     }
     m_sql = sql;
+    m_counts.clear();
+    m_columnsSized = false;
     beforeResultOpen();
-    if (!result.open(connection, sql)) {
-        // Done, without rows to show.
-        const QString done = OwnText("%1 rows affected", "影响了 %1 行").arg(result.affectedRows());
-        InsertAtTop(m_parts.output, sql + QStringLiteral("\r\n-- ") + done + StatementCountLines(result));
-        m_parts.status->setPanelText(2, done);
-        return;
-    }
-    resultModel->setDataset(&result);
-    afterResultOpen();
+    setState(OwnText("Running…", "正在执行…"));
+    m_progressShown.start();
+    m_running = true;
+    m_run->start(std::make_shared<OdbcStatementEngine>(connection), StatementRequest{sql, {}});
+    emit busyChanged(true);
 }
 
-void ResultWindow::afterResultOpen()
+bool ResultWindow::isBusy() const
 {
-    structureGrid->hide();
-    grid->show();
-    InsertAtTop(m_parts.output, m_sql + StatementCountLines(result));
-    ShowResultStatus();
+    return m_running;
+}
+
+void ResultWindow::stopStatement()
+{
+    if (isBusy()) {
+        setState(OwnText("Stopping…", "正在停止…"));
+        m_run->stop();
+    }
+}
+
+void ResultWindow::waitForStatement()
+{
+    m_run->wait();
+    takeDelivery();
+}
+
+void ResultWindow::afterStatement(const QString& key, const QString& what, std::function<void()> action)
+{
+    if (!isBusy()) {
+        action();
+        return;
+    }
+    m_deferred.removeIf([&](const Deferred& d) { return d.key == key; });
+    m_deferred.push_back({key, std::move(action)});
+    setState(OwnText("Still fetching: %1 follows when all rows are here (Esc stops the fetch).",
+                     "仍在读取记录：全部读取后将执行“%1”（按 Esc 停止读取）。")
+                 .arg(what));
+}
+
+bool ResultWindow::isShown() const
+{
+    return isVisibleTo(window());
+}
+
+void ResultWindow::setState(const QString& text)
+{
+    if (isShown())
+        m_parts.status->setStateText(text);
+}
+
+void ResultWindow::takeDelivery()
+{
+    BackgroundStatement::Delivery d = m_run->take();
+    if (!m_running || (d.counts.empty() && !d.fields && d.blocks.empty() && !d.finished))
+        return;
+    for (const qint64 count : d.counts)
+        m_counts.push_back(count);
+    if (d.fields) {
+        result.beginFetch(&connection, m_sql, std::move(*d.fields), m_counts);
+        resultModel->setDataset(&result);
+        structureGrid->hide();
+        grid->show();
+        ShowResultStatus();
+    }
+    for (auto& blocks : d.blocks) {
+        const qint64 rows = blocks.empty() ? 0 : blocks.front().rows;
+        resultModel->appendRecords(rows, [&] { result.appendBlocks(std::move(blocks)); });
+    }
+    if (!d.blocks.empty() && !m_columnsSized) {
+        m_columnsSized = true;
+        sizeColumns();
+    }
+    if (!d.finished) {
+        if (result.fetching() && m_progressShown.elapsed() >= 100) {
+            m_progressShown.restart();
+            showFetchProgress();
+        }
+        return;
+    }
+
+    // The end: how it went, in the output pane and the status bar.
+    const QString seconds = QString::number(double(d.milliseconds) / 1000.0, 'f', 2);
+    if (d.outcome == BackgroundStatement::Outcome::Failed) {
+        connection.reportExecuteComplete(m_sql, false, d.error);
+        resultModel->setDataset(nullptr);
+        result.close();
+        InsertAtTop(m_parts.output, m_sql + StatementCountLines(result) + QStringLiteral("\r\n-- ")
+                                        + OwnText("failed: %1", "失败：%1").arg(d.error.simplified()));
+        setState(OwnText("The statement failed.", "语句执行失败。"));
+        m_deferred.clear();
+        m_running = false;
+        emit busyChanged(false);
+        emit statementEnded(true);
+        ShowWarning(d.error);
+        return;
+    }
+    connection.reportExecuteComplete(m_sql, true, QString());
+    QString ending;
+    QString incomplete;
+    switch (d.outcome) {
+    case BackgroundStatement::Outcome::Cancelled:
+        incomplete = OwnText("The fetch was cancelled; only the rows read before it are here.",
+                             "读取已取消；这里只有取消前读到的记录。");
+        ending = OwnText("cancelled after %1 s", "已取消，用时 %1 秒").arg(seconds);
+        break;
+    case BackgroundStatement::Outcome::OverBudget:
+        incomplete = OwnText("The fetch stopped at the memory limit for one result (%1 MB); only the rows read "
+                             "before it are here.",
+                             "读取在单个结果的内存上限（%1 MB）处停止；这里只有此前读到的记录。")
+                         .arg(FetchMemoryBudget() >> 20);
+        ending = OwnText("stopped at the memory limit after %1 s", "在内存上限处停止，用时 %1 秒").arg(seconds);
+        break;
+    default: ending = OwnText("completed in %1 s", "已完成，用时 %1 秒").arg(seconds); break;
+    }
+    if (!result.isOpen()) {
+        qint64 affected = 0;
+        for (const qint64 count : m_counts)
+            affected += std::max<qint64>(count, 0);
+        result.setNoRows(m_sql, affected, m_counts);
+        const QString done = OwnText("%1 rows affected", "影响了 %1 行").arg(affected);
+        InsertAtTop(m_parts.output, m_sql + QStringLiteral("\r\n-- ") + done + StatementCountLines(result)
+                                        + QStringLiteral("\r\n-- ") + ending);
+        if (isShown())
+            m_parts.status->setPanelText(2, done);
+        setState(d.outcome == BackgroundStatement::Outcome::Completed ? done : ending);
+    } else {
+        resultModel->appendRecords(0, [&] { result.endFetch(std::move(d.decision), incomplete); });
+        emit resultModel->headerDataChanged(Qt::Horizontal, 0, std::max(0, resultModel->columnCount() - 1));
+        if (!m_columnsSized) {
+            m_columnsSized = true;
+            sizeColumns();
+        }
+        const QString rows = OwnText("%1 rows", "%1 行").arg(result.recordCount());
+        InsertAtTop(m_parts.output, m_sql + StatementCountLines(result) + QStringLiteral("\r\n-- ") + rows + u',' + u' '
+                                        + ending);
+        ShowResultStatus();
+        setState(rows + QStringLiteral(", ") + ending + (incomplete.isEmpty() ? QString() : QStringLiteral(" — ") + incomplete));
+    }
+    const QList<Deferred> deferred = std::exchange(m_deferred, {});
+    m_running = false;
+    emit busyChanged(false);
+    emit statementEnded(false);
+    for (const Deferred& action : deferred)
+        RunGuarded(action.action);
+}
+
+void ResultWindow::showFetchProgress()
+{
+    if (!isShown())
+        return;
+    const QString count = QString::number(result.recordCount());
+    m_parts.status->setPanelText(2, Lang("1022", "记录数:") + count);
+    setState(OwnText("Fetching… %1 rows so far (Esc stops)", "正在读取… 已读 %1 行（按 Esc 停止）").arg(count));
+}
+
+void ResultWindow::sizeColumns()
+{
     const QScopedValueRollback sizing(m_sizingColumns, true);
     const QList<int> remembered = ColumnWidthMemory::instance().widthsFor(m_sql, resultModel->columnCount());
     if (!remembered.isEmpty()) {

@@ -7,8 +7,13 @@
 #include "db/SchemaObjects.h"
 #include "workspace/WorkspaceParts.h"
 
+#include <QElapsedTimer>
 #include <QWidget>
+#include <functional>
+#include <memory>
 
+class BackgroundStatement;
+class StatementEngine;
 class FrozenTableView;
 class QAction;
 class QMenu;
@@ -38,9 +43,20 @@ public:
     // Closes the connection and opens it with this string. Throws with the driver's message.
     void openConnection(const QString& connectionString);
     [[nodiscard]] const QString& connectionString() const { return m_connectionString; }
-    // Closes the result and opens it with this statement (the open events run). A statement
-    // without a result set is reported as done with its affected-row count. Throws on failure.
+    // Closes the result and runs this statement on a worker thread: its rows show as they are
+    // fetched, and the output pane and status bar tell how it ended (completed, failed with the
+    // database's message, cancelled). A statement without a result set is reported with its
+    // affected-row count. Throws when the window is still busy with another statement.
     void openResult(const QString& sql);
+    // A statement runs (or its rows are still being fetched) in this window.
+    [[nodiscard]] bool isBusy() const;
+    // Cancels the running statement; the rows fetched so far stay, marked incomplete.
+    void stopStatement();
+    // Runs `action` now, or, while a statement runs, when it has ended (the status bar says it
+    // waits). A later action with the same key replaces a waiting one.
+    void afterStatement(const QString& key, const QString& what, std::function<void()> action);
+    // Blocks until the running statement has ended and its rows are in (tests, shutdown).
+    void waitForStatement();
     [[nodiscard]] const QString& commandText() const { return m_sql; }
     // True when the window's statement returned rows (and so may be run again to refresh them).
     [[nodiscard]] bool returnedRows() const { return result.isOpen(); }
@@ -60,18 +76,38 @@ public:
     void switchView();
     [[nodiscard]] bool showsData() const;
 
+signals:
+    void busyChanged(bool busy);
+    // A statement ended; `failed` when the database refused it.
+    void statementEnded(bool failed);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void beforeResultOpen();
-    void afterResultOpen();
     void afterResultClose();
     void commandExecuted(const QString& text);
     void currentChanged(int previousRow);
     void sizeStructureColumns();
+    void sizeColumns();
+    void takeDelivery();
+    void showFetchProgress();
+    void setState(const QString& text);
+    [[nodiscard]] bool isShown() const;
+
+    struct Deferred {
+        QString key;
+        std::function<void()> action;
+    };
+    bool m_running = false;   // from the start of a statement until its end was taken
+    std::vector<qint64> m_counts;
+    bool m_columnsSized = false;
+    QElapsedTimer m_progressShown;
+    QList<Deferred> m_deferred;
 
     WorkspaceParts m_parts;
+    BackgroundStatement* m_run;
     QString m_connectionString;
     QString m_sql;
     bool m_statusPending = false;

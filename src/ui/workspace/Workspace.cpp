@@ -202,7 +202,14 @@ void Workspace::OpenInResultWindow(bool newWindow, const QString& sql, const QSt
     }
     m_creating = false;
     frame->EditorSql = LinesText(m_parts.editor);
-    ++m_counter;
+    // The number is taken back when the window's first statement fails, unless another window
+    // has taken the next one meanwhile.
+    const int number = m_counter++;
+    connect(frame, &ResultWindow::statementEnded, this, [this, number, frame](bool failed) {
+        disconnect(frame, &ResultWindow::statementEnded, this, nullptr);
+        if (failed && m_counter == number + 1)
+            m_counter = number;
+    });
     activateTab(tab);
 }
 

@@ -85,6 +85,7 @@ void TestLayout::keptBetweenRunsAndReset()
     w.panels().sqlEditor->setText("select name, city from customers");
     w.panels().sqlEditor->setFocus();
     w.commands().get("RunSQL1")->trigger();
+    WaitForStatements(w);
     QVERIFY(shop.activeFrame()->grid->columnWidth(0) != 333);
 
     w.menus().resetLayoutItem->trigger();

@@ -197,6 +197,7 @@ void TestResultCommands::copyThenPasteWritesValuesNotTitles()
     c.open(m_sqlite);
     c.execute("UPDATE people SET city = NULL WHERE id = 3");
     w().commands().get("UpdateDataBut")->trigger();
+    WaitForStatements(w());
     FrozenTableView* grid = frame()->grid;
     const auto copyCell = [&](int row, int column) {
         grid->setFocus();
@@ -253,6 +254,7 @@ void TestResultCommands::bytesInTheGrid()
     c.execute("CREATE TABLE files (id INTEGER PRIMARY KEY, data BLOB)");
     c.execute("INSERT INTO files VALUES (1, x'0102'), (2, NULL)");
     frame()->openResult("select * from files");
+    WaitForStatements(w());
     ResultModel* model = frame()->resultModel;
     QCOMPARE(model->index(0, 1).data(Qt::EditRole).toString(), QString("0102"));
     QVERIFY(model->setData(model->index(1, 1), "0A0C", Qt::EditRole));
@@ -318,6 +320,7 @@ void TestResultCommands::refreshShowsEverythingAgain()
     QCOMPARE(frame()->resultModel->rowCount(), 2);
     frame()->grid->setFrozenColumns(2);
     w().commands().get("UpdateDataBut")->trigger();
+    WaitForStatements(w());
     QCOMPARE(frame()->resultModel->rowCount(), 3);
     QVERIFY(!frame()->result.filtered());
     QCOMPARE(frame()->grid->frozenColumns(), 0);
@@ -337,10 +340,12 @@ void TestResultCommands::refreshRunsNoChangeAgain()
     QFETCH(QString, sql);
     QFETCH(QString, after);
     frame()->openResult(sql);
+    WaitForStatements(w());
     const QString probe = "SELECT (SELECT count(*) FROM people) || '/' || (SELECT qty FROM people WHERE id = 1)";
     const QString before = query(probe);
     m_prompts->prompts.clear();
     w().commands().get("UpdateDataBut")->trigger();
+    WaitForStatements(w());
     QCOMPARE(query(probe), before);
     QVERIFY(before.contains(after));
     QCOMPARE(m_prompts->prompts.size(), 1);

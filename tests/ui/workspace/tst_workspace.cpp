@@ -137,11 +137,13 @@ void TestWorkspace::windowCaptionsAndFailures()
     list()->setCurrentRow(0);
     list()->setFocus();
     w().commands().get("OpenNewWindowBut")->trigger();
+    WaitForStatements(w());
     QCOMPARE(active()->parentWidget()->windowTitle(), QString("Windows1"));
     // A failing statement in a new window: the tab stays, the counter does not advance.
     editor()->setText("select * from nowhere");
     editor()->setFocus();
     w().commands().get("RunSQL2")->trigger();
+    WaitForStatements(w());
     QVERIFY2(m_prompts->texts(PromptKind::Warning).size() == 1, qPrintable(m_prompts->texts().join("|")));
     QVERIFY2(m_prompts->texts(PromptKind::Warning).join("|").contains("nowhere"),
              qPrintable(m_prompts->texts(PromptKind::Warning).front()));
@@ -151,6 +153,7 @@ void TestWorkspace::windowCaptionsAndFailures()
     // The next new window gets the same number.
     editor()->setText("select 1 as one");
     w().commands().get("RunSQL2")->trigger();
+    WaitForStatements(w());
     QCOMPARE(w().WindowCounter, 3);
     QCOMPARE(active()->resultModel->index(0, 0).data().toString(), QString("1"));
 }
@@ -164,6 +167,7 @@ void TestWorkspace::statusBarFollowsTheNewStatement()
     editor()->setText("select * from nowhere");
     editor()->setFocus();
     w().commands().get("RunSQL1")->trigger();
+    WaitForStatements(w());
     for (int panel = 1; panel <= 4; ++panel)
         QVERIFY2(status->panelText(panel).isEmpty(), qPrintable(status->panelText(panel)));
 }
@@ -174,6 +178,7 @@ void TestWorkspace::tabsTellTheirStatement()
     editor()->setText("select name from customers");
     editor()->setFocus();
     w().commands().get("RunSQL2")->trigger();
+    WaitForStatements(w());
     QMap<QString, QString> tips;
     for (QTabBar* bar : w().panels().workspaceSite->findChildren<QTabBar*>())
         for (int i = 0; i < bar->count(); ++i)
@@ -209,6 +214,7 @@ void TestWorkspace::connectionGathering()
         list()->setCurrentRow(0);
         list()->setFocus();
         w().explorer().openSelectedObject();
+        WaitForStatements(w());
         QVERIFY(active());
     }
     list()->clearSelection();
@@ -231,6 +237,7 @@ void TestWorkspace::connectionGathering()
     else
         w().panels().explorer->kindCombo->setFocus();
     RunGuarded([&] { w().workspace().OpenInResultWindow(true, "select count(*) from customers", QString()); });
+    WaitForStatements(w());
     QCOMPARE(m_prompts->texts(PromptKind::Warning).isEmpty(), opens);
     if (opens) {
         QCOMPARE(active()->resultModel->index(0, 0).data().toString(), QString("2"));
@@ -244,11 +251,13 @@ void TestWorkspace::editorTextFollowsTabs()
     list()->setCurrentRow(0);
     list()->setFocus();
     w().commands().get("OpenNewWindowBut")->trigger();
+    WaitForStatements(w());
     QDockWidget* first = active()->parentWidget()->findChild<QDockWidget*>() ? nullptr
                                                                             : qobject_cast<QDockWidget*>(active()->parentWidget());
     editor()->setText("select 'first'");
     list()->setCurrentRow(1);
     w().commands().get("OpenNewWindowBut")->trigger();
+    WaitForStatements(w());
     QDockWidget* second = qobject_cast<QDockWidget*>(active()->parentWidget());
     editor()->setText("select 'second'");
     QVERIFY(first && second && first != second);
@@ -256,6 +265,7 @@ void TestWorkspace::editorTextFollowsTabs()
     editor()->setText("select 'third'");
     editor()->setFocus();
     w().commands().get("RunSQL2")->trigger();
+    WaitForStatements(w());
     QCOMPARE(editor()->text(), QString("select 'third'"));
     QCOMPARE(active()->EditorSql, QString("select 'third'\r\n"));
     first->raise();
@@ -272,10 +282,12 @@ void TestWorkspace::runSelectionOrWholeText()
     editor()->setSelection(1, 0, 1, 13);
     editor()->setFocus();
     w().commands().get("RunSQL1")->trigger();
+    WaitForStatements(w());
     QCOMPARE(active()->commandText(), QString("select 2 as b"));
     editor()->setSelection(0, 0, 0, 0);
     editor()->setText("select 3 as c\n");
     w().commands().get("RunSQL1")->trigger();
+    WaitForStatements(w());
     QCOMPARE(active()->commandText(), QString("select 3 as c"));
     // Running from the editor keeps the window's connection and its names.
     QCOMPARE(w().menus().addressBox->currentText(), QString("dBaseURL://Custom Connect/shop"));
@@ -285,6 +297,7 @@ void TestWorkspace::blankEditorWarns()
 {
     editor()->setText("  \n\t\n");
     w().commands().get("RunSQL1")->trigger();
+    WaitForStatements(w());
     QCOMPARE(m_prompts->texts(PromptKind::Warning), QStringList({"请输入SQL命令！"}));
     QVERIFY(!active());
 }
@@ -295,6 +308,7 @@ void TestWorkspace::statementWithoutRowsIsReportedDone()
     editor()->setText("update customers set city = city where id > 0");
     editor()->setFocus();
     w().commands().get("RunSQL1")->trigger();
+    WaitForStatements(w());
     QVERIFY(m_prompts->prompts.isEmpty());
     QVERIFY(w().panels().sqlOutput->text().startsWith("update customers set city = city where id > 0\r\n-- 影响了 2 行"));
     QCOMPARE(w().statusPanels()->panelText(2), QString("影响了 2 行"));
@@ -467,6 +481,7 @@ void TestWorkspace::everyStatementIsLogged()
     editor()->setText("select name from customers");
     editor()->setFocus();
     w().commands().get("RunSQL1")->trigger();
+    WaitForStatements(w());
     QFile day(DayFilePath(QDate::currentDate()));
     QVERIFY(day.open(QIODevice::ReadOnly));
     const QString log = QString::fromUtf8(day.readAll());
@@ -535,6 +550,7 @@ void TestWorkspace::scriptReportsEachStatement()
                       "UPDATE ws_script SET v = 3 WHERE id = 2");
     editor()->setFocus();
     w().commands().get("RunSQL1")->trigger();
+    WaitForStatements(w());
     QVERIFY2(m_prompts->prompts.isEmpty(), qPrintable(m_prompts->texts().join('\n')));
     QStringList lines = output->text().split("\r\n");
     QCOMPARE(lines.mid(1, 4), QStringList({"-- 影响了 3 行", "-- 第 1 条语句：影响了 0 行", "-- 第 2 条语句：影响了 2 行",
@@ -543,6 +559,7 @@ void TestWorkspace::scriptReportsEachStatement()
     editor()->setText("DELETE FROM ws_script WHERE id = 1; SELECT id, v FROM ws_script");
     editor()->setFocus();
     w().commands().get("RunSQL1")->trigger();
+    WaitForStatements(w());
     QCOMPARE(active()->resultModel->rowCount(), 1);
     QCOMPARE(active()->resultModel->index(0, 1).data(kPlainTextRole).toString(), QString("3"));
     lines = output->text().split("\r\n");
@@ -577,6 +594,7 @@ void TestWorkspace::postgresResult()
     list()->setCurrentItem(list()->findItems("public.workspace_t", Qt::MatchExactly).value(0));
     list()->setFocus();
     w().explorer().openSelectedObject();
+    WaitForStatements(w());
     ResultWindow* frame = active();
     QVERIFY(frame);
     QCOMPARE(frame->resultModel->rowCount(), 2);
