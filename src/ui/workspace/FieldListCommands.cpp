@@ -62,6 +62,17 @@ FieldListCommands::FieldListCommands(FieldListPanel* panel, const MainCommands& 
     const auto on = [&](const char* name, auto handler) {
         connect(commands.get(name), &QAction::triggered, this, guarded(handler));
     };
+    // Filters and searches act on the whole result: while it is being fetched they wait for it.
+    const auto onWhole = [&](const char* name, auto handler) {
+        QAction* action = commands.get(name);
+        connect(action, &QAction::triggered, this, guarded([this, handler, action] {
+                    ResultWindow* frame = m_active();
+                    if (frame && frame->isBusy())
+                        frame->afterStatement(action->objectName(), action->text().remove(u'&'), handler);
+                    else
+                        handler();
+                }));
+    };
     on("FieldSelectAllBut", [this] { selectAll(true); });
     on("FieldCancelSelectAllBut", [this] { selectAll(false); });
     on("FieldCopyList1But", [this] { FieldCopyList1But(); });
@@ -70,9 +81,9 @@ FieldListCommands::FieldListCommands(FieldListPanel* panel, const MainCommands& 
                                                            {"FilterBut3", "<"},  {"FilterBut4", "<>"},
                                                            {"FilterBut5", "<="}, {"FilterBut6", ">="}};
     for (const auto& [name, op] : filters)
-        on(name, [this, op = QString::fromLatin1(op)] { filterByCommand(op); });
-    on("CancelFilterBut", [this] { CancelFilterBut(); });
-    on("FindLocalBut", [this] { FindLocalBut(); });
+        onWhole(name, [this, op = QString::fromLatin1(op)] { filterByCommand(op); });
+    onWhole("CancelFilterBut", [this] { CancelFilterBut(); });
+    onWhole("FindLocalBut", [this] { FindLocalBut(); });
 }
 
 void FieldListCommands::showCount(ResultWindow* frame)
@@ -84,6 +95,10 @@ void FieldListCommands::showCount(ResultWindow* frame)
 void FieldListCommands::filterFromPanel()
 {
     ResultWindow* frame = m_active();
+    if (frame && frame->isBusy()) {
+        frame->afterStatement(QStringLiteral("panelFilter"), OwnText("the filter", "筛选"), [this] { filterFromPanel(); });
+        return;
+    }
     if (!frame || !frame->result.isOpen())
         return;
     const QString text = PanelFilterText(m_panel->tickedFields(), m_panel->comparisonCombo->currentIndex(),

@@ -1,5 +1,7 @@
 #include "workspace/ResultCommands.h"
 
+#include <QSet>
+
 #include "base/ErrorHandler.h"
 #include "main/MainCommands.h"
 #include "config/SavedConnections.h"
@@ -91,10 +93,24 @@ ResultCommands::ResultCommands(QMainWindow* window, ExplorerPanel* explorer, con
         {"PrintSetupBut", &ResultCommands::PrintSetupBut},     {"PrintPreviewBut", &ResultCommands::PrintPreviewBut},
         {"PrintBut", &ResultCommands::PrintBut},               {"QhViewBut", &ResultCommands::QhViewBut},
         {"FieldCopyNameBut", &ResultCommands::FieldCopyNameBut}};
-    for (const auto& [name, handler] : handlers)
-        connect(commands.get(name), &QAction::triggered, this, [this, handler = handler] {
-            RunGuarded([this, handler] { (this->*handler)(); });
+    // Commands that need the whole result wait for a running fetch to end (the status bar says so).
+    const QSet<QString> waitForRows = {QStringLiteral("LastRecordBut"), QStringLiteral("AreaSaveToBut"),
+                                       QStringLiteral("PrintPreviewBut"), QStringLiteral("PrintBut")};
+    for (const auto& [name, handler] : handlers) {
+        QAction* action = commands.get(name);
+        const bool waits = waitForRows.contains(QLatin1String(name));
+        connect(action, &QAction::triggered, this, [this, handler = handler, waits, action] {
+            RunGuarded([this, handler, waits, action] {
+                ResultWindow* frame = m_active();
+                if (waits && frame && frame->isBusy()) {
+                    frame->afterStatement(action->objectName(), action->text().remove(u'&'),
+                                          [this, handler] { (this->*handler)(); });
+                    return;
+                }
+                (this->*handler)();
+            });
         });
+    }
 }
 
 ResultCommands::~ResultCommands() = default;

@@ -190,6 +190,13 @@ ResultWindow::~ResultWindow()
 
 bool ResultWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == parentWidget() && event->type() == QEvent::Close)
+        stopStatement();   // the tab closes: what it runs stops, its rows so far stay
+    if (watched == grid && event->type() == QEvent::KeyPress && isBusy()
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        stopStatement();
+        return true;
+    }
     if (watched != grid || event->type() != QEvent::KeyPress || !result.isOpen())
         return false;
     const auto* key = static_cast<QKeyEvent*>(event);
@@ -209,8 +216,17 @@ bool ResultWindow::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
+void ResultWindow::requireIdle() const
+{
+    if (m_running)
+        throw AppError(OwnText("This window is still running a statement. Stop it first (Esc), or run the new one "
+                               "in a new window.",
+                               "本窗口仍在执行语句。请先停止它（Esc），或在新窗口中执行。"));
+}
+
 void ResultWindow::openConnection(const QString& connectionString)
 {
+    requireIdle();
     connection.close();
     m_connectionString = connectionString;
     connection.open(connectionString);
@@ -236,10 +252,7 @@ void ResultWindow::afterResultClose()
 
 void ResultWindow::openResult(const QString& sql)
 {
-    if (isBusy())
-        throw AppError(OwnText("This window is still running a statement. Stop it first (Esc), or run the new one "
-                               "in a new window.",
-                               "本窗口仍在执行语句。请先停止它（Esc），或在新窗口中执行。"));
+    requireIdle();
     // Nothing of the previous result stays in the status bar while, or if, this one fails.
     for (int panel = 1; panel <= 4; ++panel)
         m_parts.status->setPanelText(panel, QString());
@@ -252,7 +265,9 @@ void ResultWindow::openResult(const QString& sql)
     m_counts.clear();
     m_columnsSized = false;
     beforeResultOpen();
-    setState(OwnText("Running…", "正在执行…"));
+    m_phase = Phase::Running;
+    m_waitingFor.clear();
+    showState();
     m_progressShown.start();
     m_running = true;
     m_run->start(std::make_shared<OdbcStatementEngine>(connection), StatementRequest{sql, {}});
@@ -267,7 +282,8 @@ bool ResultWindow::isBusy() const
 void ResultWindow::stopStatement()
 {
     if (isBusy()) {
-        setState(OwnText("Stopping…", "正在停止…"));
+        m_phase = Phase::Stopping;
+        showState();
         m_run->stop();
     }
 }
@@ -286,9 +302,8 @@ void ResultWindow::afterStatement(const QString& key, const QString& what, std::
     }
     m_deferred.removeIf([&](const Deferred& d) { return d.key == key; });
     m_deferred.push_back({key, std::move(action)});
-    setState(OwnText("Still fetching: %1 follows when all rows are here (Esc stops the fetch).",
-                     "仍在读取记录：全部读取后将执行“%1”（按 Esc 停止读取）。")
-                 .arg(what));
+    m_waitingFor = what;
+    showState();
 }
 
 bool ResultWindow::isShown() const
@@ -296,10 +311,52 @@ bool ResultWindow::isShown() const
     return isVisibleTo(window());
 }
 
-void ResultWindow::setState(const QString& text)
+QString ResultWindow::stateText() const
+{
+    const QString seconds = QString::number(double(m_milliseconds) / 1000.0, 'f', 2);
+    QString text;
+    switch (m_phase) {
+    case Phase::Idle: return {};
+    case Phase::Running: text = OwnText("Running…", "正在执行…"); break;
+    case Phase::Stopping: text = OwnText("Stopping…", "正在停止…"); break;
+    case Phase::Fetching:
+        text = OwnText("Fetching… %1 rows so far (Esc stops)", "正在读取… 已读 %1 行（按 Esc 停止）")
+                   .arg(result.recordCount());
+        break;
+    case Phase::Ended:
+        switch (m_outcome) {
+        case BackgroundStatement::Outcome::Failed: return OwnText("The statement failed.", "语句执行失败。");
+        case BackgroundStatement::Outcome::Cancelled:
+            text = OwnText("cancelled after %1 s", "已取消，用时 %1 秒").arg(seconds);
+            break;
+        case BackgroundStatement::Outcome::OverBudget:
+            text = OwnText("stopped at the memory limit for one result (%1 MB) after %2 s",
+                           "在单个结果的内存上限（%1 MB）处停止，用时 %2 秒")
+                       .arg(FetchMemoryBudget() >> 20)
+                       .arg(seconds);
+            break;
+        case BackgroundStatement::Outcome::Completed:
+            text = OwnText("completed in %1 s", "已完成，用时 %1 秒").arg(seconds);
+            break;
+        }
+        if (result.isOpen())
+            text = OwnText("%1 rows", "%1 行").arg(result.recordCount()) + QStringLiteral(", ") + text
+                   + (result.incomplete() ? OwnText(" (incomplete)", "（不完整）") : QString());
+        else
+            text = OwnText("%1 rows affected", "影响了 %1 行").arg(result.affectedRows()) + QStringLiteral(", ") + text;
+        return text;
+    }
+    if (!m_waitingFor.isEmpty())
+        text += u' '
+                + OwnText("Still fetching: %1 follows when all rows are here.", "仍在读取记录：全部读取后将执行“%1”。")
+                      .arg(m_waitingFor);
+    return text;
+}
+
+void ResultWindow::showState()
 {
     if (isShown())
-        m_parts.status->setStateText(text);
+        m_parts.status->setStateText(stateText());
 }
 
 void ResultWindow::takeDelivery()
@@ -340,7 +397,9 @@ void ResultWindow::takeDelivery()
         result.close();
         InsertAtTop(m_parts.output, m_sql + StatementCountLines(result) + QStringLiteral("\r\n-- ")
                                         + OwnText("failed: %1", "失败：%1").arg(d.error.simplified()));
-        setState(OwnText("The statement failed.", "语句执行失败。"));
+        m_phase = Phase::Ended;
+        m_outcome = d.outcome;
+        showState();
         m_deferred.clear();
         m_running = false;
         emit busyChanged(false);
@@ -376,7 +435,10 @@ void ResultWindow::takeDelivery()
                                         + QStringLiteral("\r\n-- ") + ending);
         if (isShown())
             m_parts.status->setPanelText(2, done);
-        setState(d.outcome == BackgroundStatement::Outcome::Completed ? done : ending);
+        m_phase = Phase::Ended;
+        m_outcome = d.outcome;
+        m_milliseconds = d.milliseconds;
+        showState();
     } else {
         resultModel->appendRecords(0, [&] { result.endFetch(std::move(d.decision), incomplete); });
         emit resultModel->headerDataChanged(Qt::Horizontal, 0, std::max(0, resultModel->columnCount() - 1));
@@ -388,7 +450,10 @@ void ResultWindow::takeDelivery()
         InsertAtTop(m_parts.output, m_sql + StatementCountLines(result) + QStringLiteral("\r\n-- ") + rows + u',' + u' '
                                         + ending);
         ShowResultStatus();
-        setState(rows + QStringLiteral(", ") + ending + (incomplete.isEmpty() ? QString() : QStringLiteral(" — ") + incomplete));
+        m_phase = Phase::Ended;
+        m_outcome = d.outcome;
+        m_milliseconds = d.milliseconds;
+        showState();
     }
     const QList<Deferred> deferred = std::exchange(m_deferred, {});
     m_running = false;
@@ -404,7 +469,9 @@ void ResultWindow::showFetchProgress()
         return;
     const QString count = QString::number(result.recordCount());
     m_parts.status->setPanelText(2, Lang("1022", "记录数:") + count);
-    setState(OwnText("Fetching… %1 rows so far (Esc stops)", "正在读取… 已读 %1 行（按 Esc 停止）").arg(count));
+    if (m_phase == Phase::Running)
+        m_phase = Phase::Fetching;
+    showState();
 }
 
 void ResultWindow::sizeColumns()
@@ -431,6 +498,7 @@ void ResultWindow::sizeColumns()
 
 void ResultWindow::ShowResultStatus()
 {
+    showState();
     if (!result.isOpen())
         return;
     const QStringList names = result.fieldNames();
@@ -540,6 +608,7 @@ void ResultWindow::switchView()
 
 void ResultWindow::retranslate()
 {
+    showState();
     setNullItem->setText(OwnText("Set to NULL", "设为 NULL"));
     freezeItem->setText(grid->frozenColumns() > 0 ? Lang("1069", "取消冻结") : Lang("1068", "冻结列"));
 }

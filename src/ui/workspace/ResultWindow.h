@@ -3,6 +3,7 @@
 // field-structure query, shows the result in an editable grid (object name "DBGridEh1") or the
 // structure in a read-only grid ("DBGridEh2"), and feeds the main window while its tab is active.
 #include "db/Connection.h"
+#include "execution/BackgroundStatement.h"
 #include "dataset/Dataset.h"
 #include "db/SchemaObjects.h"
 #include "workspace/WorkspaceParts.h"
@@ -12,7 +13,6 @@
 #include <functional>
 #include <memory>
 
-class BackgroundStatement;
 class StatementEngine;
 class FrozenTableView;
 class QAction;
@@ -50,6 +50,8 @@ public:
     void openResult(const QString& sql);
     // A statement runs (or its rows are still being fetched) in this window.
     [[nodiscard]] bool isBusy() const;
+    // Throws, saying so, while a statement runs.
+    void requireIdle() const;
     // Cancels the running statement; the rows fetched so far stay, marked incomplete.
     void stopStatement();
     // Runs `action` now, or, while a statement runs, when it has ended (the status bar says it
@@ -93,13 +95,19 @@ private:
     void sizeColumns();
     void takeDelivery();
     void showFetchProgress();
-    void setState(const QString& text);
+    [[nodiscard]] QString stateText() const;
+    void showState();
     [[nodiscard]] bool isShown() const;
 
     struct Deferred {
         QString key;
         std::function<void()> action;
     };
+    enum class Phase { Idle, Running, Stopping, Fetching, Ended };
+    Phase m_phase = Phase::Idle;
+    BackgroundStatement::Outcome m_outcome = BackgroundStatement::Outcome::Completed;
+    qint64 m_milliseconds = 0;
+    QString m_waitingFor;
     bool m_running = false;   // from the start of a statement until its end was taken
     std::vector<qint64> m_counts;
     bool m_columnsSized = false;

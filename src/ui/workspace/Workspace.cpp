@@ -14,6 +14,9 @@
 
 #include <Qsci/qsciscintilla.h>
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QStyle>
+#include <QToolBar>
 #include <QDockWidget>
 #include <QTabBar>
 #include <QListWidget>
@@ -50,6 +53,51 @@ Workspace::Workspace(QMainWindow* window, QMainWindow* tabSite, ExplorerPanel* e
     for (QDockWidget* d : tabSite->findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly))
         watchTab(d);
     connect(parts.editor, &QsciScintilla::textChanged, this, [this] { editorTextChanged(); });
+
+    m_stop = new QAction(window->style()->standardIcon(QStyle::SP_BrowserStop), QString(), this);
+    m_stop->setObjectName(QStringLiteral("StopStatementBut"));
+    m_stop->setEnabled(false);
+    retranslateStop();
+    connect(m_stop, &QAction::triggered, this, [this] {
+        if (ResultWindow* frame = activeResultWindow())
+            frame->stopStatement();
+    });
+    if (auto* bar = window->findChild<QToolBar*>(QStringLiteral("ToolBar")))
+        bar->addAction(m_stop);
+    parts.editor->installEventFilter(this);
+}
+
+void Workspace::retranslateStop()
+{
+    m_stop->setText(OwnText("Stop", "停止"));
+    m_stop->setToolTip(OwnText("Stop the running statement (Esc)", "停止正在执行的语句（Esc）"));
+    m_stop->setStatusTip(m_stop->toolTip());
+}
+
+void Workspace::updateStopAction()
+{
+    const ResultWindow* frame = activeResultWindow();
+    m_stop->setEnabled(frame && frame->isBusy());
+}
+
+bool Workspace::eventFilter(QObject* watched, QEvent* event)
+{
+    // Esc in the editor stops the active window's statement, unless it closes a completion list.
+    if (watched == m_parts.editor && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && !m_parts.editor->isListActive()) {
+        if (ResultWindow* frame = activeResultWindow(); frame && frame->isBusy()) {
+            frame->stopStatement();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void Workspace::watchWindow(ResultWindow* frame, QDockWidget* tab)
+{
+    connect(frame, &ResultWindow::busyChanged, this, [this] { updateStopAction(); });
+    // Closing a window stops what it runs.
+    tab->installEventFilter(frame);
 }
 
 void Workspace::watchTab(QDockWidget* tab)
@@ -162,10 +210,10 @@ void Workspace::OpenInResultWindow(bool newWindow, const QString& sql, const QSt
             frame->DBaseType = g.type;
             frame->ConnectionName = g.name;
         }
+        frame->requireIdle();
         OpenWindowConnection(frame, g.connectionString);
         frame->openResult(sql);
-        if (!object.name.isEmpty())
-            frame->LoadFieldStructure(object);
+        loadStructureAfterwards(frame, object);
         activateTab(m_active);
         return;
     }
@@ -175,6 +223,7 @@ void Workspace::OpenInResultWindow(bool newWindow, const QString& sql, const QSt
     tab->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
     tab->setAttribute(Qt::WA_DeleteOnClose, false);
     auto* frame = new ResultWindow(m_parts, tab);
+    watchWindow(frame, tab);
     frame->DBaseType = g.type;
     frame->ConnectionName = g.name;
     frame->setStructureTitles(structureTitles());
@@ -194,8 +243,7 @@ void Workspace::OpenInResultWindow(bool newWindow, const QString& sql, const QSt
     try {
         OpenWindowConnection(frame, g.connectionString);
         frame->openResult(sql);
-        if (!object.name.isEmpty())
-            frame->LoadFieldStructure(object);
+        loadStructureAfterwards(frame, object);
     } catch (...) {
         m_creating = false;
         throw;
@@ -213,6 +261,14 @@ void Workspace::OpenInResultWindow(bool newWindow, const QString& sql, const QSt
     activateTab(tab);
 }
 
+void Workspace::loadStructureAfterwards(ResultWindow* frame, const SchemaObject& object)
+{
+    // The structure is read on the window's connection, once its statement is done with it.
+    if (!object.name.isEmpty())
+        frame->afterStatement(QStringLiteral("structure"), OwnText("the field structure", "字段结构"),
+                              [frame, object] { frame->LoadFieldStructure(object); });
+}
+
 void Workspace::activateTab(QDockWidget* tab)
 {
     if (!tab)
@@ -221,6 +277,7 @@ void Workspace::activateTab(QDockWidget* tab)
     if (!frame)
         return;
     frame->ShowResultStatus();
+    updateStopAction();
     showStatementTips();
     m_parts.address->setEditText(QStringLiteral("dBaseURL://") + frame->DBaseType + u'/' + frame->ConnectionName);
     if (LinesText(m_parts.editor) != frame->EditorSql) {
@@ -283,6 +340,7 @@ void Workspace::editorTextChanged()
 
 void Workspace::relabelStructureTitles(const QStringList& titles)
 {
+    retranslateStop();
     for (ResultWindow* frame : resultWindows())
     {
         frame->setStructureTitles(titles + CatalogStructureTitles());

@@ -9,6 +9,7 @@
 #include <QPointer>
 
 class ExplorerPanel;
+class QAction;
 class QDockWidget;
 class QMainWindow;
 class ResultWindow;
@@ -36,6 +37,9 @@ public:
     void editorTextChanged();
     // Tab activation ("dxDockPanel4Activate") for a workspace tab.
     void activateTab(QDockWidget* tab);
+    // Stops the statement of the active result window (tool bar, Esc in the editor and grid).
+    [[nodiscard]] QAction* stopAction() const { return m_stop; }
+    void updateStopAction();
     // The four field-structure titles of every open result window.
     void relabelStructureTitles(const QStringList& titles);
 
@@ -56,5 +60,14 @@ private:
     WorkspaceParts m_parts;
     int& m_counter;
     QPointer<QDockWidget> m_active;
-    bool m_creating = false;   // a new window is being made: its activation comes at the end
+    bool m_creating = false;
+    QAction* m_stop;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void watchWindow(ResultWindow* frame, QDockWidget* tab);
+    void retranslateStop();
+    void loadStructureAfterwards(ResultWindow* frame, const SchemaObject& object);   // a new window is being made: its activation comes at the end
 };

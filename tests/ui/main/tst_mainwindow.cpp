@@ -182,7 +182,8 @@ void TestMainWindow::menusAndBars()
     const auto bar = [&](const char* name) { return ItemNames(w.findChild<QToolBar*>(name)->actions()); };
     QCOMPARE(bar("AddressBar").mid(2), QStringList({"ToGotoBut"}));
     QCOMPARE(w.findChild<QComboBox*>("dxBarCombo1")->width(), 796);
-    QCOMPARE(bar("ToolBar"), QStringList({"menu:dxBarSubItem10", "FindLocalBut", "DataCountBut", "UpdateDataBut"}));
+    QCOMPARE(bar("ToolBar"), QStringList({"menu:dxBarSubItem10", "FindLocalBut", "DataCountBut", "UpdateDataBut",
+                                          "StopStatementBut"}));
     QCOMPARE(bar("AreaBar").mid(1),
              QStringList({"AreaCutBut", "AreaCopyBut", "AreaPasteBut", "AreaDelBut", "AreaSelBut"}));
     QCOMPARE(bar("RecordBar").mid(1), QStringList({"FirstRecordBut", "LastRecordBut", "DelRecordBut", "ClearRecordBut"}));

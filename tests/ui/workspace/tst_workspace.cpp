@@ -61,6 +61,7 @@ private slots:
     void scriptReportsEachStatement_data();
     void scriptReportsEachStatement();
     void modelTester();
+    void longFetchStaysResponsiveAndStops();
     void postgresResult();
 
 private:
@@ -606,6 +607,62 @@ void TestWorkspace::postgresResult()
     // The structure of public.workspace_t, not of a same-named table elsewhere.
     QCOMPARE(frame->structureModel->rowCount(), 2);
     QCOMPARE(frame->structureModel->index(1, 1).data(kPlainTextRole).toString(), QString("text"));
+}
+
+// A result that never ends: rows show while it runs, the grid is read-only, commands that need
+// the whole result wait, Esc stops it with its rows kept, and closing a busy tab stops it too.
+void TestWorkspace::longFetchStaysResponsiveAndStops()
+{
+    const QString endless =
+        "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT x, 'row ' || x AS label FROM c";
+    clickObject("customers");
+    ResultWindow* frame = active();
+    editor()->setText(endless);
+    editor()->setFocus();
+    w().commands().get("RunSQL1")->trigger();
+    QTRY_VERIFY(frame->resultModel->rowCount() >= 4096);   // the event loop runs meanwhile
+    QVERIFY(frame->isBusy());
+    QVERIFY(w().findChild<QAction*>("StopStatementBut")->isEnabled());
+    QVERIFY(!(frame->resultModel->flags(frame->resultModel->index(0, 0)) & Qt::ItemIsEditable));
+    QTRY_VERIFY(w().statusPanels()->stateText().contains("正在读取"));
+    // The filter waits for the rows; the status bar says so.
+    frame->grid->setFocus();
+    frame->grid->setCurrentIndex(frame->resultModel->index(0, 0));
+    w().commands().get("FilterBut1")->trigger();
+    QVERIFY(w().statusPanels()->stateText().contains("全部读取后将执行"));
+    QVERIFY(!frame->result.filtered());
+
+    QTest::keyClick(frame->grid, Qt::Key_Escape);
+    QTRY_VERIFY(!frame->isBusy());
+    const qint64 kept = frame->result.recordCount();
+    QVERIFY2(kept == 1 || frame->result.incomplete(), "cancelled rows are marked incomplete");
+    QVERIFY(frame->result.filtered());   // the waiting filter ran on the rows kept (x = 1)
+    QCOMPARE(kept, 1);
+    QVERIFY(w().statusPanels()->stateText().contains("已取消"));
+    QVERIFY(w().panels().sqlOutput->text().section("\r\n", 1, 1).contains("已取消"));
+    QVERIFY(!w().findChild<QAction*>("StopStatementBut")->isEnabled());
+    QVERIFY(m_prompts->texts(PromptKind::Warning).isEmpty());
+
+    // Another run from the editor, stopped with Esc there.
+    editor()->setFocus();
+    w().commands().get("RunSQL1")->trigger();
+    QTRY_VERIFY(frame->resultModel->rowCount() >= 2048);
+    // A second statement in the busy window is refused with a message, and changes nothing.
+    w().commands().get("RunSQL1")->trigger();
+    QVERIFY(m_prompts->texts(PromptKind::Warning).join("|").contains("仍在执行"));
+    QTest::keyClick(editor(), Qt::Key_Escape);
+    QTRY_VERIFY(!frame->isBusy());
+    QVERIFY(frame->result.incomplete());
+    QCOMPARE(frame->result.readOnlyReason().isEmpty(), frame->result.canModify());
+
+    // Closing a busy tab stops its statement.
+    editor()->setFocus();
+    w().commands().get("RunSQL2")->trigger();
+    ResultWindow* second = active();
+    QVERIFY(second != frame);
+    QTRY_VERIFY(second->resultModel->rowCount() >= 2048);
+    second->parentWidget()->close();
+    QTRY_VERIFY(!second->isBusy());
 }
 
 QTEST_MAIN(TestWorkspace)
