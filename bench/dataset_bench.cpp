@@ -2,9 +2,14 @@
 // belongs to that measurement alone:
 //   dataset_bench bare    "<odbc string>" "<select>"   bare column-wise block fetch, keeps nothing
 //   dataset_bench dataset "<odbc string>" "<select>" "<filter>" <key field> <key text>
+//   dataset_bench worker  "<odbc string>" "<select>"   the same open run on a worker thread,
+//                                                        its blocks taken on this thread
 // Prints key=value lines (seconds, bytes).
+#include "base/MemoryArena.h"
 #include "db/Connection.h"
 #include "dataset/Dataset.h"
+#include "execution/BackgroundStatement.h"
+#include "execution/OdbcStatementEngine.h"
 #include "db/odbc/OdbcHandles.h"
 
 #include <QCoreApplication>
@@ -95,19 +100,51 @@ int Measure(Connection& c, const QString& sql, const QString& filter, const QStr
     return 0;
 }
 
+// The dataset filled as a result window fills it: the statement on a worker thread, the blocks
+// appended here as they arrive.
+int Worker(Connection& c, const QString& sql)
+{
+    Dataset d;
+    BackgroundStatement run;
+    bool done = false;
+    std::vector<qint64> counts;
+    QObject::connect(&run, &BackgroundStatement::progressed, &run, [&] {
+        BackgroundStatement::Delivery delivery = run.take();
+        if (delivery.fields)
+            d.beginFetch(&c, sql, std::move(*delivery.fields), counts);
+        for (auto& blocks : delivery.blocks)
+            d.appendBlocks(std::move(blocks));
+        if (delivery.finished) {
+            d.endFetch(std::move(delivery.decision), QString());
+            done = true;
+        }
+    });
+    QElapsedTimer t;
+    t.start();
+    run.start(std::make_shared<OdbcStatementEngine>(c), StatementRequest{sql, {}});
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    std::printf("rows=%lld\nworker_seconds=%.4f\n", (long long)d.recordCount(), t.nsecsElapsed() / 1e9);
+    std::printf("peak_kib=%ld\n", PeakResidentKiB());
+    return 0;
+}
+
 }   // namespace
 
 int main(int argc, char** argv)
 {
+    UseOneMemoryArena();
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 4 || (args[1] == u"dataset" && args.size() < 7)) {
-        std::fprintf(stderr, "usage: dataset_bench bare|dataset <connection> <select> [<filter> <key field> <key>]\n");
+        std::fprintf(stderr, "usage: dataset_bench bare|dataset|worker <connection> <select> [<filter> <key field> <key>]\n");
         return 2;
     }
     try {
         Connection c;
         c.open(args[2]);
+        if (args[1] == u"worker")
+            return Worker(c, args[3]);
         return args[1] == u"bare" ? Bare(c, args[3]) : Measure(c, args[3], args[4], args[5], args[6]);
     } catch (const AppError& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));

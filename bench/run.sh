@@ -7,6 +7,13 @@
 #   locate  locating the last record's key / the dataset's filter
 #   window  a result window opening the table (fetch, model, grid ready) / the dataset's open
 #   autolog appending statement 100,000 of a day to the SQL log / appending statement 1
+#   first-rows  a result window from the statement to its first rows painted / the dataset's open
+#   stall   the longest the interface thread went without running its event loop while a window
+#           fetched the table / 100 ms
+#   cancel  the stop command 0.5 s into a 4,000,000-row fetch until the worker has ended / the
+#           time one block of 1024 rows takes to fetch
+#   worker  the dataset's open on a worker thread, blocks taken by the calling thread / the same
+#           open on the calling thread
 #   history-search  searching a year of SQL log (100,000 statements in 365 day files) from a
 #                   freshly started program / the 0.3 s a user may wait
 #   bash bench/run.sh [ROWS]
@@ -18,6 +25,8 @@ bash scripts/build.sh >/dev/null
 BENCH=build/bench/dataset_bench
 DATA=build/bench/bench-$ROWS.db
 [ -f "$DATA" ] || sh bench/make-bench-db.sh "$ROWS" "$DATA" >/dev/null
+BIG=build/bench/bench-4000000.db
+[ -f "$BIG" ] || sh bench/make-bench-db.sh 4000000 "$BIG" >/dev/null
 
 CS="Driver=SQLite3;Database=$PWD/$DATA;"
 SQL="SELECT * FROM orders"
@@ -29,7 +38,7 @@ value() { sed -n "s/^$1=//p"; }
 median() { sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
 "$BENCH" bare "$CS" "$SQL" >/dev/null   # warm the file cache
-bare=(); open=(); peak=(); filt=(); loc=(); ref=(); win=()
+bare=(); open=(); peak=(); filt=(); loc=(); ref=(); win=(); first=(); stall=(); cancel=(); worker=()
 for _ in $(seq "$RUNS"); do
   b=$("$BENCH" bare "$CS" "$SQL")
   d=$("$BENCH" dataset "$CS" "$SQL" "$FILTER" id "$LAST_ID")
@@ -46,6 +55,10 @@ for _ in $(seq "$RUNS"); do
   [ "$expected" = "$matched" ] || { echo "filter matched $matched rows, sqlite3 $expected" >&2; exit 1; }
   ref+=("$(echo "$r" | sed -n 's/^Run Time: real \([0-9.]*\).*/\1/p')")
   win+=("$(build/bench/workspace_bench window "$CS" "$SQL" 2>/dev/null | value window_seconds)")
+  first+=("$(build/bench/workspace_bench first-rows "$CS" "$SQL" 2>/dev/null | value first_rows_seconds)")
+  stall+=("$(build/bench/workspace_bench stall "$CS" "$SQL" 2>/dev/null | value longest_stall_seconds)")
+  cancel+=("$(build/bench/workspace_bench cancel "Driver=SQLite3;Database=$PWD/$BIG;" "$SQL" 2>/dev/null | value cancel_seconds)")
+  worker+=("$("$BENCH" worker "$CS" "$SQL" | value worker_seconds)")
 done
 LOG=$(build/bench/workspace_bench autolog 2>/dev/null)
 LOG1=$(echo "$LOG" | value first_seconds); LOGN=$(echo "$LOG" | value later_seconds)
@@ -64,9 +77,11 @@ RAW=$(sqlite3 "$DATA" "SELECT SUM(COALESCE(length(CAST(customer AS BLOB)),0) + C
 B=$(printf '%s\n' "${bare[@]}" | median); O=$(printf '%s\n' "${open[@]}" | median)
 P=$(printf '%s\n' "${peak[@]}" | median); F=$(printf '%s\n' "${filt[@]}" | median)
 L=$(printf '%s\n' "${loc[@]}" | median); R=$(printf '%s\n' "${ref[@]}" | median)
-W=$(printf '%s\n' "${win[@]}" | median); HS=$(printf '%s\n' "${hs[@]}" | sort -g | tail -1)
+W=$(printf '%s\n' "${win[@]}" | median); FR=$(printf '%s\n' "${first[@]}" | median)
+ST=$(printf '%s\n' "${stall[@]}" | median); CA=$(printf '%s\n' "${cancel[@]}" | median)
+WK=$(printf '%s\n' "${worker[@]}" | median); HS=$(printf '%s\n' "${hs[@]}" | sort -g | tail -1)
 echo "rows $ROWS, raw data $RAW bytes ($(awk -v r="$RAW" -v n="$ROWS" 'BEGIN{printf "%.2f", r/n}') per row), median of $RUNS runs"
-awk -v b="$B" -v o="$O" -v p="$P" -v raw="$RAW" -v f="$F" -v l="$L" -v r="$R" -v w="$W" -v l1="$LOG1" -v ln="$LOGN" -v hs="$HS" 'BEGIN {
+awk -v b="$B" -v o="$O" -v p="$P" -v raw="$RAW" -v f="$F" -v l="$L" -v r="$R" -v w="$W" -v l1="$LOG1" -v ln="$LOGN" -v hs="$HS" -v fr="$FR" -v st="$ST" -v ca="$CA" -v wk="$WK" -v rows="$ROWS" 'BEGIN {
   printf "open    %.3f s / bare fetch %.3f s        = %.2f  (target <= 1.2)\n", o, b, o / b
   printf "memory  %.1f MiB peak / %.1f MiB raw        = %.2f  (target <= 1.5)\n", p / 1024, raw / 1048576, p * 1024 / raw
   printf "filter  %.4f s / sqlite3 in memory %.4f s = %.2f  (target <= 0.3)\n", f, r, f / r
@@ -74,4 +89,9 @@ awk -v b="$B" -v o="$O" -v p="$P" -v raw="$RAW" -v f="$F" -v l="$L" -v r="$R" -v
   printf "window  %.3f s / dataset open %.3f s       = %.2f  (target <= 1.1)\n", w, o, w / o
   printf "autolog %.6f s at 100,000 / %.6f s at 1 = %.2f  (target <= 2)\n", ln, l1, ln / l1
   printf "history-search %.4f s slowest search / 0.3 s = %.2f  (target <= 1)\n", hs, hs / 0.3
+  block = b / (rows / 1024)
+  printf "first-rows %.4f s / dataset open %.3f s = %.3f  (target <= 0.05)\n", fr, o, fr / o
+  printf "stall   %.4f s longest / 0.1 s            = %.2f  (target <= 1)\n", st, st / 0.1
+  printf "cancel  %.5f s / one block %.5f s     = %.2f  (target <= 3)\n", ca, block, ca / block
+  printf "worker  %.3f s / calling thread %.3f s    = %.2f  (target <= 1.05)\n", wk, o, wk / o
 }'

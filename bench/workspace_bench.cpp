@@ -1,6 +1,12 @@
 // Measures the query workspace (run offscreen):
 //   workspace_bench window "<connection>" "<select>"   a result window opening the statement:
 //                                                        fetch, model and grid ready
+//   workspace_bench first-rows "<connection>" "<select>" a result window from the statement being
+//                                                        issued until its first rows are painted
+//   workspace_bench stall "<connection>" "<select>"    the longest gap between the ticks of a
+//                                                        10 ms timer while a window fetches it all
+//   workspace_bench cancel "<connection>" "<select>"   from the stop command, 0.5 s into the
+//                                                        fetch, until the worker has ended
 //   workspace_bench autolog                             appending statement 1 and statement
 //                                                        100,000 of one day to the SQL log
 //   workspace_bench history-make <folder>               writes a year of SQL log: 100,000
@@ -8,6 +14,7 @@
 //   workspace_bench history-search <folder> <text>      one search over that log, as a freshly
 //                                                        started program runs it
 // Prints key=value lines (seconds).
+#include "base/MemoryArena.h"
 #include "main/MainCommands.h"
 #include "main/MainStatusBar.h"
 #include "base/StartupFiles.h"
@@ -17,6 +24,7 @@
 #include "workspace/BlobBinding.h"
 #include "workspace/ResultWindow.h"
 #include "workspace/ResultModel.h"
+#include "workspace/FrozenTableView.h"
 #include "workspace/SqlEditor.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -28,11 +36,12 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 
 namespace {
-int Window(const QString& connection, const QString& sql)
+int Window(const QString& mode, const QString& connection, const QString& sql)
 {
     QWidget host;
     MainCommands commands(&host);
@@ -55,12 +64,53 @@ int Window(const QString& connection, const QString& sql)
     frame.show();
     QCoreApplication::processEvents();
 
+    frame.openConnection(connection);
     QElapsedTimer t;
     t.start();
-    frame.openConnection(connection);
-    frame.openResult(sql);
-    QCoreApplication::processEvents();   // the grid lays out and paints its first page
-    std::printf("rows=%d\nwindow_seconds=%.4f\n", frame.resultModel->rowCount(), t.nsecsElapsed() / 1e9);
+    if (mode == u"window") {
+        frame.openResult(sql);
+        while (frame.isBusy())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCoreApplication::processEvents();   // the grid lays out and paints its first page
+        std::printf("rows=%d\nwindow_seconds=%.4f\n", frame.resultModel->rowCount(), t.nsecsElapsed() / 1e9);
+    } else if (mode == u"first-rows") {
+        frame.openResult(sql);
+        while (frame.resultModel->rowCount() == 0 && frame.isBusy())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        frame.grid->viewport()->repaint();
+        std::printf("rows=%d\nfirst_rows_seconds=%.4f\n", frame.resultModel->rowCount(), t.nsecsElapsed() / 1e9);
+        frame.stopStatement();
+        frame.waitForStatement();
+    } else if (mode == u"stall") {
+        QElapsedTimer tick;
+        qint64 longest = 0;
+        QTimer timer;
+        timer.setInterval(10);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            longest = std::max(longest, tick.nsecsElapsed());
+            tick.restart();
+        });
+        timer.start();
+        tick.start();
+        frame.openResult(sql);
+        while (frame.isBusy())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCoreApplication::processEvents();
+        longest = std::max(longest, tick.nsecsElapsed());
+        std::printf("rows=%d\nlongest_stall_seconds=%.4f\nfetch_seconds=%.4f\n", frame.resultModel->rowCount(),
+                    longest / 1e9, t.nsecsElapsed() / 1e9);
+    } else if (mode == u"cancel") {
+        frame.openResult(sql);
+        while (t.elapsed() < 500)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        const int before = frame.resultModel->rowCount();
+        QElapsedTimer c;
+        c.start();
+        frame.stopStatement();
+        frame.waitForStatement();
+        std::printf("rows_at_stop=%d\nrows=%d\ncancel_seconds=%.5f\n", before, frame.resultModel->rowCount(),
+                    c.nsecsElapsed() / 1e9);
+    }
     return 0;
 }
 
@@ -160,12 +210,14 @@ int HistorySearch(const QString& folder, const QString& needle)
 
 int main(int argc, char** argv)
 {
+    UseOneMemoryArena();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     try {
-        if (args.size() >= 4 && args[1] == u"window")
-            return Window(args[2], args[3]);
+        for (const char* mode : {"window", "first-rows", "stall", "cancel"})
+            if (args.size() >= 4 && args[1] == QLatin1String(mode))
+                return Window(args[1], args[2], args[3]);
         if (args.size() >= 2 && args[1] == u"autolog")
             return AutoLog();
         if (args.size() >= 3 && args[1] == u"history-make")
@@ -176,7 +228,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
-    std::fprintf(stderr, "usage: workspace_bench window <connection> <select> | autolog | history-make <folder> | "
+    std::fprintf(stderr, "usage: workspace_bench window|first-rows|stall|cancel <connection> <select> | autolog | history-make <folder> | "
                          "history-search <folder> <text>\n");
     return 2;
 }

@@ -1,3 +1,4 @@
+#include "base/MemoryArena.h"
 #include "main/KestrineApplication.h"
 #include "main/MainWindow.h"
 #include "main/SplashWindow.h"
@@ -8,6 +9,7 @@
 
 int main(int argc, char** argv)
 {
+    UseOneMemoryArena();
     KestrineApplication app(argc, argv);
     QCoreApplication::setApplicationVersion(QStringLiteral(KESTRINE_VERSION));
     QCommandLineParser options;

@@ -1,6 +1,7 @@
 // kestrine-cli: runs one statement on a saved connection or a connection string and writes its
 // result with the workbench's own writers. It links the widget-free library alone, only reads
 // the working folder and never writes there (no SQL log, no configuration).
+#include "base/MemoryArena.h"
 #include "CliArguments.h"
 #include "CliRun.h"
 
@@ -9,6 +10,7 @@
 
 int main(int argc, char** argv)
 {
+    UseOneMemoryArena();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kestrine-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KESTRINE_VERSION));

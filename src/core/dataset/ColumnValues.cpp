@@ -152,7 +152,8 @@ void ColumnValues::adoptBlocks(SealedBlocks&& sealed)
         return;
     if (m_pendingRows != 0 || (!m_blocks.empty() && m_blocks.back().rows != kBlockRows))
         throw AppError(QStringLiteral("rows cannot follow a short block"));
-    m_blocks.reserve(std::max(m_blocks.size() + sealed.blocks.size(), m_blocks.size() * 2));
+    if (m_blocks.capacity() < m_blocks.size() + sealed.blocks.size())
+        m_blocks.reserve(std::max(m_blocks.size() + sealed.blocks.size(), m_blocks.size() * 2));
     for (Block& b : sealed.blocks)
         m_blocks.push_back(std::move(b));
     m_rows += sealed.rows;
