@@ -1,4 +1,5 @@
 #include "base/MemoryArena.h"
+#include "execution/BackgroundLogin.h"
 #include "main/KestrineApplication.h"
 #include "main/MainWindow.h"
 #include "main/SplashWindow.h"
@@ -36,5 +37,9 @@ int main(int argc, char** argv)
         return 1;
     if (options.isSet(exitWhenReady))
         QTimer::singleShot(0, &app, [] { QCoreApplication::quit(); });
-    return KestrineApplication::exec();
+    const int status = KestrineApplication::exec();
+    // Logins given up on are still in their drivers; they close what they open, but the program
+    // does not wait for them long.
+    BackgroundLogin::waitForAbandoned(1000);
+    return status;
 }

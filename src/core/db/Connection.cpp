@@ -21,6 +21,15 @@ Connection::~Connection()
     close();
 }
 
+void Connection::takeFrom(Connection& other)
+{
+    close();
+    m_dbc = std::move(other.m_dbc);
+    m_open = std::exchange(other.m_open, false);
+    m_odbcString = std::move(other.m_odbcString);
+    other.m_odbcString.clear();
+}
+
 void Connection::open(const QString& storedConnectionString)
 {
     close();

@@ -36,6 +36,9 @@ public:
     void openOdbc(const QString& odbcConnectionString, std::optional<int> loginTimeoutSeconds = std::nullopt);
     void close();
     [[nodiscard]] bool isOpen() const { return m_open; }
+    // Takes over the open connection of `other` (opened elsewhere, e.g. on a worker thread),
+    // closing this one first; `other` is left closed. The completion handler stays this one's.
+    void takeFrom(Connection& other);
 
     // The string given to the driver manager by the last open.
     [[nodiscard]] const QString& odbcConnectionString() const { return m_odbcString; }

@@ -16,6 +16,7 @@
 #include "workspace/EditorText.h"
 #include "workspace/FrozenTableView.h"
 #include "workspace/ResultModel.h"
+#include "execution/BackgroundLogin.h"
 #include "execution/BackgroundStatement.h"
 #include "execution/MemoryBudget.h"
 #include "execution/OdbcStatementEngine.h"
@@ -23,6 +24,7 @@
 
 #include <Qsci/qsciscintilla.h>
 #include <QAction>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -82,8 +84,10 @@ ResultWindow::ResultWindow(const WorkspaceParts& parts, QWidget* parent)
       structureModel(new ResultModel(this)),
       contextMenu(new QMenu(this)),
       m_parts(parts),
-      m_run(new BackgroundStatement(this))
+      m_run(new BackgroundStatement(this)),
+      m_login(new BackgroundLogin(this))
 {
+    connect(m_login, &BackgroundLogin::finished, this, [this] { loginEnded(); });
     connect(m_run, &BackgroundStatement::progressed, this, [this] { takeDelivery(); });
     setObjectName(QStringLiteral("DataFrame"));
     grid->setObjectName(QStringLiteral("DBGridEh1"));
@@ -253,6 +257,46 @@ void ResultWindow::afterResultClose()
 void ResultWindow::openResult(const QString& sql)
 {
     requireIdle();
+    m_running = true;
+    emit busyChanged(true);
+    startStatement(sql);
+}
+
+void ResultWindow::connectAndRun(const QString& connectionString, const QString& sql)
+{
+    requireIdle();
+    connection.close();
+    m_connectionString = connectionString;
+    m_sqlAfterLogin = sql;
+    m_sql = sql;
+    m_running = true;
+    m_phase = Phase::Connecting;
+    m_waitingFor.clear();
+    showState();
+    emit busyChanged(true);
+    m_login->start(connectionString);
+}
+
+void ResultWindow::loginEnded()
+{
+    std::unique_ptr<Connection> opened = m_login->takeConnection();
+    if (!opened) {
+        m_phase = Phase::Ended;
+        m_outcome = BackgroundStatement::Outcome::Failed;
+        showState();
+        m_deferred.clear();
+        m_running = false;
+        emit busyChanged(false);
+        emit statementEnded(true);
+        ShowWarning(m_login->error());
+        return;
+    }
+    connection.takeFrom(*opened);
+    startStatement(m_sqlAfterLogin);
+}
+
+void ResultWindow::startStatement(const QString& sql)
+{
     // Nothing of the previous result stays in the status bar while, or if, this one fails.
     for (int panel = 1; panel <= 4; ++panel)
         m_parts.status->setPanelText(panel, QString());
@@ -269,9 +313,7 @@ void ResultWindow::openResult(const QString& sql)
     m_waitingFor.clear();
     showState();
     m_progressShown.start();
-    m_running = true;
     m_run->start(std::make_shared<OdbcStatementEngine>(connection), StatementRequest{sql, {}});
-    emit busyChanged(true);
 }
 
 bool ResultWindow::isBusy() const
@@ -281,6 +323,17 @@ bool ResultWindow::isBusy() const
 
 void ResultWindow::stopStatement()
 {
+    if (m_phase == Phase::Connecting && m_login->isRunning()) {
+        // A login cannot be interrupted: it is given up, and closes by itself when it returns.
+        m_login->abandon();
+        m_phase = Phase::GaveUp;
+        showState();
+        m_deferred.clear();
+        m_running = false;
+        emit busyChanged(false);
+        emit statementEnded(false);
+        return;
+    }
     if (isBusy()) {
         m_phase = Phase::Stopping;
         showState();
@@ -290,6 +343,8 @@ void ResultWindow::stopStatement()
 
 void ResultWindow::waitForStatement()
 {
+    while (m_login->isRunning())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     m_run->wait();
     takeDelivery();
 }
@@ -317,6 +372,8 @@ QString ResultWindow::stateText() const
     QString text;
     switch (m_phase) {
     case Phase::Idle: return {};
+    case Phase::GaveUp: return OwnText("Connecting was given up.", "已放弃连接。");
+    case Phase::Connecting: text = OwnText("Connecting… (Esc gives up)", "正在连接…（按 Esc 放弃）"); break;
     case Phase::Running: text = OwnText("Running…", "正在执行…"); break;
     case Phase::Stopping: text = OwnText("Stopping…", "正在停止…"); break;
     case Phase::Fetching:

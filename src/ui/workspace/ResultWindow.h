@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+class BackgroundLogin;
 class StatementEngine;
 class FrozenTableView;
 class QAction;
@@ -42,6 +43,10 @@ public:
 
     // Closes the connection and opens it with this string. Throws with the driver's message.
     void openConnection(const QString& connectionString);
+    // Opens the connection again with this string on a worker thread (the login can be given
+    // up with the stop command), then runs the statement as openResult does. A failed login is
+    // shown with the driver's message.
+    void connectAndRun(const QString& connectionString, const QString& sql);
     [[nodiscard]] const QString& connectionString() const { return m_connectionString; }
     // Closes the result and runs this statement on a worker thread: its rows show as they are
     // fetched, and the output pane and status bar tell how it ended (completed, failed with the
@@ -103,7 +108,12 @@ private:
         QString key;
         std::function<void()> action;
     };
-    enum class Phase { Idle, Running, Stopping, Fetching, Ended };
+    void startStatement(const QString& sql);
+    void loginEnded();
+    void endRun(bool failed);
+
+    QString m_sqlAfterLogin;
+    enum class Phase { Idle, Connecting, GaveUp, Running, Stopping, Fetching, Ended };
     Phase m_phase = Phase::Idle;
     BackgroundStatement::Outcome m_outcome = BackgroundStatement::Outcome::Completed;
     qint64 m_milliseconds = 0;
@@ -116,6 +126,7 @@ private:
 
     WorkspaceParts m_parts;
     BackgroundStatement* m_run;
+    BackgroundLogin* m_login;
     QString m_connectionString;
     QString m_sql;
     bool m_statusPending = false;

@@ -35,14 +35,15 @@ QString ConnectionStringOf(const TConnectionInfo& info)
     return ResolveConnectionString(info.ConnectionString, info);
 }
 
-// Opens the window's connection; without one to gather, says how to choose one.
-void OpenWindowConnection(ResultWindow* frame, const QString& connectionString)
+// Connects the window and runs the statement; without a connection to gather, says how to
+// choose one.
+void ConnectAndRun(ResultWindow* frame, const QString& connectionString, const QString& sql)
 {
     if (IsBlank(connectionString))
         throw AppError(OwnText("No connection to run this on. Select a saved connection (or one of its objects) in "
                                "the database explorer, then run the statement again.",
                                "没有可用的连接。请先在数据库资源管理器中选中一个连接（或它的对象），再执行语句。"));
-    frame->openConnection(connectionString);
+    frame->connectAndRun(connectionString, sql);
 }
 }   // namespace
 
@@ -211,8 +212,7 @@ void Workspace::OpenInResultWindow(bool newWindow, const QString& sql, const QSt
             frame->ConnectionName = g.name;
         }
         frame->requireIdle();
-        OpenWindowConnection(frame, g.connectionString);
-        frame->openResult(sql);
+        ConnectAndRun(frame, g.connectionString, sql);
         loadStructureAfterwards(frame, object);
         activateTab(m_active);
         return;
@@ -241,8 +241,7 @@ void Workspace::OpenInResultWindow(bool newWindow, const QString& sql, const QSt
     tab->raise();
     m_active = tab;
     try {
-        OpenWindowConnection(frame, g.connectionString);
-        frame->openResult(sql);
+        ConnectAndRun(frame, g.connectionString, sql);
         loadStructureAfterwards(frame, object);
     } catch (...) {
         m_creating = false;

@@ -34,6 +34,12 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeWidget>
+#include <QElapsedTimer>
+#include <QScopeGuard>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 class TestWorkspace : public QObject {
     Q_OBJECT
@@ -62,6 +68,7 @@ private slots:
     void scriptReportsEachStatement();
     void modelTester();
     void longFetchStaysResponsiveAndStops();
+    void loginToASilentServerCanBeGivenUp();
     void postgresResult();
 
 private:
@@ -505,8 +512,7 @@ void TestWorkspace::completionFromTheConnection()
     QVERIFY(completion.listShown());
     editor()->SendScintilla(QsciScintillaBase::SCI_AUTOCCOMPLETE);
     QCOMPARE(editor()->text(), QString("select"));
-    if (loaded.isEmpty())
-        QVERIFY(loaded.wait(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(!completion.loading(), 10000);
 
     editor()->setText("select c. from customers c");
     editor()->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, 9);
@@ -663,6 +669,42 @@ void TestWorkspace::longFetchStaysResponsiveAndStops()
     QTRY_VERIFY(second->resultModel->rowCount() >= 2048);
     second->parentWidget()->close();
     QTRY_VERIFY(!second->isBusy());
+}
+
+// A server that accepts and never answers: the window says it is connecting, the interface
+// goes on, and Esc gives the login up at once.
+void TestWorkspace::loginToASilentServerCanBeGivenUp()
+{
+    const int silent = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    QVERIFY(bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0);
+    QVERIFY(listen(silent, 4) == 0);
+    QVERIFY(getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length) == 0);
+    const auto closeSilent = qScopeGuard([silent] { ::close(silent); });
+
+    clickObject("customers");
+    ResultWindow* frame = active();
+    frame->connectAndRun(QStringLiteral("Provider=PostgreSQL OLE DB Provider;Data Source=127.0.0.1:%1;location=x;"
+                                        "User ID=u;password=p;timeout=3;")
+                             .arg(ntohs(address.sin_port)),
+                         "select 1");
+    QTest::qWait(300);
+    QVERIFY(frame->isBusy());
+    QVERIFY(w().statusPanels()->stateText().contains("正在连接"));
+    QVERIFY(w().findChild<QAction*>("StopStatementBut")->isEnabled());
+    QElapsedTimer clock;
+    clock.start();
+    QTest::keyClick(editor(), Qt::Key_Escape);
+    QVERIFY(!frame->isBusy());
+    QVERIFY(clock.elapsed() < 100);
+    QVERIFY(w().statusPanels()->stateText().contains("已放弃连接"));
+    QVERIFY(m_prompts->texts(PromptKind::Warning).isEmpty());
+    // The window is free for the next statement at once.
+    m_shop->clickObject("orders");
+    QCOMPARE(frame->resultModel->rowCount(), 1);
 }
 
 QTEST_MAIN(TestWorkspace)
