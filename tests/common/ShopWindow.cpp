@@ -33,6 +33,7 @@ void ShopWindow::listObjects()
 {
     SelectConnectionNode(window->panels().explorer->connectionTree, "Custom Connect", "shop");
     window->explorer().listSelectedConnection();
+    window->explorer().waitForListing();
 }
 
 void ShopWindow::openObject(const QString& object)

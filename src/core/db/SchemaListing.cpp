@@ -35,9 +35,14 @@ std::optional<QList<ObjectItem>> ListObjects(TConnectionInfo& info, int kind, Li
     const std::unique_ptr<Connection> connection = OpenConnection(info);
     if (!connection->isOpen())
         return std::nullopt;
-    const QString quote = odbc::InfoText(connection->handle(), SQL_IDENTIFIER_QUOTE_CHAR);
+    return ListObjectsOn(*connection, kind, progress);
+}
+
+QList<ObjectItem> ListObjectsOn(Connection& connection, int kind, ListingProgress* progress)
+{
+    const QString quote = odbc::InfoText(connection.handle(), SQL_IDENTIFIER_QUOTE_CHAR);
     QList<ObjectItem> items;
-    WalkRows(*connection, progress, [&](const SchemaRow& row) {
+    WalkRows(connection, progress, [&](const SchemaRow& row) {
         if (ObjectKindAccepts(kind, row.type))
             items.append({ObjectCaption(row), ObjectImageIndex(row.type), SchemaObjectOf(row, quote)});
     });

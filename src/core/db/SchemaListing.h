@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <optional>
 
+class Connection;
 struct TConnectionInfo;
 
 // Told about every schema row as the listing walks them: start(rows), then step() per row,
@@ -29,6 +30,9 @@ struct ObjectItem {
 // The accepted objects of the kind, in rowset order; nullopt when the connection could not be
 // opened. Errors of the schema query propagate.
 [[nodiscard]] std::optional<QList<ObjectItem>> ListObjects(TConnectionInfo& info, int kind, ListingProgress* progress);
+
+// The same on a connection that is already open (on any thread; `progress` may be null).
+[[nodiscard]] QList<ObjectItem> ListObjectsOn(Connection& connection, int kind, ListingProgress* progress);
 
 // The captions of the rows of type "TABLE"; empty when the connection could not be opened.
 [[nodiscard]] QStringList ListTableNames(TConnectionInfo& info, ListingProgress* progress = nullptr);

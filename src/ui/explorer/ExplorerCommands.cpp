@@ -7,12 +7,15 @@
 #include "explorer/ExplorerPanel.h"
 #include "db/Placeholders.h"
 #include "db/SchemaListing.h"
+#include "db/Connection.h"
+#include "execution/BackgroundLogin.h"
 #include "lang/LanguageText.h"
 #include "lang/Prompts.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QMenu>
 #include <QProgressBar>
@@ -49,6 +52,13 @@ ExplorerCommands::ExplorerCommands(ExplorerPanel* panel, MainStatusBar* status, 
     : QObject(parent), m_panel(panel), m_status(status), m_treeMenu(treeMenu), m_edit(editItem), m_delete(deleteItem),
       m_connectTo(connectToItem)
 {
+    m_listing = new BackgroundLogin(this);
+    connect(m_listing, &BackgroundLogin::finished, this, [this] {
+        const ConnectionInfoPtr info = m_listedInfo;
+        RunGuarded([this, info] { listingEnded(info); });
+    });
+    panel->connectionTree->installEventFilter(this);
+    panel->objectList->installEventFilter(this);
     QTreeWidget* tree = panel->connectionTree;
     tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tree->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -64,26 +74,76 @@ ExplorerCommands::ExplorerCommands(ExplorerPanel* panel, MainStatusBar* status, 
 
 void ExplorerCommands::ListSchemaObjects(const ConnectionInfoPtr& info, int kind)
 {
+    // The connection is opened and its schema read on a worker thread; the list says so meanwhile.
+    giveUpListing();
     QListWidget* list = m_panel->objectList;
-    auto showCount = [&] {
+    info->ConnectionString = ResolveConnectionString(info->ConnectionString, *info);
+    m_listedInfo = info;
+    m_listed = std::make_shared<QList<ObjectItem>>();
+    m_listingItem = new QListWidgetItem(OwnText("Listing the objects… (Esc gives up)", "正在列出对象…（按 Esc 放弃）"), list);
+    m_listingItem->setFlags(Qt::NoItemFlags);
+    m_listing->start(info->ConnectionString, [items = m_listed, kind](Connection& connection) {
+        *items = ListObjectsOn(connection, kind, nullptr);
+    });
+}
+
+bool ExplorerCommands::isListing() const
+{
+    return m_listing->isRunning();
+}
+
+void ExplorerCommands::giveUpListing()
+{
+    if (m_listing->isRunning())
+        m_listing->abandon();
+    delete std::exchange(m_listingItem, nullptr);
+}
+
+void ExplorerCommands::waitForListing()
+{
+    while (m_listing->isRunning())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+}
+
+bool ExplorerCommands::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && isListing()) {
+        giveUpListing();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void ExplorerCommands::listingEnded(const ConnectionInfoPtr& info)
+{
+    QListWidget* list = m_panel->objectList;
+    delete std::exchange(m_listingItem, nullptr);
+    const std::unique_ptr<Connection> connection = m_listing->takeConnection();
+    const std::shared_ptr<QList<ObjectItem>> items = std::exchange(m_listed, nullptr);
+    const auto showCount = [&] {
         m_status->setPanelText(0, GetLanguageText(QStringLiteral("1016"), QStringLiteral("数据表:"))
                                       + QString::number(list->count()));
     };
-    StatusProgress progress(m_status->progressBar());
-    std::optional<QList<ObjectItem>> items;
-    try {
-        items = ListObjects(*info, kind, &progress);
-    } catch (...) {
+    if (!connection) {
         showCount();
-        throw;
+        ShowWarning(JoinMessage(GetLanguageText("1012", QStringLiteral("由于以下原因，连接数据库失败！")),
+                                m_listing->error()));
+        return;
     }
-    if (items)
-        for (const ObjectItem& o : *items) {
-            auto* item = new QListWidgetItem(SharedImage(o.image), o.caption, list);
-            item->setData(Qt::UserRole, QVariant::fromValue(info));
-            item->setData(kSchemaObjectRole, QVariant::fromValue(o.object));
-        }
+    StatusProgress progress(m_status->progressBar());
+    progress.start(int(items->size()));
+    list->setUpdatesEnabled(false);
+    for (const ObjectItem& o : *items) {
+        progress.step();
+        auto* item = new QListWidgetItem(SharedImage(o.image), o.caption, list);
+        item->setData(Qt::UserRole, QVariant::fromValue(info));
+        item->setData(kSchemaObjectRole, QVariant::fromValue(o.object));
+    }
+    progress.finish();
+    list->setUpdatesEnabled(true);
     showCount();
+    if (hooks.objectsListed && info)
+        hooks.objectsListed(info->ConnectionString);
 }
 
 void ExplorerCommands::listSelectedConnection()
@@ -91,19 +151,9 @@ void ExplorerCommands::listSelectedConnection()
     QTreeWidgetItem* node = SelectedConnectionNode(m_panel->connectionTree);
     if (!node)
         return;
-    QListWidget* list = m_panel->objectList;
-    list->setUpdatesEnabled(false);
-    list->clear();
-    try {
-        ListSchemaObjects(ConnectionOf(node), m_panel->kindCombo->currentIndex());
-    } catch (...) {
-        list->setUpdatesEnabled(true);
-        throw;
-    }
-    list->setUpdatesEnabled(true);
-    if (hooks.objectsListed)
-        if (const ConnectionInfoPtr info = ConnectionOf(node))
-            hooks.objectsListed(ResolveConnectionString(info->ConnectionString, *info));
+    giveUpListing();
+    m_panel->objectList->clear();
+    ListSchemaObjects(ConnectionOf(node), m_panel->kindCombo->currentIndex());
 }
 
 void ExplorerCommands::openSelectedObject()

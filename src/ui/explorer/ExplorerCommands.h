@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <functional>
+#include <memory>
 
 class ExplorerPanel;
 class MainStatusBar;
@@ -15,6 +16,10 @@ class QProgressBar;
 
 // The object of an object-list item (a SchemaObject), beside its connection in Qt::UserRole.
 inline constexpr int kSchemaObjectRole = Qt::UserRole + 1;
+
+class BackgroundLogin;
+class QListWidgetItem;
+struct ObjectItem;
 
 class ExplorerCommands : public QObject {
     Q_OBJECT
@@ -43,8 +48,22 @@ public:
     void connectToSelected();
     // Lists the objects of a connection into the object list (which the caller cleared).
     void ListSchemaObjects(const ConnectionInfoPtr& info, int kind);
+    // The listing runs on a worker thread; the object list shows that it is under way.
+    [[nodiscard]] bool isListing() const;
+    void giveUpListing();
+    // Waits for a listing under way to end (tests).
+    void waitForListing();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void listingEnded(const ConnectionInfoPtr& info);
+
+    BackgroundLogin* m_listing;
+    std::shared_ptr<QList<ObjectItem>> m_listed;
+    ConnectionInfoPtr m_listedInfo;
+    QListWidgetItem* m_listingItem = nullptr;
     ExplorerPanel* m_panel;
     MainStatusBar* m_status;
     QMenu* m_treeMenu;

@@ -20,6 +20,11 @@
 #include <QFile>
 #include <QTest>
 #include <QTreeWidget>
+#include <QScopeGuard>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 QStringList Captions(const QListWidget* list)
@@ -65,6 +70,7 @@ private slots:
     void defaultTree();
     void listingSqlite();
     void listingPostgres();
+    void listingASilentServerCanBeGivenUp();
     void failedOpenShowsZero();
     void typeNodeSelectionListsNothing();
     void contextMenuByLevel();
@@ -133,6 +139,7 @@ void TestExplorer::listingSqlite()
     QCOMPARE(ConnectionOf(shop)->DbName, m_sqlite);
     Select(tree(), shop);
     m_window->explorer().listSelectedConnection();
+    m_window->explorer().waitForListing();
     QCOMPARE(Captions(list()), QStringList({"customers", "orders"}));
     QVERIFY(SameImage(list()->item(0)->icon(), 27));
     QCOMPARE(m_window->statusPanels()->panelText(0), QString("数据表:2"));
@@ -140,9 +147,11 @@ void TestExplorer::listingSqlite()
     QCOMPARE(list()->item(0)->data(Qt::UserRole).value<ConnectionInfoPtr>(), ConnectionOf(shop));
 
     kinds()->setCurrentIndex(1);   // lists again at once
+    m_window->explorer().waitForListing();
     QCOMPARE(Captions(list()), QStringList({"big_orders"}));
     QVERIFY(SameImage(list()->item(0)->icon(), 40));
     kinds()->setCurrentIndex(3);
+    m_window->explorer().waitForListing();
     QVERIFY(Captions(list()).contains("big_orders"));
     QVERIFY(Captions(list()).contains("customers"));
     QVERIFY(!m_window->StatusProgressBar->isVisible());
@@ -163,14 +172,17 @@ void TestExplorer::listingPostgres()
     showWindow();
     Select(tree(), Node(tree(), "Custom Connect", "pg"));
     m_window->explorer().listSelectedConnection();
+    m_window->explorer().waitForListing();
     QVERIFY2(Captions(list()).contains("public.explorer_t"), qPrintable(Captions(list()).join(',')));
     QVERIFY(!Captions(list()).contains("public.explorer_v"));
     kinds()->setCurrentIndex(2);
+    m_window->explorer().waitForListing();
     const QStringList system = Captions(list());
     QVERIFY2(system.contains("pg_catalog.pg_class"), qPrintable(system.mid(0, 5).join(',')));
     QVERIFY(SameImage(list()->item(system.indexOf("pg_catalog.pg_class"))->icon(), 41));
     QCOMPARE(m_window->statusPanels()->panelText(0), QString("数据表:%1").arg(system.size()));
     kinds()->setCurrentIndex(1);
+    m_window->explorer().waitForListing();
     QVERIFY(Captions(list()).contains("public.explorer_v"));
 
     TConnectionInfo info;
@@ -189,9 +201,11 @@ void TestExplorer::failedOpenShowsZero()
     showWindow();
     Select(tree(), Node(tree(), "Custom Connect", "shop"));
     m_window->explorer().listSelectedConnection();
+    m_window->explorer().waitForListing();
     QCOMPARE(list()->count(), 2);
     Select(tree(), Node(tree(), "Custom Connect", "gone"));
     m_window->explorer().listSelectedConnection();
+    m_window->explorer().waitForListing();
     QCOMPARE(list()->count(), 0);
     QCOMPARE(m_window->statusPanels()->panelText(0), QString("数据表:0"));
     QCOMPARE(m_prompts->texts(PromptKind::Warning).size(), 1);
@@ -204,11 +218,14 @@ void TestExplorer::typeNodeSelectionListsNothing()
     showWindow();
     Select(tree(), Node(tree(), "Custom Connect", "shop"));
     m_window->explorer().listSelectedConnection();
+    m_window->explorer().waitForListing();
     const QStringList before = Captions(list());
     Select(tree(), Node(tree(), "Custom Connect"));
     m_window->explorer().listSelectedConnection();
+    m_window->explorer().waitForListing();
     QCOMPARE(Captions(list()), before);
     kinds()->setCurrentIndex(1);
+    m_window->explorer().waitForListing();
     QCOMPARE(Captions(list()), before);
 }
 
@@ -243,6 +260,7 @@ void TestExplorer::deleteConnection()
     showWindow();
     Select(tree(), Node(tree(), "Custom Connect", "shop"));
     m_window->explorer().listSelectedConnection();
+    m_window->explorer().waitForListing();
     m_prompts->answers = {confirm};
     m_window->commands().get("DeleteConnectionBut")->trigger();
     QCOMPARE(m_prompts->texts(PromptKind::Confirm), QStringList({"确定删除当前连接吗？"}));
@@ -284,9 +302,41 @@ void TestExplorer::clickOnObjectRunsSelect()
     };
     Select(tree(), Node(tree(), "Custom Connect", "shop"));
     m_window->explorer().listSelectedConnection();
+    m_window->explorer().waitForListing();
     list()->setCurrentRow(1);
     m_window->explorer().openSelectedObject();
     QCOMPARE(ran, QStringList({"0|select * from \"orders\"|orders|orders"}));
+}
+
+// Listing a server that accepts and never answers: the list says it is listing, the interface
+// goes on, Esc in the tree gives up at once and nothing is shown afterwards.
+void TestExplorer::listingASilentServerCanBeGivenUp()
+{
+    const int silent = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    QVERIFY(bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0);
+    QVERIFY(listen(silent, 4) == 0);
+    QVERIFY(getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length) == 0);
+    const auto closeSilent = qScopeGuard([silent] { ::close(silent); });
+    AddConnection("Custom Connect", "silent", "", "", "",
+                  QStringLiteral("Provider=PostgreSQL OLE DB Provider;Data Source=127.0.0.1:%1;location=x;User ID=u;"
+                                 "password=p;timeout=3;")
+                      .arg(ntohs(address.sin_port)),
+                  "", "");
+    showWindow();
+    Select(tree(), Node(tree(), "Custom Connect", "silent"));
+    m_window->explorer().listSelectedConnection();
+    QTest::qWait(300);
+    QVERIFY(m_window->explorer().isListing());
+    QCOMPARE(Captions(list()), QStringList({"正在列出对象…（按 Esc 放弃）"}));
+    QTest::keyClick(tree(), Qt::Key_Escape);
+    QVERIFY(!m_window->explorer().isListing());
+    QCOMPARE(list()->count(), 0);
+    QTest::qWait(200);
+    QCOMPARE(m_prompts->prompts.size(), 0);
 }
 
 QTEST_MAIN(TestExplorer)

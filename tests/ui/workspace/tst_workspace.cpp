@@ -598,6 +598,7 @@ void TestWorkspace::postgresResult()
     w().explorer().RefreshTrees();
     SelectConnectionNode(w().panels().explorer->connectionTree, "Custom Connect", "pg");
     w().explorer().listSelectedConnection();
+    w().explorer().waitForListing();
     list()->setCurrentItem(list()->findItems("public.workspace_t", Qt::MatchExactly).value(0));
     list()->setFocus();
     w().explorer().openSelectedObject();
