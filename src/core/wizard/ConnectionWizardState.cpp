@@ -171,6 +171,8 @@ bool ConnectionWizardState::tryConnect(const QString& text)
             throw AppError(m_previewError);
         m_opener(*m_connection, text);
         return true;
+    } catch (const LoginGivenUp&) {
+        return false;
     } catch (const AppError& e) {
         ShowWarning(JoinMessage(GetLanguageText(QStringLiteral("1012"), QStringLiteral("由于以下原因，连接数据库失败！")),
                                 e.message()));

@@ -1,4 +1,5 @@
 #pragma once
+#include "base/AppError.h"
 // What the connection wizard knows and decides, without widgets: the arrangement per database
 // type, the field texts, the version and template choices, the preview, the connection test,
 // the OK validation, the SQL Server database list and saving.
@@ -30,6 +31,12 @@ struct TypeArrangement {
 [[nodiscard]] QString QtFileFilter(const QString& filter);
 
 inline constexpr char kDatabaseListQuery[] = "select   name   from   master..sysdatabases ";
+
+// Thrown by an opener when the user gave the login up: nothing is shown, nothing is saved.
+class LoginGivenUp : public AppError {
+public:
+    LoginGivenUp() : AppError(QStringLiteral("the login was given up")) {}
+};
 
 class ConnectionWizardState {
 public:

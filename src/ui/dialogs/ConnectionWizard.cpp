@@ -1,5 +1,9 @@
 #include "dialogs/ConnectionWizard.h"
 
+#include "execution/BackgroundLogin.h"
+#include "db/Connection.h"
+#include <QEventLoop>
+
 #include "base/ErrorHandler.h"
 #include "explorer/ConnectionTree.h"
 #include "dialogs/ConnectionStringBuilder.h"
@@ -95,7 +99,13 @@ ConnectionWizard::ConnectionWizard(const QString& type, QWidget* parent)
         });
     });
     connect(browseButton, &QToolButton::clicked, this, [this] { RunGuarded([this] { browse(); }); });
-    connect(testButton, &QPushButton::clicked, this, [this] { RunGuarded([this] { m_state->test(); }); });
+    connect(testButton, &QPushButton::clicked, this, [this] {
+        if (m_giveUp)
+            m_giveUp();
+        else
+            RunGuarded([this] { m_state->test(); });
+    });
+    m_state->setOpener([this](Connection& connection, const QString& text) { openInBackground(connection, text); });
     connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(odbcButton, &QPushButton::clicked, this, [] { RunGuarded([] { OpenOdbcSettings(); }); });
@@ -341,6 +351,48 @@ void ConnectionWizard::browse()
     }
     if (chosen)
         databaseCombo->setEditText(*chosen);
+}
+
+void ConnectionWizard::openInBackground(Connection& connection, const QString& text)
+{
+    BackgroundLogin login;
+    QEventLoop wait;
+    bool gaveUp = false;
+    connect(&login, &BackgroundLogin::finished, &wait, &QEventLoop::quit);
+    m_giveUp = [&] {
+        gaveUp = true;
+        login.abandon();
+        wait.quit();
+    };
+    setWaiting(true);
+    login.start(text);
+    wait.exec();
+    m_giveUp = nullptr;
+    setWaiting(false);
+    if (gaveUp)
+        throw LoginGivenUp();
+    std::unique_ptr<Connection> opened = login.takeConnection();
+    if (!opened)
+        throw AppError(login.error());
+    connection.takeFrom(*opened);
+}
+
+void ConnectionWizard::setWaiting(bool waiting)
+{
+    testButton->setText(waiting ? OwnText("Give up", "放弃") : GetLanguageText(QStringLiteral("0023"), QStringLiteral("测试连接")));
+    testButton->setToolTip(waiting ? OwnText("Connecting… Give the login up (Esc)", "正在连接…放弃登录（Esc）") : QString());
+    for (QWidget* w : {static_cast<QWidget*>(okButton), static_cast<QWidget*>(odbcButton)})
+        w->setEnabled(!waiting);
+    setCursor(waiting ? Qt::BusyCursor : Qt::ArrowCursor);
+}
+
+void ConnectionWizard::reject()
+{
+    if (m_giveUp) {
+        m_giveUp();
+        return;
+    }
+    QDialog::reject();
 }
 
 void ConnectionWizard::done(int result)

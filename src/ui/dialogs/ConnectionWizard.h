@@ -60,6 +60,7 @@ public:
     std::function<std::optional<QString>(BrowseKind, const QString& current)> browseHook;
 
     void done(int result) override;   // FormCloseQuery
+    void reject() override;           // also gives up a login under way
 
 private:
     void ArrangeForType();
@@ -71,6 +72,10 @@ private:
     void buildLayout();
 
     std::unique_ptr<ConnectionWizardState> m_state;
+    // Logs in on a worker thread while the dialog stays usable; the test button cancels meanwhile.
+    void openInBackground(Connection& connection, const QString& text);
+    void setWaiting(bool waiting);
+    std::function<void()> m_giveUp;   // set while a login runs
     bool m_loading = false;
 };
 

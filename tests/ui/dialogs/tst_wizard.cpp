@@ -16,6 +16,13 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QElapsedTimer>
+#include <QScopeGuard>
+#include <QTimer>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -57,6 +64,7 @@ private slots:
     void newCustomConnectionThroughTheEntry();
     void hiddenFieldsAreStored();
     void cancelAfterTestStoresNothing();
+    void testOfASilentServerCanBeGivenUp();
     void editWithDeletedVersion();
     void editKeepsValues();
     void duplicateNamesRefusedBeforeClosing_data();
@@ -239,6 +247,48 @@ void TestWizard::cancelAfterTestStoresNothing()
     QVERIFY(!ShowNewConnectionWizard(nullptr, "Custom Connect", {}, nullptr));
     QCOMPARE(m_prompts->texts(PromptKind::Info), QStringList({"测试连接成功！"}));
     QCOMPARE(ReadAll(m_folder->path("option.xml")), before);
+}
+
+// A server that accepts and never answers: the dialog stays usable while the test waits, the
+// test button turns into "give up", and it (or Esc) gives the login up at once, silently.
+void TestWizard::testOfASilentServerCanBeGivenUp()
+{
+    const int silent = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    QVERIFY(bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0);
+    QVERIFY(listen(silent, 4) == 0);
+    QVERIFY(getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length) == 0);
+    const auto closeSilent = qScopeGuard([silent] { ::close(silent); });
+    ConnectionWizard d("Custom Connect");
+    d.startNew();
+    d.databaseCombo->setEditText(QStringLiteral("Provider=PostgreSQL OLE DB Provider;Data Source=127.0.0.1:%1;"
+                                                "location=x;User ID=u;password=p;timeout=3;")
+                                     .arg(ntohs(address.sin_port)));
+    d.show();
+    QElapsedTimer clock;
+    QString waitingText;
+    bool okEnabled = true;
+    QTimer::singleShot(300, &d, [&] {
+        waitingText = d.testButton->text();
+        okEnabled = d.okButton->isEnabled();
+        clock.start();
+        d.testButton->click();
+    });
+    d.testButton->click();   // returns once given up
+    QVERIFY(clock.isValid() && clock.elapsed() < 200);
+    QCOMPARE(waitingText, QString("放弃"));
+    QVERIFY(!okEnabled);
+    QCOMPARE(d.testButton->text(), QString("测试连接"));
+    QVERIFY(d.okButton->isEnabled());
+    QVERIFY(m_prompts->prompts.isEmpty());
+
+    QTimer::singleShot(300, &d, [&] { QTest::keyClick(&d, Qt::Key_Escape); });
+    d.okButton->click();
+    QVERIFY(d.isVisible());   // Esc gave the login up; the dialog stays
+    QVERIFY(m_prompts->prompts.isEmpty());
 }
 
 void TestWizard::editWithDeletedVersion()
