@@ -261,6 +261,9 @@ void TestConnection::postgresLeavesNoLogFile()
 {
     REQUIRE_TEST_PG();
     // Debian registers the driver with CommLog=1: every process would leave a log in /tmp.
+    // (A file of an earlier process that had this process id is not this one's.)
+    for (const QString& old : QDir("/tmp").entryList({QStringLiteral("psqlodbc_*%1.log").arg(getpid())}, QDir::Files))
+        QFile::remove("/tmp/" + old);
     Connection c;
     c.open(pgStored());
     c.execute("select 1");
