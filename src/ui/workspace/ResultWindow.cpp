@@ -188,6 +188,10 @@ ResultWindow::~ResultWindow()
     // The worker uses this window's connection: it ends before the connection goes.
     m_run->stop();
     m_run->wait();
+    // The grids outlive the datasets (they are children, destroyed after the members); they
+    // must not read them while the window closes.
+    resultModel->setDataset(nullptr);
+    structureModel->setDataset(nullptr);
     if (m_parts.blob && m_parts.blob->frame() == this)
         m_parts.blob->unbind();
 }

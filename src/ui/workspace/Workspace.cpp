@@ -205,13 +205,13 @@ void Workspace::OpenInResultWindow(bool newWindow, const QString& sql, const QSt
 {
     const Gathered g = gather(newWindow);
     if (ResultWindow* frame = newWindow ? nullptr : activeResultWindow()) {
+        frame->requireIdle();
         // Running from the editor into the current window keeps the window's names, so its
         // address stays meaningful; a run from the object list names the new connection.
         if (!g.type.isEmpty() || !g.name.isEmpty() || g.connectionString != frame->connectionString()) {
             frame->DBaseType = g.type;
             frame->ConnectionName = g.name;
         }
-        frame->requireIdle();
         ConnectAndRun(frame, g.connectionString, sql);
         loadStructureAfterwards(frame, object);
         activateTab(m_active);
