@@ -6,6 +6,7 @@
 //                                                        its blocks taken on this thread
 // Prints key=value lines (seconds, bytes).
 #include "base/MemoryArena.h"
+#include "db/SqliteThreading.h"
 #include "db/Connection.h"
 #include "dataset/Dataset.h"
 #include "execution/BackgroundStatement.h"
@@ -15,6 +16,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTimer>
 #include <cstdio>
 #include <vector>
 
@@ -108,7 +110,7 @@ int Worker(Connection& c, const QString& sql)
     BackgroundStatement run;
     bool done = false;
     std::vector<qint64> counts;
-    QObject::connect(&run, &BackgroundStatement::progressed, &run, [&] {
+    const auto takeAll = [&] {
         BackgroundStatement::Delivery delivery = run.take();
         if (delivery.fields)
             d.beginFetch(&c, sql, std::move(*delivery.fields), counts);
@@ -118,7 +120,11 @@ int Worker(Connection& c, const QString& sql)
             d.endFetch(std::move(delivery.decision), QString());
             done = true;
         }
-    });
+    };
+    QObject::connect(&run, &BackgroundStatement::progressed, &run, takeAll);
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &run, takeAll);
+    poll.start(BackgroundStatement::kNoticeIntervalMs);
     QElapsedTimer t;
     t.start();
     run.start(std::make_shared<OdbcStatementEngine>(c), StatementRequest{sql, {}});
@@ -134,6 +140,7 @@ int Worker(Connection& c, const QString& sql)
 int main(int argc, char** argv)
 {
     UseOneMemoryArena();
+    UseSqliteWithoutConnectionLocks();
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 4 || (args[1] == u"dataset" && args.size() < 7)) {

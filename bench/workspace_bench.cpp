@@ -15,6 +15,7 @@
 //                                                        started program runs it
 // Prints key=value lines (seconds).
 #include "base/MemoryArena.h"
+#include "db/SqliteThreading.h"
 #include "main/MainCommands.h"
 #include "main/MainStatusBar.h"
 #include "base/StartupFiles.h"
@@ -211,6 +212,7 @@ int HistorySearch(const QString& folder, const QString& needle)
 int main(int argc, char** argv)
 {
     UseOneMemoryArena();
+    UseSqliteWithoutConnectionLocks();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = app.arguments();

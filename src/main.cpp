@@ -1,4 +1,5 @@
 #include "base/MemoryArena.h"
+#include "db/SqliteThreading.h"
 #include "execution/BackgroundLogin.h"
 #include "main/KestrineApplication.h"
 #include "main/MainWindow.h"
@@ -11,6 +12,7 @@
 int main(int argc, char** argv)
 {
     UseOneMemoryArena();
+    UseSqliteWithoutConnectionLocks();
     KestrineApplication app(argc, argv);
     QCoreApplication::setApplicationVersion(QStringLiteral(KESTRINE_VERSION));
     QCommandLineParser options;

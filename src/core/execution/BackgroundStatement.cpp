@@ -12,12 +12,12 @@ public:
 
     void statementCounted(qint64 rows) override
     {
-        m_owner.deliver([rows](Delivery& d) { d.counts.push_back(rows); });
+        m_owner.deliver([rows](Delivery& d) { d.counts.push_back(rows); }, true);
     }
     void resultDescribed(const std::vector<FieldInfo>& fields) override
     {
         this->fields = fields;
-        m_owner.deliver([&fields](Delivery& d) { d.fields = fields; });
+        m_owner.deliver([&fields](Delivery& d) { d.fields = fields; }, true);
     }
     void rowsFetched(std::vector<ColumnValues::SealedBlocks>&& columns) override
     {
@@ -25,7 +25,8 @@ public:
             m_bytes += c.bytes;
         if (!columns.empty())
             m_owner.m_rows += columns.front().rows;
-        m_owner.deliver([&columns](Delivery& d) { d.blocks.push_back(std::move(columns)); });
+        m_owner.deliver([&columns](Delivery& d) { d.blocks.push_back(std::move(columns)); }, m_firstRows);
+        m_firstRows = false;
         if (m_bytes > m_budget) {
             m_owner.m_overBudget = true;
             m_owner.m_stop = true;
@@ -37,6 +38,7 @@ private:
     BackgroundStatement& m_owner;
     std::size_t m_budget;
     std::size_t m_bytes = 0;
+    bool m_firstRows = true;
 };
 
 BackgroundStatement::BackgroundStatement(QObject* parent) : QObject(parent) {}
@@ -59,6 +61,7 @@ void BackgroundStatement::start(std::shared_ptr<StatementEngine> engine, Stateme
         const std::lock_guard lock(m_lock);
         m_pending = Delivery();
         m_notified = false;
+        m_sinceNotice.invalidate();
     }
     m_running = true;
     m_worker = std::thread([this, engine = m_engine, request = std::move(request)] {
@@ -93,18 +96,24 @@ void BackgroundStatement::start(std::shared_ptr<StatementEngine> engine, Stateme
             d.error = error;
             d.decision = std::move(decision);
             d.milliseconds = elapsed;
-        });
+        }, true);
     });
 }
 
-void BackgroundStatement::deliver(const std::function<void(Delivery&)>& add)
+void BackgroundStatement::deliver(const std::function<void(Delivery&)>& add, bool urgent)
 {
     bool notify = false;
     {
         const std::lock_guard lock(m_lock);
         add(m_pending);
-        notify = !m_notified;
-        m_notified = true;
+        // Rows that follow others closely wait for the next notice (or the owner's poll): a
+        // wake-up of the owner per block costs more than the block on a busy machine.
+        const bool due = urgent || !m_sinceNotice.isValid() || m_sinceNotice.elapsed() >= kNoticeIntervalMs;
+        notify = !m_notified && due;
+        if (notify) {
+            m_notified = true;
+            m_sinceNotice.restart();
+        }
     }
     if (notify)
         QMetaObject::invokeMethod(this, [this] { emit progressed(); }, Qt::QueuedConnection);

@@ -44,12 +44,17 @@ public:
     void wait();
 
 signals:
-    // There is something to take().
+    // There is something to take(). Blocks that follow one another within kNoticeIntervalMs
+    // are announced together; an owner that shows them as they come also polls take() at that
+    // pace while the statement runs.
     void progressed();
+
+public:
+    static constexpr int kNoticeIntervalMs = 50;
 
 private:
     class Sink;
-    void deliver(const std::function<void(Delivery&)>& add);
+    void deliver(const std::function<void(Delivery&)>& add, bool urgent = false);
     void join();
 
     std::shared_ptr<StatementEngine> m_engine;
@@ -61,4 +66,5 @@ private:
     mutable std::mutex m_lock;
     Delivery m_pending;
     bool m_notified = false;
+    QElapsedTimer m_sinceNotice;
 };

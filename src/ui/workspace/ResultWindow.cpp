@@ -89,6 +89,8 @@ ResultWindow::ResultWindow(const WorkspaceParts& parts, QWidget* parent)
 {
     connect(m_login, &BackgroundLogin::finished, this, [this] { loginEnded(); });
     connect(m_run, &BackgroundStatement::progressed, this, [this] { takeDelivery(); });
+    m_poll.setInterval(BackgroundStatement::kNoticeIntervalMs);
+    connect(&m_poll, &QTimer::timeout, this, [this] { takeDelivery(); });
     setObjectName(QStringLiteral("DataFrame"));
     grid->setObjectName(QStringLiteral("DBGridEh1"));
     structureGrid->setObjectName(QStringLiteral("DBGridEh2"));
@@ -317,6 +319,7 @@ void ResultWindow::startStatement(const QString& sql)
     m_waitingFor.clear();
     showState();
     m_progressShown.start();
+    m_poll.start();
     m_run->start(std::make_shared<OdbcStatementEngine>(connection), StatementRequest{sql, {}});
 }
 
@@ -451,6 +454,7 @@ void ResultWindow::takeDelivery()
     }
 
     // The end: how it went, in the output pane and the status bar.
+    m_poll.stop();
     const QString seconds = QString::number(double(d.milliseconds) / 1000.0, 'f', 2);
     if (d.outcome == BackgroundStatement::Outcome::Failed) {
         connection.reportExecuteComplete(m_sql, false, d.error);

@@ -9,6 +9,7 @@
 #include "workspace/WorkspaceParts.h"
 
 #include <QElapsedTimer>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -122,6 +123,7 @@ private:
     std::vector<qint64> m_counts;
     bool m_columnsSized = false;
     QElapsedTimer m_progressShown;
+    QTimer m_poll;   // takes rows announced together with later ones
     QList<Deferred> m_deferred;
 
     WorkspaceParts m_parts;
