@@ -1,5 +1,8 @@
 #include "db/Connection.h"
 
+#include "dataset/ResultFetcher.h"
+#include "db/SqliteHandles.h"
+
 #include "base/AppError.h"
 #include "db/ProviderTranslator.h"
 #include "db/odbc/OdbcError.h"
@@ -26,6 +29,7 @@ void Connection::takeFrom(Connection& other)
     close();
     m_dbc = std::move(other.m_dbc);
     m_open = std::exchange(other.m_open, false);
+    m_sqlite = std::exchange(other.m_sqlite, nullptr);
     m_odbcString = std::move(other.m_odbcString);
     other.m_odbcString.clear();
 }
@@ -49,6 +53,8 @@ void Connection::openOdbc(const QString& odbcConnectionString, std::optional<int
     SQLSMALLINT outLength = 0;
     QElapsedTimer clock;
     clock.start();
+    WatchSqliteOpens();
+    ForgetOpenedSqlite();
     const SQLRETURN rc = SQLDriverConnectW(dbc.get(), nullptr, in.data(), SQLSMALLINT(in.size() - 1), out,
                                            SQLSMALLINT(std::size(out)), &outLength, SQL_DRIVER_NOPROMPT);
     try {
@@ -65,6 +71,8 @@ void Connection::openOdbc(const QString& odbcConnectionString, std::optional<int
     }
     m_dbc = std::move(dbc);
     m_open = true;
+    void* opened = TakeOpenedSqlite();
+    m_sqlite = IsSqliteDriver(driverName()) ? opened : nullptr;
 }
 
 void Connection::close()
@@ -72,6 +80,7 @@ void Connection::close()
     if (m_open)
         SQLDisconnect(m_dbc.get());
     m_open = false;
+    m_sqlite = nullptr;
     m_dbc.reset();
 }
 

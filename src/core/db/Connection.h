@@ -60,12 +60,15 @@ public:
     [[nodiscard]] QList<SchemaRow> tablesSchema();
 
     [[nodiscard]] SQLHDBC handle() const { return m_dbc.get(); }
+    // The SQLite database under the SQLite3 driver (null for other drivers): see SqliteHandles.
+    [[nodiscard]] void* sqliteHandle() const { return m_sqlite; }
     [[nodiscard]] odbc::Handle newStatement() const;
 
 private:
     QList<SchemaRow> readTables(const QString* tableType);
 
     odbc::Handle m_dbc;
+    void* m_sqlite = nullptr;
     bool m_open = false;
     QString m_odbcString;
     ExecuteCompleteHandler m_onExecuteComplete;

@@ -2,6 +2,7 @@
 
 #include "base/AppError.h"
 #include "db/Connection.h"
+#include "db/SqliteHandles.h"
 #include "db/odbc/OdbcError.h"
 #include "db/odbc/OdbcHandles.h"
 
@@ -56,6 +57,11 @@ RunEnd OdbcStatementEngine::run(const StatementRequest& request, ResultSink& sin
                     blocks.push_back(c.takeSealedBlocks());
                 sink.rowsFetched(std::move(blocks));
             };
+            setFetching(true);
+            struct EndFetch {
+                OdbcStatementEngine* engine;
+                ~EndFetch() { engine->setFetching(false); }
+            } endFetch{this};
             try {
                 if (!FetchResultProgressively(stmt.get(), result,
                                               FetchOptionsFor(m_connection.handle(), m_connection.driverName()),
@@ -95,9 +101,20 @@ void OdbcStatementEngine::setExecuting(SQLHSTMT statement)
     m_executing = statement;
 }
 
+void OdbcStatementEngine::setFetching(bool fetching)
+{
+    const std::lock_guard lock(m_lock);
+    m_fetching = fetching;
+}
+
 void OdbcStatementEngine::cancel()
 {
     const std::lock_guard lock(m_lock);
+    if (void* sqlite = m_connection.sqliteHandle()) {
+        if (m_executing || m_fetching)
+            InterruptSqlite(sqlite);
+        return;
+    }
     if (m_executing)
         SQLCancel(m_executing);
 }

@@ -22,10 +22,14 @@ public:
 private:
     Connection& m_connection;
     void setExecuting(SQLHSTMT statement);
+    void setFetching(bool fetching);
 
-    // The statement while the driver executes it (SQLExecDirect, SQLMoreResults), else null.
-    // SQLCancel is sent only then: the SQLite3 driver's SQLCancel also closes the statement,
-    // which would race with a fetch running on the worker. Fetches end on the stop flag.
+    // The statement while the driver executes it (SQLExecDirect, SQLMoreResults), else null;
+    // whether a fetch runs. SQLCancel is sent only while executing (the SQLite3 driver's
+    // SQLCancel also closes the statement, which would race with a fetch on the worker);
+    // an SQLite database is interrupted directly, executing or fetching (that driver does its
+    // work in SQLFetch). Every fetch also ends on the stop flag between blocks.
     std::mutex m_lock;
     SQLHSTMT m_executing = nullptr;
+    bool m_fetching = false;
 };

@@ -7,6 +7,7 @@
 #include "execution/BackgroundStatement.h"
 #include "execution/MemoryBudget.h"
 #include "execution/OdbcStatementEngine.h"
+#include "db/SqliteThreading.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -80,7 +81,11 @@ QString Endless(const QString& backend)
 class TestBackgroundStatement : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { m_folder = std::make_unique<TempWorkFolder>(); }
+    void initTestCase()
+    {
+        UseSqliteWithoutConnectionLocks();   // as the program runs SQLite
+        m_folder = std::make_unique<TempWorkFolder>();
+    }
     void cleanup() { SetFetchMemoryBudget(0); }
 
     void rowsArriveInBlocksAndMatchTheSynchronousOpen()
@@ -112,6 +117,7 @@ private slots:
     {
         QTest::addColumn<QString>("backend");
         QTest::newRow("sqlite") << "sqlite";
+        QTest::newRow("sqlite, executing") << "sqlite executing";
         QTest::newRow("postgres") << "postgres";
         QTest::newRow("mariadb") << "mariadb";
     }
@@ -119,14 +125,20 @@ private slots:
     {
         QFETCH(QString, backend);
         REQUIRE_TEST_DATABASE(backend);
+        const bool executing = backend == u"sqlite executing";
+        if (executing)
+            backend = "sqlite";
         Connection c;
         c.open(TestDatabaseString(backend, m_folder->dataHome() + "/stop.db"));
+        const QString sql = executing ? QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
+                                                       "WHERE x < 2000000000) SELECT count(*) FROM c")
+                                      : Endless(backend);
         Gathered g;
         QElapsedTimer clock;
         BackgroundStatement run;
-        QObject::connect(&run, &BackgroundStatement::progressed, &run, [&] { Drain(run, g, c, Endless(backend)); });
-        run.start(std::make_shared<OdbcStatementEngine>(c), StatementRequest{Endless(backend), {}});
-        if (backend == u"sqlite")
+        QObject::connect(&run, &BackgroundStatement::progressed, &run, [&] { Drain(run, g, c, sql); });
+        run.start(std::make_shared<OdbcStatementEngine>(c), StatementRequest{sql, {}});
+        if (backend == u"sqlite" && !executing)
             QTRY_VERIFY(g.dataset.recordCount() >= 3000);   // stopped in the middle of a fetch
         else
             QTest::qWait(1500);                             // stopped while the server executes
