@@ -1,4 +1,7 @@
 #include "common/TestSupport.h"
+#include <sys/socket.h>
+#include <netinet/in.h>
+#include <arpa/inet.h>
 
 #include "base/AppError.h"
 
@@ -172,3 +175,28 @@ ChildOutcome RunWithFileLimit(unsigned long limit, const std::function<void()>& 
     return {WIFEXITED(status) && WEXITSTATUS(status) == 0, QString::fromUtf8(text)};
 }
 
+SilentServer::SilentServer()
+{
+    m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (m_socket < 0 || bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+        || listen(m_socket, 4) != 0 || getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        qFatal("cannot listen on a loopback port");
+    m_port = ntohs(address.sin_port);
+}
+
+SilentServer::~SilentServer()
+{
+    ::close(m_socket);
+}
+
+QString SilentServer::connectionString(int timeoutSeconds) const
+{
+    return QStringLiteral("Provider=PostgreSQL OLE DB Provider;Data Source=127.0.0.1:%1;location=x;User ID=u;"
+                          "password=p;timeout=%2;")
+        .arg(m_port)
+        .arg(timeoutSeconds);
+}

@@ -99,3 +99,19 @@ struct ChildOutcome {
 
 // An empty SQLite file (the driver never creates one) and the ODBC string that opens it.
 [[nodiscard]] QString NewSqliteFile(const QString& path);
+
+// A server on a loopback port that accepts connections and never answers (a hung database).
+class SilentServer {
+public:
+    SilentServer();
+    ~SilentServer();
+    SilentServer(const SilentServer&) = delete;
+    SilentServer& operator=(const SilentServer&) = delete;
+    [[nodiscard]] quint16 port() const { return m_port; }
+    // A stored PostgreSQL connection string aimed at it, with the given login timeout.
+    [[nodiscard]] QString connectionString(int timeoutSeconds) const;
+
+private:
+    int m_socket = -1;
+    quint16 m_port = 0;
+};

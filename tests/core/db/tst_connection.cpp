@@ -230,15 +230,7 @@ void TestConnection::silentServerTimesOut()
 {
     // A server that accepts the connection and never answers: the login gives up at the
     // string's timeout (capped) and says so.
-    const int silent = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    QVERIFY(bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0);
-    QVERIFY(listen(silent, 4) == 0);
-    QVERIFY(getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length) == 0);
-    const auto closeSilent = qScopeGuard([silent] { ::close(silent); });
+    SilentServer silent;
     QCOMPARE(TranslateConnectionString("Provider=PostgreSQL OLE DB Provider;Data Source=h;timeout=1000;")
                  .loginTimeoutSeconds,
              std::optional<int>(kMaxLoginTimeoutSeconds));
@@ -246,9 +238,7 @@ void TestConnection::silentServerTimesOut()
     QElapsedTimer clock;
     clock.start();
     try {
-        c.open(QStringLiteral("Provider=PostgreSQL OLE DB Provider;Data Source=127.0.0.1:%1;location=x;User ID=u;"
-                              "password=p;timeout=2;")
-                   .arg(ntohs(address.sin_port)));
+        c.open(silent.connectionString(2));
         QFAIL("connected");
     } catch (const AppError& e) {
         QVERIFY2(e.message().contains("2 seconds") || e.message().contains("2 秒"), qPrintable(e.message()));

@@ -8,38 +8,7 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
-namespace {
-// A server that accepts connections and never answers.
-struct SilentServer {
-    int socket = -1;
-    quint16 port = 0;
-    SilentServer()
-    {
-        socket = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(socket, 4) != 0
-            || getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            qFatal("no silent server");
-        port = ntohs(address.sin_port);
-    }
-    ~SilentServer() { ::close(socket); }
-    [[nodiscard]] QString connectionString(int timeout) const
-    {
-        return QStringLiteral("Provider=PostgreSQL OLE DB Provider;Data Source=127.0.0.1:%1;location=x;User ID=u;"
-                              "password=p;timeout=%2;")
-            .arg(port)
-            .arg(timeout);
-    }
-};
-}   // namespace
 
 class TestBackgroundLogin : public QObject {
     Q_OBJECT

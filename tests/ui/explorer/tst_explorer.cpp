@@ -312,19 +312,9 @@ void TestExplorer::clickOnObjectRunsSelect()
 // goes on, Esc in the tree gives up at once and nothing is shown afterwards.
 void TestExplorer::listingASilentServerCanBeGivenUp()
 {
-    const int silent = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    QVERIFY(bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0);
-    QVERIFY(listen(silent, 4) == 0);
-    QVERIFY(getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length) == 0);
-    const auto closeSilent = qScopeGuard([silent] { ::close(silent); });
+    SilentServer silent;
     AddConnection("Custom Connect", "silent", "", "", "",
-                  QStringLiteral("Provider=PostgreSQL OLE DB Provider;Data Source=127.0.0.1:%1;location=x;User ID=u;"
-                                 "password=p;timeout=3;")
-                      .arg(ntohs(address.sin_port)),
+                  silent.connectionString(3),
                   "", "");
     showWindow();
     Select(tree(), Node(tree(), "Custom Connect", "silent"));

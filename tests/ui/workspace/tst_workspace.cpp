@@ -676,22 +676,11 @@ void TestWorkspace::longFetchStaysResponsiveAndStops()
 // goes on, and Esc gives the login up at once.
 void TestWorkspace::loginToASilentServerCanBeGivenUp()
 {
-    const int silent = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    QVERIFY(bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0);
-    QVERIFY(listen(silent, 4) == 0);
-    QVERIFY(getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length) == 0);
-    const auto closeSilent = qScopeGuard([silent] { ::close(silent); });
+    SilentServer silent;
 
     clickObject("customers");
     ResultWindow* frame = active();
-    frame->connectAndRun(QStringLiteral("Provider=PostgreSQL OLE DB Provider;Data Source=127.0.0.1:%1;location=x;"
-                                        "User ID=u;password=p;timeout=3;")
-                             .arg(ntohs(address.sin_port)),
-                         "select 1");
+    frame->connectAndRun(silent.connectionString(3), "select 1");
     QTest::qWait(300);
     QVERIFY(frame->isBusy());
     QVERIFY(w().statusPanels()->stateText().contains("正在连接"));
