@@ -6,10 +6,22 @@
 #include "db/odbc/OdbcError.h"
 #include "db/odbc/OdbcHandles.h"
 
+namespace {
+// SQL_MAX_CONCURRENT_ACTIVITIES: 0 means no limit; FreeTDS, for one, allows a single statement.
+bool AllowsSecondStatement(Connection& connection)
+{
+    SQLUSMALLINT most = 1;
+    if (!odbc::Succeeded(SQLGetInfo(connection.handle(), SQL_MAX_CONCURRENT_ACTIVITIES, &most, sizeof most, nullptr)))
+        return false;
+    return most == 0 || most > 1;
+}
+}   // namespace
+
 OdbcStatementEngine::OdbcStatementEngine(Connection& connection) : m_connection(connection) {}
 
 RunEnd OdbcStatementEngine::run(const StatementRequest& request, ResultSink& sink, const std::atomic<bool>& stop)
 {
+    m_earlyDecision.reset();
     odbc::Handle stmt = m_connection.newStatement();
     struct Forget {
         OdbcStatementEngine* engine;
@@ -46,6 +58,13 @@ RunEnd OdbcStatementEngine::run(const StatementRequest& request, ResultSink& sin
         std::vector<FieldInfo> fields = DescribeResult(stmt.get());
         if (!fields.empty()) {
             sink.resultDescribed(fields);
+            if (AllowsSecondStatement(m_connection)) {
+                try {
+                    m_earlyDecision = DecideWriteTarget(m_connection, request.sql, fields);
+                } catch (const AppError&) {
+                    m_earlyDecision.reset();   // decided again after the fetch
+                }
+            }
             FetchedResult result;
             result.fields = std::move(fields);
             FetchProgress progress;
@@ -121,5 +140,10 @@ void OdbcStatementEngine::cancel()
 
 WriteDecision OdbcStatementEngine::writeTarget(const QString& sql, const std::vector<FieldInfo>& fields)
 {
+    if (m_earlyDecision) {
+        WriteDecision decision = std::move(*m_earlyDecision);
+        m_earlyDecision.reset();
+        return decision;
+    }
     return DecideWriteTarget(m_connection, sql, fields);
 }

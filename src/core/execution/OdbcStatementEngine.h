@@ -4,6 +4,7 @@
 #include "execution/StatementEngine.h"
 
 #include <mutex>
+#include <optional>
 #include <sql.h>
 
 class Connection;
@@ -21,6 +22,9 @@ public:
 
 private:
     Connection& m_connection;
+    // Decided right after the result was described, where the driver allows a second active
+    // statement on the connection (a cancelled fetch then ends without catalogue calls).
+    std::optional<WriteDecision> m_earlyDecision;
     void setExecuting(SQLHSTMT statement);
     void setFetching(bool fetching);
 
