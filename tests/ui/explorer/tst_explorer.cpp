@@ -4,6 +4,7 @@
 #include "main/MainCommands.h"
 #include "main/MainWindow.h"
 #include "main/MainStatusBar.h"
+#include "execution/BackgroundLogin.h"
 #include "common/TestSupport.h"
 #include "config/SavedConnections.h"
 #include "db/Connection.h"
@@ -327,6 +328,7 @@ void TestExplorer::listingASilentServerCanBeGivenUp()
     QCOMPARE(list()->count(), 0);
     QTest::qWait(200);
     QCOMPARE(m_prompts->prompts.size(), 0);
+    QVERIFY(BackgroundLogin::waitForAbandoned(10000));   // it ends by itself at its timeout
 }
 
 QTEST_MAIN(TestExplorer)

@@ -5,6 +5,7 @@
 #include "main/MainPanels.h"
 #include "main/MainWindow.h"
 #include "main/MainStatusBar.h"
+#include "execution/BackgroundLogin.h"
 #include "common/ShopWindow.h"
 #include "config/SavedConnections.h"
 #include "db/Connection.h"
@@ -695,6 +696,8 @@ void TestWorkspace::loginToASilentServerCanBeGivenUp()
     // The window is free for the next statement at once.
     m_shop->clickObject("orders");
     QCOMPARE(frame->resultModel->rowCount(), 1);
+    // The given-up login ends by itself at its timeout (the test does not leave it running).
+    QVERIFY(BackgroundLogin::waitForAbandoned(10000));
 }
 
 QTEST_MAIN(TestWorkspace)
