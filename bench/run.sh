@@ -11,7 +11,8 @@
 #   stall   the longest the interface thread went without running its event loop while a window
 #           fetched the table / 100 ms
 #   cancel  the stop command 0.5 s into a 4,000,000-row fetch until the worker has ended / the
-#           time one block of 1024 rows takes to fetch
+#           time one block of 1024 rows takes to fetch (the bare loop's); also printed: until the
+#           window shows the rows kept and says it was cancelled
 #   worker  the dataset's open on a worker thread, blocks taken by the calling thread / the same
 #           open on the calling thread
 #   history-search  searching a year of SQL log (100,000 statements in 365 day files) from a
@@ -38,7 +39,7 @@ value() { sed -n "s/^$1=//p"; }
 median() { sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
 "$BENCH" bare "$CS" "$SQL" >/dev/null   # warm the file cache
-bare=(); open=(); peak=(); filt=(); loc=(); ref=(); win=(); first=(); stall=(); cancel=(); worker=()
+bare=(); open=(); peak=(); filt=(); loc=(); ref=(); win=(); first=(); stall=(); cancel=(); shown=(); worker=()
 for _ in $(seq "$RUNS"); do
   b=$("$BENCH" bare "$CS" "$SQL")
   d=$("$BENCH" dataset "$CS" "$SQL" "$FILTER" id "$LAST_ID")
@@ -57,7 +58,8 @@ for _ in $(seq "$RUNS"); do
   win+=("$(build/bench/workspace_bench window "$CS" "$SQL" 2>/dev/null | value window_seconds)")
   first+=("$(build/bench/workspace_bench first-rows "$CS" "$SQL" 2>/dev/null | value first_rows_seconds)")
   stall+=("$(build/bench/workspace_bench stall "$CS" "$SQL" 2>/dev/null | value longest_stall_seconds)")
-  cancel+=("$(build/bench/workspace_bench cancel "Driver=SQLite3;Database=$PWD/$BIG;" "$SQL" 2>/dev/null | value cancel_seconds)")
+  c=$(build/bench/workspace_bench cancel "Driver=SQLite3;Database=$PWD/$BIG;" "$SQL" 2>/dev/null)
+  cancel+=("$(echo "$c" | value cancel_seconds)"); shown+=("$(echo "$c" | value shown_seconds)")
   worker+=("$("$BENCH" worker "$CS" "$SQL" | value worker_seconds)")
 done
 LOG=$(build/bench/workspace_bench autolog 2>/dev/null)
@@ -79,9 +81,10 @@ P=$(printf '%s\n' "${peak[@]}" | median); F=$(printf '%s\n' "${filt[@]}" | media
 L=$(printf '%s\n' "${loc[@]}" | median); R=$(printf '%s\n' "${ref[@]}" | median)
 W=$(printf '%s\n' "${win[@]}" | median); FR=$(printf '%s\n' "${first[@]}" | median)
 ST=$(printf '%s\n' "${stall[@]}" | median); CA=$(printf '%s\n' "${cancel[@]}" | median)
+SH=$(printf '%s\n' "${shown[@]}" | median)
 WK=$(printf '%s\n' "${worker[@]}" | median); HS=$(printf '%s\n' "${hs[@]}" | sort -g | tail -1)
 echo "rows $ROWS, raw data $RAW bytes ($(awk -v r="$RAW" -v n="$ROWS" 'BEGIN{printf "%.2f", r/n}') per row), median of $RUNS runs"
-awk -v b="$B" -v o="$O" -v p="$P" -v raw="$RAW" -v f="$F" -v l="$L" -v r="$R" -v w="$W" -v l1="$LOG1" -v ln="$LOGN" -v hs="$HS" -v fr="$FR" -v st="$ST" -v ca="$CA" -v wk="$WK" -v rows="$ROWS" 'BEGIN {
+awk -v b="$B" -v o="$O" -v p="$P" -v raw="$RAW" -v f="$F" -v l="$L" -v r="$R" -v w="$W" -v l1="$LOG1" -v ln="$LOGN" -v hs="$HS" -v fr="$FR" -v st="$ST" -v ca="$CA" -v wk="$WK" -v sh="$SH" -v rows="$ROWS" 'BEGIN {
   printf "open    %.3f s / bare fetch %.3f s        = %.2f  (target <= 1.2)\n", o, b, o / b
   printf "memory  %.1f MiB peak / %.1f MiB raw        = %.2f  (target <= 1.5)\n", p / 1024, raw / 1048576, p * 1024 / raw
   printf "filter  %.4f s / sqlite3 in memory %.4f s = %.2f  (target <= 0.3)\n", f, r, f / r
@@ -92,6 +95,6 @@ awk -v b="$B" -v o="$O" -v p="$P" -v raw="$RAW" -v f="$F" -v l="$L" -v r="$R" -v
   block = b / (rows / 1024)
   printf "first-rows %.4f s / dataset open %.3f s = %.3f  (target <= 0.05)\n", fr, o, fr / o
   printf "stall   %.4f s longest / 0.1 s            = %.2f  (target <= 1)\n", st, st / 0.1
-  printf "cancel  %.5f s / one block %.5f s     = %.2f  (target <= 3)\n", ca, block, ca / block
+  printf "cancel  %.5f s / one block %.5f s     = %.2f  (target <= 3; rows kept and shown after %.4f s)\n", ca, block, ca / block, sh
   printf "worker  %.3f s / calling thread %.3f s    = %.2f  (target <= 1.05)\n", wk, o, wk / o
 }'

@@ -38,6 +38,7 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <thread>
 #include <algorithm>
 #include <cstdio>
 
@@ -108,9 +109,12 @@ int Window(const QString& mode, const QString& connection, const QString& sql)
         QElapsedTimer c;
         c.start();
         frame.stopStatement();
+        while (frame.workerRunning())
+            std::this_thread::yield();
+        const qint64 workerEnded = c.nsecsElapsed();
         frame.waitForStatement();
-        std::printf("rows_at_stop=%d\nrows=%d\ncancel_seconds=%.5f\n", before, frame.resultModel->rowCount(),
-                    c.nsecsElapsed() / 1e9);
+        std::printf("rows_at_stop=%d\nrows=%d\ncancel_seconds=%.5f\nshown_seconds=%.5f\n", before,
+                    frame.resultModel->rowCount(), workerEnded / 1e9, c.nsecsElapsed() / 1e9);
     }
     return 0;
 }

@@ -63,6 +63,9 @@ public:
     // Runs `action` now, or, while a statement runs, when it has ended (the status bar says it
     // waits). A later action with the same key replaces a waiting one.
     void afterStatement(const QString& key, const QString& what, std::function<void()> action);
+    // The worker thread of the statement is still running (it may have ended while its last
+    // rows wait to be taken).
+    [[nodiscard]] bool workerRunning() const { return m_run->isRunning(); }
     // Blocks until the running statement has ended and its rows are in (tests, shutdown).
     void waitForStatement();
     [[nodiscard]] const QString& commandText() const { return m_sql; }
