@@ -439,13 +439,6 @@ bool Dataset::locate(int field, const QString& text)
 
 // --- edits ---
 
-void Dataset::decideWriteTarget(Connection& connection)
-{
-    WriteDecision decision = DecideWriteTarget(connection, m_sql, m_fields);
-    m_target = std::move(decision.target);
-    m_readOnlyReason = decision.readOnlyReason;
-}
-
 void Dataset::requireModifiable() const
 {
     if (m_state == State::Inactive)

@@ -125,7 +125,6 @@ private:
     void applyFilter(const QString& text);
     void setCurrent(qint64 index);
     void requireModifiable() const;
-    void decideWriteTarget(Connection& connection);
     [[nodiscard]] std::vector<CellValue> originalRow(std::int64_t row) const;
     [[nodiscard]] bool isEditRecord(qint64 record) const;
     void readBackInserted(std::int64_t row, const std::vector<std::pair<int, CellValue>>& inserted);

@@ -2,7 +2,6 @@
 
 #include "base/AppError.h"
 #include "execution/MemoryBudget.h"
-#include "lang/LanguageText.h"
 
 #include <QMetaObject>
 

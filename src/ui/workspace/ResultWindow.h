@@ -15,7 +15,6 @@
 #include <memory>
 
 class BackgroundLogin;
-class StatementEngine;
 class FrozenTableView;
 class QAction;
 class QMenu;
