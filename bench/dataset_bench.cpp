@@ -10,7 +10,7 @@
 #include "db/Connection.h"
 #include "dataset/Dataset.h"
 #include "execution/BackgroundStatement.h"
-#include "execution/OdbcStatementEngine.h"
+#include "execution/StatementEngines.h"
 #include "db/odbc/OdbcHandles.h"
 
 #include <QCoreApplication>
@@ -109,7 +109,7 @@ int Worker(Connection& c, const QString& sql)
     Dataset d;
     BackgroundStatement run;
     bool done = false;
-    std::vector<qint64> counts;
+    std::vector<StatementCount> counts;
     const auto takeAll = [&] {
         BackgroundStatement::Delivery delivery = run.take();
         if (delivery.fields)
@@ -127,7 +127,7 @@ int Worker(Connection& c, const QString& sql)
     poll.start(BackgroundStatement::kNoticeIntervalMs);
     QElapsedTimer t;
     t.start();
-    run.start(std::make_shared<OdbcStatementEngine>(c), StatementRequest{sql, {}});
+    run.start(MakeStatementEngine(c), StatementRequest{sql, {}});
     while (!done)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     std::printf("rows=%lld\nworker_seconds=%.4f\n", (long long)d.recordCount(), t.nsecsElapsed() / 1e9);

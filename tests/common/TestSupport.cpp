@@ -118,6 +118,8 @@ QString TestDatabaseString(const QString& backend, const QString& sqlitePath)
         return TestPgOdbcString();
     if (backend == u"mariadb")
         return TestMariaDbOdbcString();
+    if (backend == u"sqlite-odbc")
+        return ThroughSqliteDriver(NewSqliteFile(sqlitePath));
     return NewSqliteFile(sqlitePath);
 }
 
@@ -137,6 +139,14 @@ QString NewSqliteFile(const QString& path)
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         qFatal("cannot create %s", qPrintable(path));
     return QStringLiteral("Driver=SQLite3;Database=%1;").arg(path);
+}
+
+QString ThroughSqliteDriver(const QString& sqliteConnectionString)
+{
+    QString s = sqliteConnectionString.trimmed();
+    if (!s.endsWith(u';'))
+        s += u';';
+    return s + QStringLiteral("Description=through the driver;");
 }
 
 ChildOutcome RunWithFileLimit(unsigned long limit, const std::function<void()>& save)

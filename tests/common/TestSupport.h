@@ -99,6 +99,9 @@ struct ChildOutcome {
 
 // An empty SQLite file (the driver never creates one) and the ODBC string that opens it.
 [[nodiscard]] QString NewSqliteFile(const QString& path);
+// The same SQLite connection string with a key only the SQLite3 driver takes, so that the
+// connection's statements go through ODBC instead of SQLite's own library.
+[[nodiscard]] QString ThroughSqliteDriver(const QString& sqliteConnectionString);
 
 // A server on a loopback port that accepts connections and never answers (a hung database).
 class SilentServer {

@@ -1,7 +1,7 @@
 #include "dataset/Dataset.h"
 
 #include "db/ColumnCatalog.h"
-#include "execution/OdbcStatementEngine.h"
+#include "execution/StatementEngines.h"
 #include "db/Connection.h"
 #include "dataset/CellText.h"
 #include "dataset/FilterEvaluator.h"
@@ -36,17 +36,23 @@ public:
         : m_dataset(dataset), m_connection(connection), m_sql(sql)
     {
     }
-    void statementCounted(qint64 rows) override { counts.push_back(rows); }
-    void resultDescribed(const std::vector<FieldInfo>& fields) override
+    void statementCounted(qint64 rows) override { tally.counted(rows); }
+    void resultDescribed(const std::vector<FieldInfo>& fields, bool sameStatement) override
     {
+        if (sameStatement)
+            tally.restarted();
+        else
+            tally.described();
         described = true;
-        m_dataset.beginFetch(&m_connection, m_sql, fields, counts);
+        m_dataset.beginFetch(&m_connection, m_sql, fields, tally.entries());
     }
     void rowsFetched(std::vector<ColumnValues::SealedBlocks>&& columns) override
     {
+        if (!columns.empty())
+            tally.fetched(columns.front().rows);
         m_dataset.appendBlocks(std::move(columns));
     }
-    std::vector<qint64> counts;
+    StatementTally tally;
     bool described = false;
 
 private:
@@ -59,11 +65,11 @@ private:
 bool Dataset::open(Connection& connection, const QString& sql, const QStringList& textParameters)
 {
     close();
-    OdbcStatementEngine engine(connection);
+    const std::unique_ptr<StatementEngine> engine = MakeStatementEngine(connection);
     DatasetFiller filler(*this, connection, sql);
     const std::atomic<bool> never{false};
     try {
-        engine.run(StatementRequest{sql, textParameters}, filler, never);
+        engine->run(StatementRequest{sql, textParameters}, filler, never);
     } catch (const AppError& e) {
         connection.reportExecuteComplete(sql, false, e.message());
         close();
@@ -71,23 +77,21 @@ bool Dataset::open(Connection& connection, const QString& sql, const QStringList
     }
     connection.reportExecuteComplete(sql, true, QString());
     if (!filler.described) {
-        qint64 affected = 0;
-        for (const qint64 count : filler.counts)
-            affected += std::max<qint64>(count, 0);
-        setNoRows(sql, affected, std::move(filler.counts));
+        setNoRows(sql, filler.tally.entries());
         return false;
     }
-    endFetch(engine.writeTarget(sql, m_fields), QString());
+    m_statements = filler.tally.entries();
+    endFetch(engine->writeTarget(sql, m_fields), QString());
     return true;
 }
 
 void Dataset::beginFetch(Connection* connection, const QString& sql, std::vector<FieldInfo> fields,
-                         std::vector<qint64> statementCounts)
+                         std::vector<StatementCount> statements)
 {
     close();
     m_connection = connection;
     m_sql = sql;
-    m_statementCounts = std::move(statementCounts);
+    m_statements = std::move(statements);
     m_affected = -1;
     m_fields = std::move(fields);
     m_columns.reserve(m_fields.size());
@@ -125,12 +129,12 @@ void Dataset::endFetch(WriteDecision decision, const QString& incompleteReason)
         first();
 }
 
-void Dataset::setNoRows(const QString& sql, qint64 affected, std::vector<qint64> statementCounts)
+void Dataset::setNoRows(const QString& sql, std::vector<StatementCount> statements)
 {
     close();
     m_sql = sql;
-    m_affected = affected;
-    m_statementCounts = std::move(statementCounts);
+    m_affected = ChangedRows(statements);
+    m_statements = std::move(statements);
 }
 
 void Dataset::openRows(const QStringList& names, const QList<QList<std::optional<QString>>>& rows)
@@ -184,7 +188,7 @@ void Dataset::close()
     m_readOnlyReason.clear();
     m_fetching = false;
     m_incompleteReason.clear();
-    m_statementCounts.clear();
+    m_statements.clear();
     m_target.reset();
     m_pending.clear();
     m_unidentified.clear();

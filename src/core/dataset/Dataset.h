@@ -8,6 +8,7 @@
 #include "dataset/FilterParser.h"
 #include "dataset/RecordWriter.h"
 #include "dataset/ResultFetcher.h"
+#include "dataset/StatementCount.h"
 
 #include <QString>
 #include <QStringList>
@@ -44,12 +45,14 @@ public:
     // --- filled while a statement runs on another thread (BackgroundStatement), called here ---
     // The rows are read-only until endFetch(); the grid may show those appended so far.
     void beginFetch(Connection* connection, const QString& sql, std::vector<FieldInfo> fields,
-                    std::vector<qint64> statementCounts);
+                    std::vector<StatementCount> statements);
     void appendBlocks(std::vector<ColumnValues::SealedBlocks>&& columns);
     // The fetch is over; `incompleteReason` says why rows are missing (empty: all are there).
     void endFetch(WriteDecision decision, const QString& incompleteReason);
     // The statement returned no rows: the dataset stays closed and tells what it changed.
-    void setNoRows(const QString& sql, qint64 affected, std::vector<qint64> statementCounts);
+    void setNoRows(const QString& sql, std::vector<StatementCount> statements);
+    // What the statements of the text did, when more of them have reported since beginFetch().
+    void setStatements(std::vector<StatementCount> statements) { m_statements = std::move(statements); }
     [[nodiscard]] bool fetching() const { return m_fetching; }
     [[nodiscard]] bool incomplete() const { return !m_incompleteReason.isEmpty(); }
     [[nodiscard]] const QString& incompleteReason() const { return m_incompleteReason; }
@@ -57,9 +60,9 @@ public:
     [[nodiscard]] bool isOpen() const { return m_state != State::Inactive; }
     [[nodiscard]] State state() const { return m_state; }
     [[nodiscard]] qint64 affectedRows() const { return m_affected; }
-    // The rows each statement of the text changed, in order, for the statements before the one
-    // whose rows are shown (all of them when none returned rows); -1 where the driver cannot tell.
-    [[nodiscard]] const std::vector<qint64>& affectedPerStatement() const { return m_statementCounts; }
+    // What each statement of the text did, in order (the last one that returned rows is the one
+    // shown).
+    [[nodiscard]] const std::vector<StatementCount>& statements() const { return m_statements; }
     [[nodiscard]] const QString& commandText() const { return m_sql; }
 
     // --- fields ---
@@ -134,7 +137,7 @@ private:
     State m_state = State::Inactive;
     QString m_sql;
     qint64 m_affected = -1;
-    std::vector<qint64> m_statementCounts;
+    std::vector<StatementCount> m_statements;
     std::vector<FieldInfo> m_fields;
     std::vector<ColumnValues> m_columns;
     std::int64_t m_fetchedRows = 0;

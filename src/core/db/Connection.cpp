@@ -30,6 +30,7 @@ void Connection::takeFrom(Connection& other)
     m_dbc = std::move(other.m_dbc);
     m_open = std::exchange(other.m_open, false);
     m_sqlite = std::exchange(other.m_sqlite, nullptr);
+    m_native = std::exchange(other.m_native, std::nullopt);
     m_odbcString = std::move(other.m_odbcString);
     other.m_odbcString.clear();
 }
@@ -73,6 +74,7 @@ void Connection::openOdbc(const QString& odbcConnectionString, std::optional<int
     m_open = true;
     void* opened = TakeOpenedSqlite();
     m_sqlite = IsSqliteDriver(driverName()) ? opened : nullptr;
+    m_native = m_sqlite ? NativeSqliteSettingsFor(odbcConnectionString) : std::nullopt;
 }
 
 void Connection::close()
@@ -81,6 +83,7 @@ void Connection::close()
         SQLDisconnect(m_dbc.get());
     m_open = false;
     m_sqlite = nullptr;
+    m_native.reset();
     m_dbc.reset();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // A database connection over unixODBC. Synchronous: every call blocks until the driver
 // returns. One thread uses a Connection at a time; nothing here assumes it is the UI thread.
+#include "db/NativeSqliteRule.h"
 #include "db/odbc/OdbcHandles.h"
 
 #include <QList>
@@ -62,6 +63,11 @@ public:
     [[nodiscard]] SQLHDBC handle() const { return m_dbc.get(); }
     // The SQLite database under the SQLite3 driver (null for other drivers): see SqliteHandles.
     [[nodiscard]] void* sqliteHandle() const { return m_sqlite; }
+    // Whether statements run through SQLite's own library on that handle (NativeSqliteRule):
+    // results, scripts and cancel go straight to SQLite; catalogue calls and write-back still
+    // go through the driver, on the same database handle, so both see one transaction state.
+    [[nodiscard]] bool servesSqliteNatively() const { return m_sqlite && m_native; }
+    [[nodiscard]] const std::optional<NativeSqliteSettings>& nativeSqlite() const { return m_native; }
     [[nodiscard]] odbc::Handle newStatement() const;
 
 private:
@@ -69,6 +75,7 @@ private:
 
     odbc::Handle m_dbc;
     void* m_sqlite = nullptr;
+    std::optional<NativeSqliteSettings> m_native;
     bool m_open = false;
     QString m_odbcString;
     ExecuteCompleteHandler m_onExecuteComplete;

@@ -11,19 +11,35 @@ public:
 
     void statementCounted(qint64 rows) override
     {
-        m_owner.deliver([rows](Delivery& d) { d.counts.push_back(rows); }, true);
+        tally.counted(rows);
+        m_owner.deliver([this](Delivery& d) { d.statements = tally.entries(); }, true);
     }
-    void resultDescribed(const std::vector<FieldInfo>& fields) override
+    void resultDescribed(const std::vector<FieldInfo>& fields, bool sameStatement) override
     {
+        if (sameStatement)
+            tally.restarted();
+        else
+            tally.described();
         this->fields = fields;
-        m_owner.deliver([&fields](Delivery& d) { d.fields = fields; }, true);
+        m_bytes = 0;
+        m_owner.m_rows = 0;
+        m_firstRows = true;
+        m_owner.deliver(
+            [&](Delivery& d) {
+                d.statements = tally.entries();
+                d.fields = fields;
+                d.blocks.clear();   // rows of a result this one replaces
+            },
+            true);
     }
     void rowsFetched(std::vector<ColumnValues::SealedBlocks>&& columns) override
     {
         for (const ColumnValues::SealedBlocks& c : columns)
             m_bytes += c.bytes;
-        if (!columns.empty())
+        if (!columns.empty()) {
             m_owner.m_rows += columns.front().rows;
+            tally.fetched(columns.front().rows);
+        }
         m_owner.deliver([&columns](Delivery& d) { d.blocks.push_back(std::move(columns)); }, m_firstRows);
         m_firstRows = false;
         if (m_bytes > m_budget) {
@@ -31,6 +47,7 @@ public:
             m_owner.m_stop = true;
         }
     }
+    StatementTally tally;
     std::vector<FieldInfo> fields;
 
 private:
@@ -91,6 +108,7 @@ void BackgroundStatement::start(std::shared_ptr<StatementEngine> engine, Stateme
         m_running = false;
         deliver([&](Delivery& d) {
             d.finished = true;
+            d.statements = sink.tally.entries();
             d.outcome = outcome;
             d.error = error;
             d.decision = std::move(decision);

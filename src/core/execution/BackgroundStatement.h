@@ -3,6 +3,7 @@
 // to the thread that owns this object. stop() cancels at any time: the database is asked to
 // stop what it executes, and the fetch ends within one block. The rows of a result stop at the
 // fetch memory budget. Destroying the object stops the statement and waits for the worker.
+#include "dataset/StatementCount.h"
 #include "execution/StatementEngine.h"
 
 #include <QElapsedTimer>
@@ -17,10 +18,11 @@ class BackgroundStatement : public QObject {
 public:
     enum class Outcome { Completed, Failed, Cancelled, OverBudget };
 
-    // What arrived since the last take(), in this order: statements without rows, the
-    // result's fields, its blocks, the end.
+    // What arrived since the last take(): what the statements did so far (all of them, when it
+    // changed), the fields of the result whose rows follow (a new result replaces the rows of
+    // the one before), its blocks, the end.
     struct Delivery {
-        std::vector<qint64> counts;
+        std::optional<std::vector<StatementCount>> statements;
         std::optional<std::vector<FieldInfo>> fields;
         std::vector<std::vector<ColumnValues::SealedBlocks>> blocks;
         bool finished = false;

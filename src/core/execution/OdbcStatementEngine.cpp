@@ -46,8 +46,8 @@ RunEnd OdbcStatementEngine::run(const StatementRequest& request, ResultSink& sin
         return RunEnd::Stopped;
     SQLRETURN rc = SQLExecDirectW(stmt.get(), text.data(), SQLINTEGER(text.size() - 1));
     setExecuting(nullptr);
-    // Leading results without columns (a script may start with changes) are counted; the
-    // first result with columns is fetched.
+    // Every result of a script in turn: those without columns are counted, those with columns
+    // fetched (a later one replaces an earlier one in the sink).
     RunEnd end = RunEnd::Completed;
     for (;;) {
         if (rc == SQL_NO_DATA)
@@ -57,7 +57,8 @@ RunEnd OdbcStatementEngine::run(const StatementRequest& request, ResultSink& sin
         odbc::Check(rc, SQL_HANDLE_STMT, stmt.get());
         std::vector<FieldInfo> fields = DescribeResult(stmt.get());
         if (!fields.empty()) {
-            sink.resultDescribed(fields);
+            sink.resultDescribed(fields, false);
+            m_earlyDecision.reset();
             if (AllowsSecondStatement(m_connection)) {
                 try {
                     m_earlyDecision = DecideWriteTarget(m_connection, request.sql, fields);
@@ -96,12 +97,14 @@ RunEnd OdbcStatementEngine::run(const StatementRequest& request, ResultSink& sin
                     progress.blocksReady(result);
                 end = RunEnd::Stopped;
             }
-            break;
+            if (end == RunEnd::Stopped)
+                break;
+        } else {
+            SQLLEN count = -1;
+            if (!odbc::Succeeded(SQLRowCount(stmt.get(), &count)))
+                count = -1;
+            sink.statementCounted(count);
         }
-        SQLLEN count = -1;
-        if (!odbc::Succeeded(SQLRowCount(stmt.get(), &count)))
-            count = -1;
-        sink.statementCounted(count);
         if (stop.load()) {
             end = RunEnd::Stopped;
             break;

@@ -22,8 +22,11 @@ public:
     virtual ~ResultSink() = default;
     // A statement of the text that returned no rows, with the rows it changed (-1: unknown).
     virtual void statementCounted(qint64 rows) = 0;
-    // The statement whose rows follow; delivered once, before any rows.
-    virtual void resultDescribed(const std::vector<FieldInfo>& fields) = 0;
+    // A statement whose rows follow. Of the statements of a script that return rows, the last
+    // one is shown: a later call replaces the result described before, and its rows. With
+    // `sameStatement` the rows of the same statement start again from the first (described with
+    // other fields, e.g. a column that turned out to hold values its declared type cannot).
+    virtual void resultDescribed(const std::vector<FieldInfo>& fields, bool sameStatement) = 0;
     // Complete blocks of rows, one entry per field, in row order (only the last may be short).
     virtual void rowsFetched(std::vector<ColumnValues::SealedBlocks>&& columns) = 0;
 };
@@ -36,8 +39,8 @@ enum class RunEnd {
 class StatementEngine {
 public:
     virtual ~StatementEngine() = default;
-    // Runs the statement (all statements of a script) and delivers its results to `sink`. The
-    // flag is looked at between blocks. Throws on failure; what was delivered stays delivered.
+    // Runs the statement (all statements of a script, in order) and delivers what each did to
+    // `sink`. The flag is looked at between blocks and statements. Throws on failure; what was delivered stays delivered.
     virtual RunEnd run(const StatementRequest& request, ResultSink& sink, const std::atomic<bool>& stop) = 0;
     // Asks the database to stop the statement run() is executing. Safe from any thread; does
     // nothing when nothing runs.

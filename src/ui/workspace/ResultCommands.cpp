@@ -193,6 +193,13 @@ void ResultCommands::UpdateDataBut()
                          "没有可刷新的内容：本窗口的语句没有返回记录，再次执行会再次修改数据。"));
         return;
     }
+    // A script runs again only when every statement of it was a query.
+    if (!OnlyQueries(frame->result.statements())) {
+        ShowInfo(OwnText("There is nothing safe to refresh: besides the query shown, the text of this window changed "
+                         "data, and running it again would change the data again.",
+                         "没有可以安全刷新的内容：除了显示的查询，本窗口的文本还修改了数据，再次执行会再次修改数据。"));
+        return;
+    }
     frame->openResult(frame->commandText());
 }
 

@@ -19,7 +19,7 @@
 #include "execution/BackgroundLogin.h"
 #include "execution/BackgroundStatement.h"
 #include "execution/MemoryBudget.h"
-#include "execution/OdbcStatementEngine.h"
+#include "execution/StatementEngines.h"
 #include "base/AppError.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -53,19 +53,33 @@ void StyleGrid(QTableView* grid)
     grid->setWordWrap(false);
 }
 
-// One line per statement of a script that changed rows: what each did, in order. Nothing for
-// a single statement without rows (its total says it all).
+// One line per statement of a script: what each did, in order. Nothing for a single statement
+// (its total says it all).
 QString StatementCountLines(const Dataset& d)
 {
-    const std::vector<qint64>& counts = d.affectedPerStatement();
-    if (counts.empty() || (!d.isOpen() && counts.size() == 1))
+    const std::vector<StatementCount>& statements = d.statements();
+    if (statements.size() < 2)
         return {};
+    std::size_t shown = statements.size();
+    if (d.isOpen())
+        for (std::size_t i = 0; i < statements.size(); ++i)
+            if (statements[i].returnedRows)
+                shown = i;
     QString out;
-    for (std::size_t i = 0; i < counts.size(); ++i)
-        out += QStringLiteral("\r\n-- ")
-               + OwnText("statement %1: %2 rows affected", "第 %1 条语句：影响了 %2 行")
-                     .arg(i + 1)
-                     .arg(counts[i] < 0 ? QStringLiteral("?") : QString::number(counts[i]));
+    for (std::size_t i = 0; i < statements.size(); ++i) {
+        const StatementCount& s = statements[i];
+        const QString rows = s.rows < 0 ? QStringLiteral("?") : QString::number(s.rows);
+        out += QStringLiteral("\r\n-- ");
+        if (i == shown)
+            out += OwnText("statement %1: the result shown", "第 %1 条语句：显示的结果").arg(i + 1);
+        else if (s.returnedRows)
+            out += OwnText("statement %1: %2 rows returned (not shown: a later statement's result is)",
+                           "第 %1 条语句：返回了 %2 行（未显示：显示的是后面语句的结果）")
+                       .arg(i + 1)
+                       .arg(rows);
+        else
+            out += OwnText("statement %1: %2 rows affected", "第 %1 条语句：影响了 %2 行").arg(i + 1).arg(rows);
+    }
     return out;
 }
 
@@ -312,7 +326,7 @@ void ResultWindow::startStatement(const QString& sql)
         afterResultClose();
     }
     m_sql = sql;
-    m_counts.clear();
+    m_statements.clear();
     m_columnsSized = false;
     beforeResultOpen();
     m_phase = Phase::Running;
@@ -320,7 +334,9 @@ void ResultWindow::startStatement(const QString& sql)
     showState();
     m_progressShown.start();
     m_poll.start();
-    m_run->start(std::make_shared<OdbcStatementEngine>(connection), StatementRequest{sql, {}});
+    std::shared_ptr<StatementEngine> engine = MakeStatementEngine(connection);
+    m_engineName = engine->name();
+    m_run->start(std::move(engine), StatementRequest{sql, {}});
 }
 
 bool ResultWindow::isBusy() const
@@ -375,6 +391,15 @@ bool ResultWindow::isShown() const
 
 QString ResultWindow::stateText() const
 {
+    // Which engine serves the window, before what it did.
+    QString text = phaseText();
+    if (!text.isEmpty() && !m_engineName.isEmpty() && m_phase != Phase::Connecting && m_phase != Phase::GaveUp)
+        text = m_engineName + QStringLiteral(": ") + text;
+    return text;
+}
+
+QString ResultWindow::phaseText() const
+{
     const QString seconds = QString::number(double(m_milliseconds) / 1000.0, 'f', 2);
     QString text;
     switch (m_phase) {
@@ -426,12 +451,19 @@ void ResultWindow::showState()
 void ResultWindow::takeDelivery()
 {
     BackgroundStatement::Delivery d = m_run->take();
-    if (!m_running || (d.counts.empty() && !d.fields && d.blocks.empty() && !d.finished))
+    if (!m_running || (!d.statements && !d.fields && d.blocks.empty() && !d.finished))
         return;
-    for (const qint64 count : d.counts)
-        m_counts.push_back(count);
+    if (d.statements)
+        m_statements = std::move(*d.statements);
     if (d.fields) {
-        result.beginFetch(&connection, m_sql, std::move(*d.fields), m_counts);
+        if (result.isOpen()) {
+            // A later statement of the script returned rows: its result replaces this one.
+            resultModel->setDataset(nullptr);
+            result.close();
+            afterResultClose();
+            m_columnsSized = false;
+        }
+        result.beginFetch(&connection, m_sql, std::move(*d.fields), m_statements);
         resultModel->setDataset(&result);
         structureGrid->hide();
         grid->show();
@@ -491,11 +523,8 @@ void ResultWindow::takeDelivery()
     default: ending = OwnText("completed in %1 s", "已完成，用时 %1 秒").arg(seconds); break;
     }
     if (!result.isOpen()) {
-        qint64 affected = 0;
-        for (const qint64 count : m_counts)
-            affected += std::max<qint64>(count, 0);
-        result.setNoRows(m_sql, affected, m_counts);
-        const QString done = OwnText("%1 rows affected", "影响了 %1 行").arg(affected);
+        result.setNoRows(m_sql, m_statements);
+        const QString done = OwnText("%1 rows affected", "影响了 %1 行").arg(result.affectedRows());
         InsertAtTop(m_parts.output, m_sql + QStringLiteral("\r\n-- ") + done + StatementCountLines(result)
                                         + QStringLiteral("\r\n-- ") + ending);
         if (isShown())
@@ -505,6 +534,7 @@ void ResultWindow::takeDelivery()
         m_milliseconds = d.milliseconds;
         showState();
     } else {
+        result.setStatements(m_statements);
         resultModel->appendRecords(0, [&] { result.endFetch(std::move(d.decision), incomplete); });
         emit resultModel->headerDataChanged(Qt::Horizontal, 0, std::max(0, resultModel->columnCount() - 1));
         if (!m_columnsSized) {

@@ -104,6 +104,7 @@ private:
     void takeDelivery();
     void showFetchProgress();
     [[nodiscard]] QString stateText() const;
+    [[nodiscard]] QString phaseText() const;
     void showState();
     [[nodiscard]] bool isShown() const;
 
@@ -122,7 +123,8 @@ private:
     qint64 m_milliseconds = 0;
     QString m_waitingFor;
     bool m_running = false;   // from the start of a statement until its end was taken
-    std::vector<qint64> m_counts;
+    std::vector<StatementCount> m_statements;
+    QString m_engineName;   // of the statement running or last run
     bool m_columnsSized = false;
     QElapsedTimer m_progressShown;
     QTimer m_poll;   // takes rows announced together with later ones

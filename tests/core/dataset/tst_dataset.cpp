@@ -146,6 +146,7 @@ void TestDataset::backends()
 {
     QTest::addColumn<QString>("backend");
     QTest::newRow("sqlite") << "sqlite";
+    QTest::newRow("sqlite-odbc") << "sqlite-odbc";
     QTest::newRow("postgres") << "postgres";
     QTest::newRow("mariadb") << "mariadb";
 }
@@ -155,7 +156,10 @@ Backend TestDataset::backend()
 {
     QFETCH(QString, backend);
     Backend b = m_sqlite;
-    if (backend == u"postgres") {
+    if (backend == u"sqlite-odbc") {
+        b.name = backend;
+        b.connectionString = ThroughSqliteDriver(b.connectionString);
+    } else if (backend == u"postgres") {
         if (TestPgOdbcString().isEmpty()) {
             if (qEnvironmentVariableIsSet("CI"))
                 qFatal("KESTRINE_TEST_PG is not set: the test PostgreSQL was not started");
@@ -207,7 +211,7 @@ void TestDataset::typesAndValues()
     QCOMPARE(typeOf("born"), FieldType::Date);
     QCOMPARE(typeOf("seen"), FieldType::DateTime);
     QCOMPARE(d.field(d.fieldIndex("id")).dataSize, 4);
-    if (b.name != u"sqlite") {
+    if (!b.name.startsWith(u"sqlite")) {
         QCOMPARE(typeOf("name"), FieldType::WideString);
         QCOMPARE(d.field(d.fieldIndex("name")).dataSize, 82);
         QCOMPARE(typeOf("score"), FieldType::BCD);
@@ -227,7 +231,7 @@ void TestDataset::typesAndValues()
     QCOMPARE(text(0, "born"), QString("2020-01-15"));
     QCOMPARE(text(0, "seen"), QString("2020-01-15 10:30:00"));
     QCOMPARE(text(0, "ratio"), QString("0.5"));
-    QCOMPARE(text(1, "score"), QString(b.name != u"sqlite" ? "99.50" : "99.5"));
+    QCOMPARE(text(1, "score"), QString(!b.name.startsWith(u"sqlite") ? "99.50" : "99.5"));
     QCOMPARE(text(3, "name"), QString("王小明"));
     QCOMPARE(text(3, "city"), QString("北京"));
     QCOMPARE(text(3, "qty"), QString("100"));
@@ -834,7 +838,12 @@ void TestDataset::exactValues_data()
         << "sqlite" << "CREATE TABLE ev (id INTEGER PRIMARY KEY, r REAL, d DOUBLE, t TIME, txt TEXT)"
         << "INSERT INTO ev VALUES (1, 0.1, 0.30000000000000004, '23:59:59.999999', 'a'), "
            "(2, -1e300, 0.1, '00:00:00.5', replace(hex(zeroblob(6000)), '00', 'x'))"
-        // The SQLite3 ODBC driver itself prints doubles with 15 digits.
+        << QStringList{"1|0.1|0.30000000000000004|23:59:59.999999|a", "2|-1e+300|0.1|00:00:00.5|x*6000"};
+    QTest::newRow("SQLite through its ODBC driver")
+        << "sqlite-odbc" << "CREATE TABLE ev (id INTEGER PRIMARY KEY, r REAL, d DOUBLE, t TIME, txt TEXT)"
+        << "INSERT INTO ev VALUES (1, 0.1, 0.30000000000000004, '23:59:59.999999', 'a'), "
+           "(2, -1e300, 0.1, '00:00:00.5', replace(hex(zeroblob(6000)), '00', 'x'))"
+        // The driver itself prints doubles with 15 digits.
         << QStringList{"1|0.1|0.3|23:59:59.999999|a", "2|-1e+300|0.1|00:00:00.5|x*6000"};
     QTest::newRow("PostgreSQL")
         << "postgres" << "CREATE TABLE ev (id INTEGER PRIMARY KEY, r REAL, d DOUBLE PRECISION, t TIME(6), b BOOLEAN, txt TEXT)"
@@ -857,7 +866,9 @@ void TestDataset::exactValues()
     QFETCH(QString, insert);
     QFETCH(QStringList, expected);
     REQUIRE_TEST_DATABASE(backend);
-    m_connection.open(backend == u"sqlite" ? m_sqlite.connectionString : TestDatabaseString(backend, QString()));
+    m_connection.open(backend == u"sqlite"        ? m_sqlite.connectionString
+                      : backend == u"sqlite-odbc" ? ThroughSqliteDriver(m_sqlite.connectionString)
+                                                  : TestDatabaseString(backend, QString()));
     m_connection.execute("DROP TABLE IF EXISTS ev");
     m_connection.execute(create);
     m_connection.execute(insert);

@@ -6,7 +6,7 @@
 #include "dataset/Dataset.h"
 #include "execution/BackgroundStatement.h"
 #include "execution/MemoryBudget.h"
-#include "execution/OdbcStatementEngine.h"
+#include "execution/StatementEngines.h"
 #include "db/SqliteThreading.h"
 
 #include <QElapsedTimer>
@@ -18,7 +18,7 @@ namespace {
 // Everything a run delivered, gathered on this thread, the way a result window fills its dataset.
 struct Gathered {
     Dataset dataset;
-    std::vector<qint64> counts;
+    std::vector<StatementCount> statements;
     int deliveriesWithRows = 0;
     qint64 rowsAtFirstDelivery = -1;
     bool finished = false;
@@ -29,10 +29,10 @@ struct Gathered {
 void Drain(BackgroundStatement& run, Gathered& g, Connection& connection, const QString& sql)
 {
     BackgroundStatement::Delivery d = run.take();
-    for (qint64 c : d.counts)
-        g.counts.push_back(c);
+    if (d.statements)
+        g.statements = *d.statements;
     if (d.fields)
-        g.dataset.beginFetch(&connection, sql, std::move(*d.fields), g.counts);
+        g.dataset.beginFetch(&connection, sql, std::move(*d.fields), g.statements);
     for (auto& blocks : d.blocks) {
         g.dataset.appendBlocks(std::move(blocks));
         if (g.rowsAtFirstDelivery < 0)
@@ -60,7 +60,7 @@ void RunGathering(Connection& connection, const QString& sql, Gathered& g,
         if (whenRowsArrive && g.dataset.isOpen() && g.dataset.recordCount() > 0)
             whenRowsArrive(run, g);
     });
-    run.start(std::make_shared<OdbcStatementEngine>(connection), StatementRequest{sql, {}});
+    run.start(MakeStatementEngine(connection), StatementRequest{sql, {}});
     QTRY_VERIFY_WITH_TIMEOUT(g.finished, timeoutMs);
     run.wait();
 }
@@ -118,6 +118,8 @@ private slots:
         QTest::addColumn<QString>("backend");
         QTest::newRow("sqlite") << "sqlite";
         QTest::newRow("sqlite, executing") << "sqlite executing";
+        QTest::newRow("sqlite through its driver") << "sqlite-odbc";
+        QTest::newRow("sqlite through its driver, executing") << "sqlite-odbc executing";
         QTest::newRow("postgres") << "postgres";
         QTest::newRow("mariadb") << "mariadb";
     }
@@ -125,20 +127,21 @@ private slots:
     {
         QFETCH(QString, backend);
         REQUIRE_TEST_DATABASE(backend);
-        const bool executing = backend == u"sqlite executing";
+        const bool executing = backend.endsWith(u" executing");
         if (executing)
-            backend = "sqlite";
+            backend.chop(10);
         Connection c;
         c.open(TestDatabaseString(backend, m_folder->dataHome() + "/stop.db"));
         const QString sql = executing ? QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
                                                        "WHERE x < 2000000000) SELECT count(*) FROM c")
-                                      : Endless(backend);
+                                      : Endless(backend.startsWith(u"sqlite") ? QStringLiteral("sqlite") : backend);
+        QCOMPARE(MakeStatementEngine(c)->name(), backend == u"sqlite" ? QString("SQLite") : QString("ODBC"));
         Gathered g;
         QElapsedTimer clock;
         BackgroundStatement run;
         QObject::connect(&run, &BackgroundStatement::progressed, &run, [&] { Drain(run, g, c, sql); });
-        run.start(std::make_shared<OdbcStatementEngine>(c), StatementRequest{sql, {}});
-        if (backend == u"sqlite" && !executing)
+        run.start(MakeStatementEngine(c), StatementRequest{sql, {}});
+        if (backend.startsWith(u"sqlite") && !executing)
             QTRY_VERIFY(g.dataset.recordCount() >= 3000);   // stopped in the middle of a fetch
         else
             QTest::qWait(1500);                             // stopped while the server executes
@@ -184,9 +187,10 @@ private slots:
                      "UPDATE bs SET i = i + 1 WHERE i > 1; SELECT * FROM bs ORDER BY i",
                      g);
         QCOMPARE(g.outcome, BackgroundStatement::Outcome::Completed);
-        QCOMPARE(g.counts.size(), std::size_t(3));
-        QCOMPARE(g.counts[1], 3);
-        QCOMPARE(g.counts[2], 2);
+        QCOMPARE(g.statements.size(), std::size_t(4));
+        QCOMPARE(g.statements[1], (StatementCount{false, 3}));
+        QCOMPARE(g.statements[2], (StatementCount{false, 2}));
+        QCOMPARE(g.statements[3], (StatementCount{true, 3}));
         QCOMPARE(g.dataset.recordCount(), 3);
         QCOMPARE(g.dataset.displayText(2, 0), "4");
     }
@@ -199,7 +203,7 @@ private slots:
         {
             BackgroundStatement run;
             QSignalSpy arrived(&run, &BackgroundStatement::progressed);
-            run.start(std::make_shared<OdbcStatementEngine>(c), StatementRequest{Endless("sqlite"), {}});
+            run.start(MakeStatementEngine(c), StatementRequest{Endless("sqlite"), {}});
             QTRY_VERIFY(arrived.count() > 0);
             clock.start();
         }

@@ -1,0 +1,11 @@
+#pragma once
+// Reads the rows of one SQLite statement that returns columns into a result sink, in blocks.
+#include "execution/StatementEngine.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// The statement is prepared and not yet stepped. Returns false when `stop` ended it (the rows
+// delivered so far are whole). Throws OdbcError (ThrowSqliteError) on failure.
+bool ReadSqliteResult(sqlite3* db, sqlite3_stmt* statement, ResultSink& sink, const std::atomic<bool>& stop,
+                      int busyTimeoutMs);
