@@ -324,21 +324,35 @@ void TestResultCommands::refreshShowsEverythingAgain()
     QCOMPARE(frame()->resultModel->rowCount(), 3);
     QVERIFY(!frame()->result.filtered());
     QCOMPARE(frame()->grid->frozenColumns(), 0);
+
+    // A script of queries only runs again too; its last query is the one shown.
+    frame()->openResult("SELECT 1 AS one; SELECT * FROM people");
+    WaitForStatements(w());
+    m_prompts->prompts.clear();
+    w().commands().get("UpdateDataBut")->trigger();
+    WaitForStatements(w());
+    QVERIFY(m_prompts->prompts.isEmpty());
+    QCOMPARE(frame()->resultModel->rowCount(), 3);
 }
 
 void TestResultCommands::refreshRunsNoChangeAgain_data()
 {
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("after");   // the people table afterwards
-    QTest::newRow("insert") << "INSERT INTO people (name) VALUES ('once')" << "4";
-    QTest::newRow("update") << "UPDATE people SET qty = qty + 1 WHERE id = 1" << "6";
-    QTest::newRow("delete") << "DELETE FROM people WHERE id = 3" << "2";
+    QTest::addColumn<QString>("message");
+    QTest::newRow("insert") << "INSERT INTO people (name) VALUES ('once')" << "4" << "没有可刷新的内容";
+    QTest::newRow("update") << "UPDATE people SET qty = qty + 1 WHERE id = 1" << "6" << "没有可刷新的内容";
+    QTest::newRow("delete") << "DELETE FROM people WHERE id = 3" << "2" << "没有可刷新的内容";
+    // A script whose last statement is a query, but which changed data before it.
+    QTest::newRow("script") << "UPDATE people SET qty = qty + 1 WHERE id = 1; SELECT * FROM people" << "6"
+                            << "没有可以安全刷新的内容";
 }
 
 void TestResultCommands::refreshRunsNoChangeAgain()
 {
     QFETCH(QString, sql);
     QFETCH(QString, after);
+    QFETCH(QString, message);
     frame()->openResult(sql);
     WaitForStatements(w());
     const QString probe = "SELECT (SELECT count(*) FROM people) || '/' || (SELECT qty FROM people WHERE id = 1)";
@@ -349,7 +363,7 @@ void TestResultCommands::refreshRunsNoChangeAgain()
     QCOMPARE(query(probe), before);
     QVERIFY(before.contains(after));
     QCOMPARE(m_prompts->prompts.size(), 1);
-    QVERIFY(m_prompts->prompts[0].text.contains("没有可刷新的内容"));
+    QVERIFY2(m_prompts->prompts[0].text.contains(message), qPrintable(m_prompts->prompts[0].text));
 }
 
 void TestResultCommands::viewSwitchFindsTheField()

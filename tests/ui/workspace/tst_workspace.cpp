@@ -172,6 +172,8 @@ void TestWorkspace::statusBarFollowsTheNewStatement()
     clickObject("customers");
     MainStatusBar* status = w().statusPanels();
     QVERIFY(status->panelText(2).endsWith("2"));   // two records
+    // The state panel names the engine that served the window: SQLite's own for a plain file.
+    QVERIFY2(status->stateText().startsWith("SQLite: 2 行"), qPrintable(status->stateText()));
     // A failing second statement in the same window leaves no count of the first behind.
     editor()->setText("select * from nowhere");
     editor()->setFocus();
