@@ -4,6 +4,8 @@
 //   dataset_bench dataset "<odbc string>" "<select>" "<filter>" <key field> <key text>
 //   dataset_bench worker  "<odbc string>" "<select>"   the same open run on a worker thread,
 //                                                        its blocks taken on this thread
+//   dataset_bench capi    "<sqlite file>" "<select>"   SQLite's C API reading every cell of
+//                                                        every row by its type, keeping nothing
 // Prints key=value lines (seconds, bytes).
 #include "base/MemoryArena.h"
 #include "db/SqliteThreading.h"
@@ -18,6 +20,7 @@
 #include <QFile>
 #include <QTimer>
 #include <cstdio>
+#include <sqlite3.h>
 #include <vector>
 
 namespace {
@@ -80,13 +83,58 @@ int Bare(Connection& c, const QString& sql)
     return 0;
 }
 
+// The floor of the native engine: every cell read as SQLite hands it out.
+int CApi(const QString& file, const QString& sql)
+{
+    QElapsedTimer t;
+    t.start();
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "cannot open %s\n", qPrintable(file));
+        return 1;
+    }
+    sqlite3_stmt* stmt = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "%s\n", sqlite3_errmsg(db));
+        return 1;
+    }
+    const int columns = sqlite3_column_count(stmt);
+    long long rows = 0;
+    std::uint64_t sum = 0;   // so that no read is left out
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        ++rows;
+        for (int c = 0; c < columns; ++c) {
+            switch (sqlite3_column_type(stmt, c)) {
+            case SQLITE_INTEGER: sum += std::uint64_t(sqlite3_column_int64(stmt, c)); break;
+            case SQLITE_FLOAT: sum += std::uint64_t(sqlite3_column_double(stmt, c)); break;
+            case SQLITE_TEXT:
+                sum += reinterpret_cast<std::uintptr_t>(sqlite3_column_text(stmt, c)) & 1;
+                sum += std::uint64_t(sqlite3_column_bytes(stmt, c));
+                break;
+            case SQLITE_BLOB:
+                sum += reinterpret_cast<std::uintptr_t>(sqlite3_column_blob(stmt, c)) & 1;
+                sum += std::uint64_t(sqlite3_column_bytes(stmt, c));
+                break;
+            default: break;
+            }
+        }
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    std::printf("rows=%lld\ncapi_seconds=%.4f\nchecksum=%llu\n", rows, t.nsecsElapsed() / 1e9,
+                (unsigned long long)sum);
+    return 0;
+}
+
 int Measure(Connection& c, const QString& sql, const QString& filter, const QString& keyField, const QString& key)
 {
     Dataset d;
     QElapsedTimer t;
     t.start();
     d.open(c, sql);
-    std::printf("rows=%lld\nopen_seconds=%.4f\n", (long long)d.recordCount(), t.nsecsElapsed() / 1e9);
+    std::printf("rows=%lld\nopen_seconds=%.4f\nengine=%s\n", (long long)d.recordCount(), t.nsecsElapsed() / 1e9,
+                qPrintable(MakeStatementEngine(c)->name()));
     std::printf("peak_kib=%ld\n", PeakResidentKiB());
 
     t.restart();
@@ -144,9 +192,11 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 4 || (args[1] == u"dataset" && args.size() < 7)) {
-        std::fprintf(stderr, "usage: dataset_bench bare|dataset|worker <connection> <select> [<filter> <key field> <key>]\n");
+        std::fprintf(stderr, "usage: dataset_bench bare|dataset|worker|capi <connection or file> <select> [<filter> <key field> <key>]\n");
         return 2;
     }
+    if (args[1] == u"capi")
+        return CApi(args[2], args[3]);
     try {
         Connection c;
         c.open(args[2]);

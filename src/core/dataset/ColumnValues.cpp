@@ -40,7 +40,10 @@ void AppendUtf8(std::string& out, const char16_t* s, std::size_t n)
 }
 }   // namespace
 
-ColumnValues::ColumnValues(Storage storage) : m_storage(storage), m_holdsBytes(HoldsBytes(storage)) {}
+ColumnValues::ColumnValues(Storage storage, std::shared_ptr<BlockMemory> memory)
+    : m_storage(storage), m_holdsBytes(HoldsBytes(storage)), m_memory(std::move(memory))
+{
+}
 
 void ColumnValues::startBlockIfNeeded()
 {
@@ -104,15 +107,28 @@ void ColumnValues::seal()
 {
     if (m_pendingRows == 0)
         return;
+    if (!m_memory)
+        m_memory = std::make_shared<BlockMemory>();
     Block& b = m_blocks.emplace_back();
     b.rows = m_pendingRows;
     std::memcpy(b.nulls, m_pendingNulls, sizeof b.nulls);
+    const std::size_t rows = std::size_t(m_pendingRows);
     if (m_holdsBytes) {
-        b.ends = std::move(m_pendingEnds);
-        b.bytes.reset(new char[m_pendingBytes.size() + 1]);
-        std::memcpy(b.bytes.get(), m_pendingBytes.data(), m_pendingBytes.size());
+        const std::size_t endsSize = rows * sizeof(std::uint32_t);
+        b.size = endsSize + m_pendingBytes.size() + 1;
+        BlockMemory::Piece piece = m_memory->take(b.size);
+        std::memcpy(piece.data, m_pendingEnds.get(), endsSize);
+        std::memcpy(piece.data + endsSize, m_pendingBytes.data(), m_pendingBytes.size());
+        piece.data[endsSize + m_pendingBytes.size()] = 0;
+        b.ends = reinterpret_cast<const std::uint32_t*>(piece.data);
+        b.bytes = piece.data + endsSize;
+        b.memory = std::move(piece.owner);
     } else {
-        b.words = std::move(m_pendingWords);
+        b.size = rows * sizeof(std::uint64_t);
+        BlockMemory::Piece piece = m_memory->take(b.size);
+        std::memcpy(piece.data, m_pendingWords.get(), b.size);
+        b.words = reinterpret_cast<const std::uint64_t*>(piece.data);
+        b.memory = std::move(piece.owner);
     }
     m_rows += m_pendingRows;
     m_pendingRows = 0;
@@ -127,19 +143,15 @@ void ColumnValues::finishFetch()
     m_pendingEnds.reset();
     m_pendingBytes.clear();
     m_pendingBytes.shrink_to_fit();
+    m_memory.reset();   // the last column of a result to let go of it returns its unused end
 }
 
 ColumnValues::SealedBlocks ColumnValues::takeSealedBlocks()
 {
     SealedBlocks out;
     out.rows = m_rows;
-    for (const Block& b : m_blocks) {
-        out.bytes += sizeof(Block);
-        if (m_holdsBytes)
-            out.bytes += std::size_t(b.rows) * sizeof(std::uint32_t) + (b.rows ? b.ends[std::size_t(b.rows - 1)] : 0) + 1;
-        else
-            out.bytes += std::size_t(kBlockRows) * sizeof(std::uint64_t);
-    }
+    for (const Block& b : m_blocks)
+        out.bytes += sizeof(Block) + b.size;
     out.blocks = std::move(m_blocks);
     m_blocks.clear();
     m_rows = 0;
@@ -196,7 +208,7 @@ std::string_view ColumnValues::bytes(std::int64_t row) const
     const Block& b = m_blocks[std::size_t(row >> kBlockShift)];
     const int i = int(row & (kBlockRows - 1));
     const std::uint32_t begin = i == 0 ? 0 : b.ends[i - 1];
-    return {b.bytes.get() + begin, b.ends[i] - begin};
+    return {b.bytes + begin, b.ends[i] - begin};
 }
 
 CellValue ColumnValues::cell(std::int64_t row) const
@@ -216,5 +228,5 @@ void ColumnValues::setCell(std::int64_t row, CellValue value)
 ColumnValues::BlockView ColumnValues::block(int index) const
 {
     const Block& b = m_blocks[std::size_t(index)];
-    return {b.rows, b.words.get(), b.ends.get(), b.bytes.get(), b.nulls};
+    return {b.rows, b.words, b.ends, b.bytes, b.nulls};
 }

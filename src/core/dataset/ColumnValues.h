@@ -1,8 +1,10 @@
 #pragma once
 // The values of one result column, held compactly: rows are kept in blocks of 1024; numbers,
-// dates and times as 64-bit words, texts (UTF-8) and bytes in one exact-size arena per block
-// with end offsets, NULLs in a bitmap. Values changed or appended after the fetch are kept
-// aside per row and win over the fetched ones.
+// dates and times as 64-bit words, texts (UTF-8) and bytes packed one after another with end
+// offsets, NULLs in a bitmap. A block being filled is staged in buffers the column reuses; when
+// it is full it is written, at its exact size, into the result's BlockMemory. Values changed or
+// appended after the fetch are kept aside per row and win over the fetched ones.
+#include "dataset/BlockMemory.h"
 #include "db/FieldTypes.h"
 
 #include <cstdint>
@@ -30,7 +32,8 @@ public:
     static constexpr int kBlockShift = 10;
     static constexpr int kBlockRows = 1 << kBlockShift;
 
-    explicit ColumnValues(Storage storage);
+    // The columns of one result share `memory`; a column given none takes its own.
+    explicit ColumnValues(Storage storage, std::shared_ptr<BlockMemory> memory = {});
     ColumnValues(ColumnValues&&) noexcept = default;
     ColumnValues& operator=(ColumnValues&&) noexcept = default;
 
@@ -77,10 +80,12 @@ public:
 
     struct Block {
         int rows = 0;
-        std::unique_ptr<std::uint64_t[]> words;
-        std::unique_ptr<std::uint32_t[]> ends;
-        std::unique_ptr<char[]> bytes;
+        const std::uint64_t* words = nullptr;
+        const std::uint32_t* ends = nullptr;
+        const char* bytes = nullptr;
         std::uint64_t nulls[kBlockRows / 64] = {};
+        std::shared_ptr<BlockMemory::Chunk> memory;   // where the values are
+        std::size_t size = 0;                         // bytes taken there
     };
     // Finished blocks on their way from the thread that fetches them to the store that shows
     // them. Moving them copies no values.
@@ -105,8 +110,8 @@ private:
     std::int64_t m_rows = 0;
     std::vector<Block> m_blocks;
 
-    // The block being filled: its words and row ends are written in place and handed to the
-    // block when it is sealed; only the texts' bytes are copied then, to an arena of their size.
+    // The block being filled.
+    std::shared_ptr<BlockMemory> m_memory;
     int m_pendingRows = 0;
     std::unique_ptr<std::uint64_t[]> m_pendingWords;
     std::unique_ptr<std::uint32_t[]> m_pendingEnds;

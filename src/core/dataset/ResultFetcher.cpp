@@ -361,8 +361,9 @@ FetchedResult FetchResult(SQLHSTMT statement, std::vector<FieldInfo> fields, con
     FetchedResult result;
     result.fields = std::move(fields);
     result.columns.reserve(result.fields.size());
+    const auto memory = std::make_shared<BlockMemory>();
     for (const FieldInfo& f : result.fields)
-        result.columns.emplace_back(f.storage);
+        result.columns.emplace_back(f.storage, memory);
     Reader(statement, result, options).run();
     return result;
 }
@@ -372,8 +373,9 @@ bool FetchResultProgressively(SQLHSTMT statement, FetchedResult& result, const F
 {
     result.columns.clear();
     result.columns.reserve(result.fields.size());
+    const auto memory = std::make_shared<BlockMemory>();
     for (const FieldInfo& f : result.fields)
-        result.columns.emplace_back(f.storage);
+        result.columns.emplace_back(f.storage, memory);
     return Reader(statement, result, options, &progress).run();
 }
 

@@ -193,8 +193,9 @@ public:
             m_sink.resultDescribed(fields, again);
             m_columns.clear();
             m_columns.reserve(fields.size());
+            const auto memory = std::make_shared<BlockMemory>();
             for (const FieldInfo& f : fields)
-                m_columns.emplace_back(f.storage);
+                m_columns.emplace_back(f.storage, memory);
             m_rowsInBlock = 0;
 
             int misfit = -1;
