@@ -114,13 +114,21 @@ void ColumnValues::seal()
     std::memcpy(b.nulls, m_pendingNulls, sizeof b.nulls);
     const std::size_t rows = std::size_t(m_pendingRows);
     if (m_holdsBytes) {
-        const std::size_t endsSize = rows * sizeof(std::uint32_t);
+        // Row ends take two bytes each where the block's texts allow it.
+        b.narrowEnds = m_pendingBytes.size() <= 0xFFFF;
+        const std::size_t endsSize = rows * (b.narrowEnds ? sizeof(std::uint16_t) : sizeof(std::uint32_t));
         b.size = endsSize + m_pendingBytes.size() + 1;
         BlockMemory::Piece piece = m_memory->take(b.size);
-        std::memcpy(piece.data, m_pendingEnds.get(), endsSize);
+        if (b.narrowEnds) {
+            auto* narrow = reinterpret_cast<std::uint16_t*>(piece.data);
+            for (std::size_t i = 0; i < rows; ++i)
+                narrow[i] = std::uint16_t(m_pendingEnds[i]);
+        } else {
+            std::memcpy(piece.data, m_pendingEnds.get(), endsSize);
+        }
         std::memcpy(piece.data + endsSize, m_pendingBytes.data(), m_pendingBytes.size());
         piece.data[endsSize + m_pendingBytes.size()] = 0;
-        b.ends = reinterpret_cast<const std::uint32_t*>(piece.data);
+        b.ends = piece.data;
         b.bytes = piece.data + endsSize;
         b.memory = std::move(piece.owner);
     } else {
@@ -205,10 +213,7 @@ std::string_view ColumnValues::bytes(std::int64_t row) const
         return o->bytes;
     if (row >= m_rows || !m_holdsBytes)
         return {};
-    const Block& b = m_blocks[std::size_t(row >> kBlockShift)];
-    const int i = int(row & (kBlockRows - 1));
-    const std::uint32_t begin = i == 0 ? 0 : b.ends[i - 1];
-    return {b.bytes + begin, b.ends[i] - begin};
+    return block(int(row >> kBlockShift)).text(int(row & (kBlockRows - 1)));
 }
 
 CellValue ColumnValues::cell(std::int64_t row) const
@@ -228,5 +233,5 @@ void ColumnValues::setCell(std::int64_t row, CellValue value)
 ColumnValues::BlockView ColumnValues::block(int index) const
 {
     const Block& b = m_blocks[std::size_t(index)];
-    return {b.rows, b.words, b.ends, b.bytes, b.nulls};
+    return {b.rows, b.words, b.ends, b.narrowEnds, b.bytes, b.nulls};
 }

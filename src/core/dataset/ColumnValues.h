@@ -65,14 +65,19 @@ public:
     struct BlockView {
         int rows = 0;
         const std::uint64_t* words = nullptr;
-        const std::uint32_t* ends = nullptr;
+        const void* ends = nullptr;   // 16-bit where the block's texts take less than 64 KiB, else 32-bit
+        bool narrowEnds = false;
         const char* bytes = nullptr;
         const std::uint64_t* nulls = nullptr;
         [[nodiscard]] bool isNull(int i) const { return (nulls[i >> 6] >> (i & 63)) & 1; }
+        [[nodiscard]] std::uint32_t end(int i) const
+        {
+            return narrowEnds ? static_cast<const std::uint16_t*>(ends)[i] : static_cast<const std::uint32_t*>(ends)[i];
+        }
         [[nodiscard]] std::string_view text(int i) const
         {
-            const std::uint32_t begin = i == 0 ? 0 : ends[i - 1];
-            return {bytes + begin, ends[i] - begin};
+            const std::uint32_t begin = i == 0 ? 0 : end(i - 1);
+            return {bytes + begin, end(i) - begin};
         }
     };
     [[nodiscard]] int blockCount() const { return int(m_blocks.size()); }
@@ -81,7 +86,8 @@ public:
     struct Block {
         int rows = 0;
         const std::uint64_t* words = nullptr;
-        const std::uint32_t* ends = nullptr;
+        const void* ends = nullptr;
+        bool narrowEnds = false;
         const char* bytes = nullptr;
         std::uint64_t nulls[kBlockRows / 64] = {};
         std::shared_ptr<BlockMemory::Chunk> memory;   // where the values are

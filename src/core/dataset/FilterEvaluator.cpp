@@ -122,7 +122,11 @@ void EvaluateLeaf(const FilterNode& n, const FieldInfo& f, const ColumnValues& c
                 std::int64_t base = 0;
                 for (int b = 0; b < col.blockCount(); ++b) {
                     const auto v = col.block(b);
-                    ForEachContaining(v.bytes, v.ends, v.rows, *part, scratch, [&](int i) { out.set(base + i); });
+                    const auto found = [&](int i) { out.set(base + i); };
+                    if (v.narrowEnds)
+                        ForEachContaining(v.bytes, static_cast<const std::uint16_t*>(v.ends), v.rows, *part, scratch, found);
+                    else
+                        ForEachContaining(v.bytes, static_cast<const std::uint32_t*>(v.ends), v.rows, *part, scratch, found);
                     base += v.rows;
                 }
                 for (std::int64_t r = base; r < rows; ++r)

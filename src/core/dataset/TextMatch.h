@@ -16,8 +16,8 @@
 
 // Every row of a block of texts (the arena `bytes`, rows ending at `ends`) that contains
 // `lowerAscii`, ignoring case: calls found(row) once per such row, in order.
-template <class Found>
-void ForEachContaining(const char* bytes, const std::uint32_t* ends, int rows, std::string_view lowerAscii,
+template <class End, class Found>
+void ForEachContaining(const char* bytes, const End* ends, int rows, std::string_view lowerAscii,
                        std::string& scratch, Found found);
 
 // A LIKE pattern: '%' and '*' stand for any run of characters, anywhere in the pattern;
@@ -41,8 +41,8 @@ private:
 void LowerAsciiInto(const char* bytes, std::size_t size, std::string& out);
 std::size_t FindBytes(std::string_view haystack, std::size_t from, std::string_view needle);
 
-template <class Found>
-void ForEachContaining(const char* bytes, const std::uint32_t* ends, int rows, std::string_view lowerAscii,
+template <class End, class Found>
+void ForEachContaining(const char* bytes, const End* ends, int rows, std::string_view lowerAscii,
                        std::string& scratch, Found found)
 {
     if (rows == 0)
