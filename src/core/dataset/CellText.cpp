@@ -7,22 +7,66 @@
 #include <charconv>
 #include <cmath>
 
+namespace {
+// The shortest text that reads back to the same value at the column's own precision, as psql
+// 12 and later show it: 0.1 for a REAL 0.1, 0.30000000000000004, -0.
+std::string_view ApproximateNumberChars(double value, bool singlePrecision, char (&buffer)[64])
+{
+    if (std::isnan(value))
+        return "NaN";
+    if (std::isinf(value))
+        return value > 0 ? "Infinity" : "-Infinity";
+    const auto written = singlePrecision ? std::to_chars(buffer, buffer + sizeof buffer, float(value))
+                                         : std::to_chars(buffer, buffer + sizeof buffer, value);
+    return {buffer, std::size_t(written.ptr - buffer)};
+}
+
+// Whether the bytes are well-formed UTF-8 (what QString would read back unchanged).
+bool IsUtf8(std::string_view b)
+{
+    std::size_t i = 0;
+    const std::size_t n = b.size();
+    while (i < n) {
+        const auto c = static_cast<unsigned char>(b[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int more = 0;
+        std::uint32_t cp = 0;
+        if (c >= 0xC2 && c <= 0xDF) {
+            more = 1;
+            cp = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            more = 2;
+            cp = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            more = 3;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + std::size_t(more) >= n)
+            return false;
+        for (int k = 1; k <= more; ++k) {
+            const auto d = static_cast<unsigned char>(b[i + std::size_t(k)]);
+            if ((d & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (d & 0x3F);
+        }
+        if ((more == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (more == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
+            return false;
+        i += std::size_t(more) + 1;
+    }
+    return true;
+}
+}   // namespace
+
 QString ApproximateNumberText(double value, bool singlePrecision)
 {
-    // The shortest text that reads back to the same value at the column's own precision, as
-    // psql 12 and later show it: 0.1 for a REAL 0.1, 0.30000000000000004, -0.
     char buffer[64];
-    const auto written = singlePrecision && std::isfinite(value)
-                             ? std::to_chars(buffer, buffer + sizeof buffer, float(value))
-                             : std::to_chars(buffer, buffer + sizeof buffer, value);
-    QString text = QString::fromLatin1(buffer, written.ptr - buffer);
-    if (text == u"inf")
-        return QStringLiteral("Infinity");
-    if (text == u"-inf")
-        return QStringLiteral("-Infinity");
-    if (text.contains(u"nan"))
-        return QStringLiteral("NaN");
-    return text;
+    const std::string_view text = ApproximateNumberChars(value, singlePrecision, buffer);
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
 }
 
 namespace {
@@ -57,6 +101,39 @@ QString CellDisplayText(const FieldInfo& field, const ColumnValues& column, std:
     if (column.isNull(row))
         return {};
     return column.holdsBytes() ? BytesText(field, column.bytes(row)) : WordText(field, column.word(row));
+}
+
+void AppendCellDisplayUtf8(const FieldInfo& field, const ColumnValues& column, std::int64_t row, std::string& out)
+{
+    if (column.isNull(row))
+        return;
+    switch (field.storage) {
+    case Storage::Text:
+    case Storage::Decimal: {
+        const std::string_view b = column.bytes(row);
+        if (IsUtf8(b)) {
+            out.append(b);
+            return;
+        }
+        break;
+    }
+    case Storage::Int64:
+        if (field.type != FieldType::Boolean) {
+            char buffer[24];
+            const auto written = std::to_chars(buffer, buffer + sizeof buffer, std::int64_t(column.word(row)));
+            out.append(buffer, std::size_t(written.ptr - buffer));
+            return;
+        }
+        break;
+    case Storage::Double: {
+        char buffer[64];
+        out.append(ApproximateNumberChars(WordAsDouble(column.word(row)), field.column.sqlType == SQL_REAL, buffer));
+        return;
+    }
+    default: break;
+    }
+    const QByteArray text = CellDisplayText(field, column, row).toUtf8();
+    out.append(text.constData(), std::size_t(text.size()));
 }
 
 QString CellDisplayText(const FieldInfo& field, const CellValue& value)

@@ -12,6 +12,9 @@
 // True/False, BLOBs as "(BLOB)", other bytes in hexadecimal. NULL is the empty text.
 [[nodiscard]] QString CellDisplayText(const FieldInfo& field, const ColumnValues& column, std::int64_t row);
 [[nodiscard]] QString CellDisplayText(const FieldInfo& field, const CellValue& value);
+// The same text appended as UTF-8, for writers of large files: texts and numbers go straight
+// from the stored column, without a QString on the way.
+void AppendCellDisplayUtf8(const FieldInfo& field, const ColumnValues& column, std::int64_t row, std::string& out);
 // The text a value is edited as: the display text, except that bytes are always written out
 // in hexadecimal (a BLOB too), so the text reads back to the same bytes.
 [[nodiscard]] QString CellEditText(const FieldInfo& field, const CellValue& value);

@@ -307,6 +307,16 @@ QString Dataset::displayText(qint64 record, int field) const
     return CellDisplayText(m_fields[std::size_t(field)], m_columns[std::size_t(field)], storageRow(record));
 }
 
+void Dataset::appendDisplayUtf8(qint64 record, int field, std::string& out) const
+{
+    if (isEditRecord(record)) {
+        const QByteArray text = displayText(record, field).toUtf8();
+        out.append(text.constData(), std::size_t(text.size()));
+        return;
+    }
+    AppendCellDisplayUtf8(m_fields[std::size_t(field)], m_columns[std::size_t(field)], storageRow(record), out);
+}
+
 QString Dataset::text(int field) const
 {
     if (recordCount() == 0)

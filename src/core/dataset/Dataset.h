@@ -85,6 +85,8 @@ public:
     // --- values; `record` is 0-based among the visible records ---
     [[nodiscard]] bool isNull(qint64 record, int field) const;
     [[nodiscard]] QString displayText(qint64 record, int field) const;
+    // The same text appended as UTF-8 (for exports).
+    void appendDisplayUtf8(qint64 record, int field, std::string& out) const;
     [[nodiscard]] QString text(int field) const;   // of the current record
     [[nodiscard]] QString editText(int field) const;   // of the current record, bytes in full hexadecimal
     [[nodiscard]] QString editText(qint64 record, int field) const;

@@ -25,6 +25,11 @@ QString DatasetTable::cell(int row, int column) const
     return m_dataset.displayText(row, column);
 }
 
+void DatasetTable::appendCellUtf8(int row, int column, std::string& out) const
+{
+    m_dataset.appendDisplayUtf8(row, column, out);
+}
+
 bool DatasetTable::isNumeric(int column) const
 {
     return IsNumeric(m_dataset.field(column).storage);

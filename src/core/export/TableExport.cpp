@@ -31,40 +31,125 @@ QString WithExportExtension(const QString& fileName, ExportFormat format)
 }
 
 namespace {
-// Rows of cells joined by `separator`, rows by CR LF, none after the last.
-template <class Cell>
-void WriteDelimited(QIODevice& out, const TableSource& t, char separator, Cell cell)
+// A write that did not take every byte (a full disk, a file size limit, a closed pipe). Qt
+// reports a short write of a large piece as success, so the count is checked here.
+class ExportWriteFailed : public AppError {
+public:
+    ExportWriteFailed()
+        : AppError(OwnText("not every byte could be written: the disk may be full", "未能写入全部数据：磁盘可能已满"))
+    {
+    }
+};
+
+// Bytes on their way to a device, written in large pieces. finish() writes the rest; what is
+// left unfinished (an error, a cancel) is dropped.
+class BufferedOut {
+public:
+    explicit BufferedOut(QIODevice& out) : m_out(out) { m_buffer.reserve(kFlushAt + (64 << 10)); }
+    BufferedOut(const BufferedOut&) = delete;
+    BufferedOut& operator=(const BufferedOut&) = delete;
+
+    std::string& buffer() { return m_buffer; }
+    void rowDone()
+    {
+        if (m_buffer.size() >= kFlushAt)
+            flush();
+    }
+    void finish() { flush(); }
+
+private:
+    void flush()
+    {
+        if (!m_buffer.empty() && m_out.write(m_buffer.data(), qint64(m_buffer.size())) != qint64(m_buffer.size()))
+            throw ExportWriteFailed();
+        m_buffer.clear();
+    }
+
+    static constexpr std::size_t kFlushAt = std::size_t(1) << 20;
+    QIODevice& m_out;
+    std::string m_buffer;
+};
+
+// Asks the progress callback every kExportProgressStep records; a cancel ends the writer.
+void ReportRow(const ExportProgress& progress, int row, int rows)
+{
+    if (progress && row % kExportProgressStep == 0 && !progress(row, rows))
+        throw ExportCancelled();
+}
+
+// Rows of cells joined by `separator`, rows by CR LF, none after the last. `add` appends one
+// cell's text (given as UTF-8 in `cell`) to the output in its written form.
+template <class Add>
+void WriteDelimited(QIODevice& device, const TableSource& t, char separator, const ExportProgress& progress, Add add)
 {
     if (t.columnCount() == 0)
         return;
-    QByteArray line;
+    BufferedOut out(device);
+    std::string& line = out.buffer();
+    std::string cell;
     for (int c = 0; c < t.columnCount(); ++c) {
         if (c)
             line += separator;
-        line += cell(t.title(c));
+        const QByteArray title = t.title(c).toUtf8();
+        cell.assign(title.constData(), std::size_t(title.size()));
+        add(line, cell);
     }
-    out.write(line);
-    for (int r = 0; r < t.rowCount(); ++r) {
-        line = "\r\n";
-        for (int c = 0; c < t.columnCount(); ++c) {
+    const int rows = t.rowCount(), columns = t.columnCount();
+    for (int r = 0; r < rows; ++r) {
+        ReportRow(progress, r, rows);
+        line += "\r\n";
+        for (int c = 0; c < columns; ++c) {
             if (c)
                 line += separator;
-            line += cell(t.cell(r, c));
+            cell.clear();
+            t.appendCellUtf8(r, c, cell);
+            add(line, cell);
         }
-        out.write(line);
+        out.rowDone();
     }
+    out.finish();
 }
 
-QByteArray Quoted(const QString& text)
+void AddPlain(std::string& out, const std::string& cell)
 {
-    return '"' + QString(text).replace(u'"', QStringLiteral("\"\"")).toUtf8() + '"';
+    out += cell;
 }
 
-QByteArray HtmlEscaped(const QString& text)
+// In double quotes, a quote inside doubled.
+void AddQuoted(std::string& out, const std::string& cell)
 {
-    QString s = text.toHtmlEscaped();
-    s.replace(QStringLiteral("\r\n"), QStringLiteral("<br>")).replace(u'\n', QStringLiteral("<br>")).replace(u'\r', QStringLiteral("<br>"));
-    return s.toUtf8();
+    out += '"';
+    if (cell.find('"') == std::string::npos) {
+        out += cell;
+    } else {
+        for (const char ch : cell) {
+            if (ch == '"')
+                out += '"';
+            out += ch;
+        }
+    }
+    out += '"';
+}
+
+// As QString::toHtmlEscaped, with line breaks as <br>.
+void AddHtml(std::string& out, const std::string& cell)
+{
+    for (std::size_t i = 0; i < cell.size(); ++i) {
+        const char ch = cell[i];
+        switch (ch) {
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '&': out += "&amp;"; break;
+        case '"': out += "&quot;"; break;
+        case '\r':
+            if (i + 1 < cell.size() && cell[i + 1] == '\n')
+                ++i;
+            out += "<br>";
+            break;
+        case '\n': out += "<br>"; break;
+        default: out += ch; break;
+        }
+    }
 }
 
 QByteArray RtfEscaped(const QString& text)
@@ -109,41 +194,56 @@ void RtfRow(QByteArray& out, const TableSource& t, int row, bool bold)
 }
 }   // namespace
 
-void WriteText(QIODevice& out, const TableSource& t)
+void WriteText(QIODevice& out, const TableSource& t, const ExportProgress& progress)
 {
-    WriteDelimited(out, t, '\t', [](const QString& s) { return s.toUtf8(); });
+    WriteDelimited(out, t, '\t', progress, AddPlain);
 }
 
-void WriteCsv(QIODevice& out, const TableSource& t, bool byteOrderMark)
+void WriteCsv(QIODevice& out, const TableSource& t, bool byteOrderMark, const ExportProgress& progress)
 {
     if (t.columnCount() == 0)
         return;
     if (byteOrderMark)
         out.write("\xEF\xBB\xBF");
-    WriteDelimited(out, t, ';', Quoted);
+    WriteDelimited(out, t, ';', progress, AddQuoted);
 }
 
-void WriteHtml(QIODevice& out, const TableSource& t)
+void WriteHtml(QIODevice& device, const TableSource& t, const ExportProgress& progress)
 {
     if (t.columnCount() == 0)
         return;
-    out.write("<!DOCTYPE html>\r\n<html><head><meta charset=\"utf-8\"><title>Kestrine CS</title></head><body>\r\n"
-              "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">\r\n<tr>");
-    for (int c = 0; c < t.columnCount(); ++c)
-        out.write("<th>" + HtmlEscaped(t.title(c)) + "</th>");
-    out.write("</tr>\r\n");
-    QByteArray line;
-    for (int r = 0; r < t.rowCount(); ++r) {
-        line = "<tr>";
-        for (int c = 0; c < t.columnCount(); ++c)
-            line += "<td>" + HtmlEscaped(t.cell(r, c)) + "</td>";
-        line += "</tr>\r\n";
-        out.write(line);
+    BufferedOut out(device);
+    std::string& line = out.buffer();
+    line += "<!DOCTYPE html>\r\n<html><head><meta charset=\"utf-8\"><title>Kestrine CS</title></head><body>\r\n"
+            "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">\r\n<tr>";
+    std::string cell;
+    for (int c = 0; c < t.columnCount(); ++c) {
+        const QByteArray title = t.title(c).toUtf8();
+        cell.assign(title.constData(), std::size_t(title.size()));
+        line += "<th>";
+        AddHtml(line, cell);
+        line += "</th>";
     }
-    out.write("</table>\r\n</body></html>\r\n");
+    line += "</tr>\r\n";
+    const int rows = t.rowCount(), columns = t.columnCount();
+    for (int r = 0; r < rows; ++r) {
+        ReportRow(progress, r, rows);
+        line += "<tr>";
+        for (int c = 0; c < columns; ++c) {
+            cell.clear();
+            t.appendCellUtf8(r, c, cell);
+            line += "<td>";
+            AddHtml(line, cell);
+            line += "</td>";
+        }
+        line += "</tr>\r\n";
+        out.rowDone();
+    }
+    line += "</table>\r\n</body></html>\r\n";
+    out.finish();
 }
 
-void WriteRtf(QIODevice& out, const TableSource& t)
+void WriteRtf(QIODevice& out, const TableSource& t, const ExportProgress& progress)
 {
     if (t.columnCount() == 0)
         return;
@@ -153,6 +253,7 @@ void WriteRtf(QIODevice& out, const TableSource& t)
     RtfRow(row, t, -1, true);
     out.write(row);
     for (int r = 0; r < t.rowCount(); ++r) {
+        ReportRow(progress, r, t.rowCount());
         row.clear();
         RtfRow(row, t, r, false);
         out.write(row);
@@ -160,28 +261,38 @@ void WriteRtf(QIODevice& out, const TableSource& t)
     out.write("\\pard\\par}\r\n");
 }
 
-ExportReport SaveTable(const QString& path, ExportFormat format, const TableSource& table)
+ExportReport SaveTable(const QString& path, ExportFormat format, const TableSource& table, const ExportProgress& progress)
 {
     if (format == ExportFormat::Xlsx && table.columnCount() > 0)
-        return WriteXlsx(path, table);
+        return WriteXlsx(path, table, progress);
     ExportReport report;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw AppError(CannotWriteText(path, file.errorString()));
-    if (table.columnCount() > 0) {
-        switch (format) {
-        case ExportFormat::Text: WriteText(file, table); break;
-        case ExportFormat::Csv: WriteCsv(file, table); break;
-        case ExportFormat::Html: WriteHtml(file, table); break;
-        case ExportFormat::Rtf: WriteRtf(file, table); break;
-        case ExportFormat::Xls: {
-            XlsResult xls = XlsWorkbook(table);
-            file.write(xls.bytes);
-            report = xls;
-            break;
+    try {
+        if (table.columnCount() > 0) {
+            switch (format) {
+            case ExportFormat::Text: WriteText(file, table, progress); break;
+            case ExportFormat::Csv: WriteCsv(file, table, true, progress); break;
+            case ExportFormat::Html: WriteHtml(file, table, progress); break;
+            case ExportFormat::Rtf: WriteRtf(file, table, progress); break;
+            case ExportFormat::Xls: {
+                XlsResult xls = XlsWorkbook(table, progress);
+                file.write(xls.bytes);
+                report = xls;
+                break;
+            }
+            case ExportFormat::Xlsx: break;   // an empty selection: an empty file
+            }
         }
-        case ExportFormat::Xlsx: break;   // an empty selection: an empty file
-        }
+    } catch (const ExportCancelled&) {
+        file.cancelWriting();   // the temporary file goes; the named one stays as it was
+        report = ExportReport();
+        report.cancelled = true;
+        return report;
+    } catch (const ExportWriteFailed& e) {
+        file.cancelWriting();
+        throw AppError(CannotWriteText(path, e.message()));
     }
     CommitAtomically(file, path);
     return report;
@@ -213,7 +324,7 @@ QByteArray TableCsv(const TableSource& table)
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    WriteDelimited(buffer, table, ';', Quoted);
+    WriteDelimited(buffer, table, ';', {}, AddQuoted);
     return buffer.data();
 }
 

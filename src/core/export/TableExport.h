@@ -8,14 +8,25 @@
 #include <QList>
 #include <QPair>
 #include <QIODevice>
+#include <functional>
 
-void WriteText(QIODevice& out, const TableSource& table);
+// Told how many of the records a save has written, every so many; returns false to cancel it.
+using ExportProgress = std::function<bool(qint64 done, qint64 total)>;
+// How often a save reports, in records.
+inline constexpr int kExportProgressStep = 4096;
+
+// Text, CSV and HTML are written through a buffer, cell texts taken as UTF-8 straight from the
+// source (TableSource::appendCellUtf8). A cancel stops the writer with ExportCancelled.
+void WriteText(QIODevice& out, const TableSource& table, const ExportProgress& progress = {});
 // The byte order mark is left out only where the text goes on (a pipe, another program).
-void WriteCsv(QIODevice& out, const TableSource& table, bool byteOrderMark = true);
-void WriteHtml(QIODevice& out, const TableSource& table);
-void WriteRtf(QIODevice& out, const TableSource& table);
+void WriteCsv(QIODevice& out, const TableSource& table, bool byteOrderMark = true, const ExportProgress& progress = {});
+void WriteHtml(QIODevice& out, const TableSource& table, const ExportProgress& progress = {});
+void WriteRtf(QIODevice& out, const TableSource& table, const ExportProgress& progress = {});
+// Thrown by a writer whose progress asked to cancel.
+struct ExportCancelled {};
 // What a save had to change to fit the format: workbook cells cut to 32,767 characters.
 struct ExportReport {
+    bool cancelled = false;   // nothing was written under the name
     int cutCells = 0;
     QList<QPair<QString, int>> firstCut;   // (field, record number from 1), the first few
 };
@@ -27,15 +38,17 @@ struct XlsResult : ExportReport {
 };
 // Records past 65,535 continue on further sheets, each with the titles; cells longer than a
 // workbook cell holds are cut (and reported). Throws AppError for more than 256 columns.
-[[nodiscard]] XlsResult XlsWorkbook(const TableSource& table);
+[[nodiscard]] XlsResult XlsWorkbook(const TableSource& table, const ExportProgress& progress = {});
 // An Office Open XML workbook written to `path` by libxlsxwriter in its constant-memory mode:
 // numbers as numbers, dates and times as dates with a number format, the title row frozen,
 // 1,048,575 records a sheet. Throws AppError.
-[[nodiscard]] ExportReport WriteXlsx(const QString& path, const TableSource& table);
+[[nodiscard]] ExportReport WriteXlsx(const QString& path, const TableSource& table, const ExportProgress& progress = {});
 
 // Writes the table to a file in the format, replacing it at once (nothing half-written stays).
-// An empty source (no selection) creates an empty file. Throws AppError naming the file.
-ExportReport SaveTable(const QString& path, ExportFormat format, const TableSource& table);
+// An empty source (no selection) creates an empty file. Throws AppError naming the file. A save
+// cancelled through `progress` leaves the file as it was (or absent) and says so in the report.
+ExportReport SaveTable(const QString& path, ExportFormat format, const TableSource& table,
+                       const ExportProgress& progress = {});
 
 // The table as text for the clipboard (format 1) and as CSV and RTF.
 [[nodiscard]] QString TableText(const TableSource& table);

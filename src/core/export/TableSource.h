@@ -2,6 +2,7 @@
 // What the exporters write: a table of cell texts with a title row, read cell by cell so that
 // a selection of a million records is never copied whole.
 #include <QString>
+#include <string>
 
 class TableSource {
 public:
@@ -10,6 +11,13 @@ public:
     [[nodiscard]] virtual int columnCount() const = 0;
     [[nodiscard]] virtual QString title(int column) const = 0;
     [[nodiscard]] virtual QString cell(int row, int column) const = 0;
+    // The cell's text appended as UTF-8. Sources over stored columns write it straight from
+    // them; the exporters of large files read cells this way.
+    virtual void appendCellUtf8(int row, int column, std::string& out) const
+    {
+        const QByteArray text = cell(row, column).toUtf8();
+        out.append(text.constData(), std::size_t(text.size()));
+    }
     // True when the column holds numbers (the workbook stores them as numbers).
     [[nodiscard]] virtual bool isNumeric(int column) const = 0;
     // What the column's texts are, for workbooks that store dates and times as such.

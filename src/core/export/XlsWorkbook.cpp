@@ -216,9 +216,14 @@ QByteArray Globals(const std::vector<QString>& strings, quint32 totalLabels, int
 
 }   // namespace
 
-XlsResult XlsWorkbook(const TableSource& t)
+XlsResult XlsWorkbook(const TableSource& t, const ExportProgress& progress)
 {
     const int records = t.rowCount();
+    // Two passes over the records: each counts for half of the way.
+    const auto reportPass = [&](int pass, int r) {
+        if (progress && r % kExportProgressStep == 0 && !progress((qint64(pass) * records + r) / 2, records))
+            throw ExportCancelled();
+    };
     const int columns = t.columnCount();
     if (columns > 256)
         throw AppError(OwnText("An Excel worksheet holds at most 256 columns; the selection has %1. Save it as text "
@@ -281,7 +286,8 @@ XlsResult XlsWorkbook(const TableSource& t)
         for (int c = 0; c < columns; ++c)
             if (!t.title(c).isEmpty())
                 addString(t.title(c));
-    for (int r = 0; r < records; ++r)
+    for (int r = 0; r < records; ++r) {
+        reportPass(0, r);
         for (int c = 0; c < columns; ++c) {
             const QString full = t.cell(r, c);
             if (full.size() > kMaxCellCharacters) {
@@ -295,6 +301,7 @@ XlsResult XlsWorkbook(const TableSource& t)
                 continue;
             addString(text);
         }
+    }
 
     std::vector<qsizetype> boundSheets;
     QByteArray stream = Globals(strings, labels, sheets, boundSheets);
@@ -316,6 +323,8 @@ XlsResult XlsWorkbook(const TableSource& t)
         Record(stream, 0x0200, dims.data);
         for (int row = 0; row <= count; ++row) {
             const int r = row == 0 ? -1 : first + row - 1;
+            if (r >= 0)
+                reportPass(1, r);
             Bytes rowRecord;
             rowRecord.u16(row);
             rowRecord.u16(0);

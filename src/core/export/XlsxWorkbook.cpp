@@ -58,7 +58,7 @@ bool WriteDate(lxw_worksheet* sheet, int row, int column, const QString& text, T
 }
 }   // namespace
 
-ExportReport WriteXlsx(const QString& path, const TableSource& t)
+ExportReport WriteXlsx(const QString& path, const TableSource& t, const ExportProgress& progress)
 {
     ExportReport report;
     const QFileInfo target(path);
@@ -106,6 +106,13 @@ ExportReport WriteXlsx(const QString& path, const TableSource& t)
         const int first = s * kRecordsPerSheet, count = std::min(kRecordsPerSheet, records - first);
         for (int i = 0; i < count && ok; ++i) {
             const int r = first + i;
+            if (progress && r % kExportProgressStep == 0 && !progress(r, records)) {
+                workbook_close(book);
+                QFile::remove(temporaryPath);
+                report = ExportReport();
+                report.cancelled = true;
+                return report;
+            }
             const lxw_row_t row = lxw_row_t(i + 1);
             for (int c = 0; c < columns; ++c) {
                 QString text = t.cell(r, c);

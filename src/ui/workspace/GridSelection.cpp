@@ -41,6 +41,9 @@ GridSelection::GridSelection(const QTableView* view) : m_view(view)
     for (int c = 0; c < columnTotal; ++c)
         if ((m_wholeRecords || columns.count(c)) && !view->isColumnHidden(c))
             m_columns << c;
+    const auto* results = qobject_cast<const ResultModel*>(model);
+    if (const Dataset* d = results ? results->dataset() : nullptr; d && d->isOpen() && columnTotal == d->fieldCount())
+        m_dataset = d;
 }
 
 QString GridSelection::title(int column) const
@@ -53,6 +56,14 @@ QString GridSelection::cell(int row, int column) const
     const QModelIndex index = m_view->model()->index(m_rows[row], m_columns[column]);
     const QVariant plain = index.data(kPlainTextRole);
     return plain.isValid() ? plain.toString() : index.data(Qt::DisplayRole).toString();
+}
+
+void GridSelection::appendCellUtf8(int row, int column, std::string& out) const
+{
+    if (m_dataset)
+        m_dataset->appendDisplayUtf8(m_rows[row], m_columns[column], out);
+    else
+        TableSource::appendCellUtf8(row, column, out);
 }
 
 bool GridSelection::isNumeric(int column) const

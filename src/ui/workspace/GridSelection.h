@@ -17,6 +17,7 @@ public:
     [[nodiscard]] int columnCount() const override { return int(m_columns.size()); }
     [[nodiscard]] QString title(int column) const override;
     [[nodiscard]] QString cell(int row, int column) const override;
+    void appendCellUtf8(int row, int column, std::string& out) const override;
     [[nodiscard]] bool isNumeric(int column) const override;
     [[nodiscard]] Kind kind(int column) const override;
 
@@ -28,6 +29,7 @@ public:
 
 private:
     const QTableView* m_view;
+    const class Dataset* m_dataset = nullptr;   // behind the model, when cells can be read from it
     QList<int> m_rows;
     QList<int> m_columns;
     bool m_wholeRecords = false;

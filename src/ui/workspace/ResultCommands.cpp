@@ -13,6 +13,7 @@
 #include "workspace/ResultWindow.h"
 #include "workspace/FrozenTableView.h"
 #include "workspace/GridPrinter.h"
+#include "workspace/ExportWithProgress.h"
 #include "workspace/GridSelection.h"
 #include "workspace/ResultModel.h"
 #include "export/CellClipboard.h"
@@ -382,7 +383,8 @@ void ResultCommands::AreaSaveToBut()
     if (!grid)
         return;
     // Cells a workbook could not hold whole were cut: the user is told which, after saving.
-    const QString cut = ExportReportText(SaveTable(fileName, format, GridSelection(grid)));
+    const ExportReport report = SaveTableShowingProgress(grid, fileName, format, GridSelection(grid));
+    const QString cut = ExportReportText(report);
     if (!cut.isEmpty())
         ShowInfo(cut);
 }

@@ -2,7 +2,13 @@
 // the same table is the expectation for the HTML, RTF and workbook files.
 #include "base/AppError.h"
 #include "common/TestSupport.h"
+#include "dataset/CellText.h"
+#include "db/DateTimeValue.h"
 #include "export/TableExport.h"
+
+#include <cmath>
+#include <sqlext.h>
+#include <limits>
 
 #include <QFile>
 #include <QFileInfo>
@@ -62,6 +68,9 @@ private slots:
     void extensions_data();
     void extensions();
     void emptySelectionMakesEmptyFile();
+    void cellsWrittenAsTheGridShowsThem();
+    void cancelledSaveLeavesNothing_data();
+    void cancelledSaveLeavesNothing();
 };
 
 void TestExport::textAndCsvLayout()
@@ -203,6 +212,115 @@ void TestExport::emptySelectionMakesEmptyFile()
         QVERIFY(QFile::exists(path));
         QCOMPARE(QFileInfo(path).size(), 0);
     }
+}
+
+// Exports take cell texts as UTF-8 straight from the stored columns: the same text the grid
+// shows, for every kind of value.
+void TestExport::cellsWrittenAsTheGridShowsThem()
+{
+    struct Case {
+        Storage storage;
+        FieldType type;
+        SQLSMALLINT sqlType;
+        std::optional<std::uint64_t> word;   // for word storages
+        std::optional<std::string> bytes;    // for byte storages
+    };
+    const auto word = [](Storage s, FieldType t, SQLSMALLINT sql, std::uint64_t w) { return Case{s, t, sql, w, {}}; };
+    const auto dbl = [](double d, SQLSMALLINT sql = SQL_DOUBLE) {
+        return Case{Storage::Double, FieldType::Float, sql, DoubleAsWord(d), {}};
+    };
+    const auto text = [](Storage s, FieldType t, std::string b) { return Case{s, t, SQL_VARCHAR, {}, std::move(b)}; };
+    const std::vector<Case> cases = {
+        word(Storage::Int64, FieldType::Largeint, SQL_BIGINT, std::uint64_t(std::numeric_limits<std::int64_t>::min())),
+        word(Storage::Int64, FieldType::Integer, SQL_INTEGER, 42),
+        word(Storage::Int64, FieldType::Boolean, SQL_BIT, 1),
+        word(Storage::Int64, FieldType::Boolean, SQL_BIT, 0),
+        dbl(0.1, SQL_REAL), dbl(0.1), dbl(0.30000000000000004), dbl(-0.0), dbl(1e300), dbl(5e-324),
+        dbl(std::numeric_limits<double>::infinity()), dbl(-std::numeric_limits<double>::infinity()),
+        dbl(std::numeric_limits<double>::quiet_NaN()),
+        word(Storage::Date, FieldType::Date, SQL_TYPE_DATE, std::uint64_t(datetime::DaysFromCivil(2020, 2, 29))),
+        word(Storage::Time, FieldType::Time, SQL_TYPE_TIME, std::uint64_t(datetime::MakeTime(23, 59, 59, 999999))),
+        word(Storage::Timestamp, FieldType::DateTime, SQL_TYPE_TIMESTAMP, std::uint64_t(datetime::kMinusInfinity)),
+        text(Storage::Text, FieldType::String, "plain"),
+        text(Storage::Text, FieldType::String, "王小明 😀"),
+        text(Storage::Text, FieldType::String, "bad \xff\xfe bytes"),
+        text(Storage::Text, FieldType::String, "overlong \xc0\x80"),
+        text(Storage::Text, FieldType::String, "surrogate \xed\xa0\x80"),
+        text(Storage::Text, FieldType::String, "cut \xe7\x8e"),
+        text(Storage::Decimal, FieldType::BCD, "99.50"),
+        text(Storage::Binary, FieldType::VarBytes, "\x01\xab"),
+        text(Storage::Binary, FieldType::Blob, "\x01\xab"),
+    };
+    for (const Case& c : cases) {
+        FieldInfo field;
+        field.storage = c.storage;
+        field.type = c.type;
+        field.column.sqlType = c.sqlType;
+        ColumnValues column(c.storage);
+        if (c.word)
+            column.appendWord(*c.word);
+        else
+            column.appendBytes(c.bytes->data(), c.bytes->size());
+        column.appendNull();
+        column.finishFetch();
+        for (std::int64_t row : {0, 1}) {
+            std::string written;
+            AppendCellDisplayUtf8(field, column, row, written);
+            const QByteArray shown = CellDisplayText(field, column, row).toUtf8();
+            QCOMPARE(QByteArray::fromStdString(written), shown);
+        }
+    }
+}
+
+void TestExport::cancelledSaveLeavesNothing_data()
+{
+    QTest::addColumn<int>("format");
+    for (int f = 1; f <= kExportFormatCount; ++f)
+        QTest::newRow(qPrintable(ExportExtension(ExportFormat(f)))) << f;
+}
+
+// A save told to stop by its progress leaves the named file as it was (or absent) and no
+// temporary file; a save that goes on is told its progress in order.
+void TestExport::cancelledSaveLeavesNothing()
+{
+    QFETCH(int, format);
+    QList<QStringList> rows;
+    for (int r = 0; r < 10000; ++r)
+        rows << QStringList{QString::number(r), QStringLiteral("row %1").arg(r)};
+    const Table table({"n", "text"}, rows, {0});
+    QTemporaryDir dir;
+    const QString kept = dir.filePath("kept");
+    const QString absent = dir.filePath("absent");
+    QFile old(kept);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("the earlier file");
+    old.close();
+
+    QList<qint64> seen;
+    const ExportProgress cancelSecond = [&](qint64 done, qint64 total) {
+        seen << done;
+        return total == 10000 && seen.size() < 2;
+    };
+    for (const QString& path : {kept, absent}) {
+        seen.clear();
+        const ExportReport report = SaveTable(path, ExportFormat(format), table, cancelSecond);
+        QVERIFY(report.cancelled);
+        QCOMPARE(seen.size(), 2);
+    }
+    QCOMPARE(ReadAll(kept), QByteArray("the earlier file"));
+    QVERIFY(!QFile::exists(absent));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"kept"});
+
+    seen.clear();
+    const ExportReport report = SaveTable(absent, ExportFormat(format), table, [&](qint64 done, qint64 total) {
+        seen << done;
+        return done <= total;
+    });
+    QVERIFY(!report.cancelled);
+    QVERIFY(QFile::exists(absent));
+    QVERIFY(seen.size() >= 3);
+    QVERIFY(std::is_sorted(seen.begin(), seen.end()));
+    QVERIFY(seen.back() < 10000);
 }
 
 QTEST_GUILESS_MAIN(TestExport)

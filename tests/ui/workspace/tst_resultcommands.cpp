@@ -25,7 +25,9 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QProgressDialog>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 class TestResultCommands : public QObject {
@@ -38,6 +40,7 @@ private slots:
     void saveSelection_data();
     void saveSelection();
     void saveWithoutGridFocusWritesNothing();
+    void largeSaveShowsProgressAndCanBeCancelled();
     void copyAndPaste();
     void copyThenPasteWritesValuesNotTitles();
     void plainTextTitlesLineIsSkipped();
@@ -173,6 +176,43 @@ void TestResultCommands::saveWithoutGridFocusWritesNothing()
     w().panels().sqlEditor->setFocus();
     w().commands().get("AreaSaveToBut")->trigger();
     QVERIFY(!QFile::exists(dir.filePath("nothing.txt")));
+}
+
+// A save of more than 100,000 records shows its progress; Cancel leaves no file behind.
+void TestResultCommands::largeSaveShowsProgressAndCanBeCancelled()
+{
+    frame()->openResult("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 150000) "
+                        "SELECT i, 'row ' || i AS t FROM n");
+    WaitForStatements(w());
+    QCOMPARE(frame()->resultModel->rowCount(), 150000);
+    QTemporaryDir dir;
+    w().results().askSaveFile = [&](QString& fileName, int& chosen) {
+        fileName = dir.filePath("large");
+        chosen = 2;
+        return true;
+    };
+    FrozenTableView* grid = frame()->grid;
+    for (const bool cancel : {true, false}) {
+        bool shown = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (auto* dialog = grid->findChild<QProgressDialog*>("ExportProgress"); dialog && dialog->isVisible()) {
+                shown = true;
+                if (cancel)
+                    dialog->cancel();
+            }
+        });
+        watch.start(0);
+        grid->setFocus();
+        grid->selectAll();
+        w().commands().get("AreaSaveToBut")->trigger();
+        watch.stop();
+        QVERIFY(shown);
+        QCOMPARE(QFile::exists(dir.filePath("large.csv")), !cancel);
+    }
+    const QByteArray written = ReadAll(dir.filePath("large.csv"));
+    QCOMPARE(written.count("\r\n"), 150000);
+    QVERIFY(written.endsWith("\"150000\";\"row 150000\""));
 }
 
 void TestResultCommands::copyAndPaste()
