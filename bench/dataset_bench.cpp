@@ -20,10 +20,18 @@
 #include <QFile>
 #include <QTimer>
 #include <cstdio>
+#include <sys/resource.h>
 #include <sqlite3.h>
 #include <vector>
 
 namespace {
+
+long MinorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
 
 long PeakResidentKiB()
 {
@@ -137,10 +145,12 @@ int Measure(Connection& c, const QString& sql, const QString& filter, const QStr
                 qPrintable(MakeStatementEngine(c)->name()));
     std::printf("peak_kib=%ld\n", PeakResidentKiB());
 
+    const long faultsBefore = MinorFaults();
     t.restart();
     d.setFilter(filter);
     d.setFiltered(true);
-    std::printf("filter_seconds=%.4f\nfilter_rows=%lld\n", t.nsecsElapsed() / 1e9, (long long)d.recordCount());
+    std::printf("filter_seconds=%.4f\nfilter_rows=%lld\nfilter_faults=%ld\n", t.nsecsElapsed() / 1e9,
+                (long long)d.recordCount(), MinorFaults() - faultsBefore);
     d.setFiltered(false);
 
     t.restart();

@@ -1,10 +1,17 @@
 #!/usr/bin/env bash
 # Dataset benchmark: 1,000,000 rows of the deterministic `orders` table in SQLite.
 # Prints, from the median of several runs:
-#   open    dataset open (fetch + storage) / a bare block-fetch loop that keeps nothing
-#   memory  peak resident memory holding the dataset / the table's raw data bytes
+#   open    dataset open through the SQLite3 ODBC driver (fetch + storage) / a bare block-fetch
+#           loop through the same driver that keeps nothing
+#   memory  peak resident memory holding that dataset / the table's raw data bytes
+#   native-open    dataset open through SQLite's own library (the program's engine for a plain
+#                  SQLite file) / SQLite's C API reading every cell and keeping nothing
+#   native-memory  peak resident memory holding that dataset / the raw data bytes
+#   csv-export     saving the whole result as CSV / the sqlite3 shell's -csv output of the table
 #   filter  the dataset's filter / sqlite3 counting the same condition on an in-memory copy
 #   locate  locating the last record's key / the dataset's filter
+#   (window, first-rows, stall, cancel and worker run as the program runs a plain SQLite file:
+#   through SQLite's own library; "the dataset's open" there is the native one)
 #   window  a result window opening the table (fetch, model, grid ready) / the dataset's open
 #   autolog appending statement 100,000 of a day to the SQL log / appending statement 1
 #   first-rows  a result window from the statement to its first rows painted / the dataset's open
@@ -30,6 +37,8 @@ BIG=build/bench/bench-4000000.db
 [ -f "$BIG" ] || sh bench/make-bench-db.sh 4000000 "$BIG" >/dev/null
 
 CS="Driver=SQLite3;Database=$PWD/$DATA;"
+# A key only the driver reads keeps a connection on ODBC.
+CSO="${CS}Description=through the ODBC driver;"
 SQL="SELECT * FROM orders"
 FILTER="customer LIKE '%ab%' OR city = 'Paris'"
 WHERE="customer LIKE '%ab%' OR city = 'Paris'"
@@ -38,11 +47,22 @@ LAST_ID=$(sqlite3 "$DATA" "SELECT id FROM orders ORDER BY rowid DESC LIMIT 1")
 value() { sed -n "s/^$1=//p"; }
 median() { sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
-"$BENCH" bare "$CS" "$SQL" >/dev/null   # warm the file cache
+"$BENCH" bare "$CSO" "$SQL" >/dev/null   # warm the file cache
 bare=(); open=(); peak=(); filt=(); loc=(); ref=(); win=(); first=(); stall=(); cancel=(); shown=(); worker=()
+capi=(); nopen=(); npeak=(); csv=(); shell=()
+now() { date +%s.%N; }
 for _ in $(seq "$RUNS"); do
-  b=$("$BENCH" bare "$CS" "$SQL")
-  d=$("$BENCH" dataset "$CS" "$SQL" "$FILTER" id "$LAST_ID")
+  b=$("$BENCH" bare "$CSO" "$SQL")
+  d=$("$BENCH" dataset "$CSO" "$SQL" "$FILTER" id "$LAST_ID")
+  [ "$(echo "$d" | value engine)" = ODBC ] || { echo "the ODBC measurement did not run through ODBC" >&2; exit 1; }
+  n=$("$BENCH" dataset "$CS" "$SQL" "$FILTER" id "$LAST_ID")
+  [ "$(echo "$n" | value engine)" = SQLite ] || { echo "the native measurement did not run through SQLite" >&2; exit 1; }
+  capi+=("$("$BENCH" capi "$PWD/$DATA" "$SQL" | value capi_seconds)")
+  nopen+=("$(echo "$n" | value open_seconds)")
+  npeak+=("$(echo "$n" | value peak_kib)")
+  csv+=("$(build/bench/export_bench "$CS" "$SQL" csv | value export_seconds)")
+  OUTCSV=$(mktemp); s0=$(now); sqlite3 -csv "$DATA" "$SQL" > "$OUTCSV"; s1=$(now); rm -f "$OUTCSV"
+  shell+=("$(awk -v a="$s0" -v b="$s1" 'BEGIN{printf "%.4f", b - a}')")
   [ "$(echo "$d" | value locate_found)" = 1 ] || { echo "locate did not find id $LAST_ID" >&2; exit 1; }
   bare+=("$(echo "$b" | value bare_seconds)")
   open+=("$(echo "$d" | value open_seconds)")
@@ -83,18 +103,25 @@ W=$(printf '%s\n' "${win[@]}" | median); FR=$(printf '%s\n' "${first[@]}" | medi
 ST=$(printf '%s\n' "${stall[@]}" | median); CA=$(printf '%s\n' "${cancel[@]}" | median)
 SH=$(printf '%s\n' "${shown[@]}" | median)
 WK=$(printf '%s\n' "${worker[@]}" | median); HS=$(printf '%s\n' "${hs[@]}" | sort -g | tail -1)
+CA2=$(printf '%s\n' "${capi[@]}" | median); NO=$(printf '%s\n' "${nopen[@]}" | median)
+NP=$(printf '%s\n' "${npeak[@]}" | median); CSV=$(printf '%s\n' "${csv[@]}" | median)
+SHELL_CSV=$(printf '%s\n' "${shell[@]}" | median)
 echo "rows $ROWS, raw data $RAW bytes ($(awk -v r="$RAW" -v n="$ROWS" 'BEGIN{printf "%.2f", r/n}') per row), median of $RUNS runs"
-awk -v b="$B" -v o="$O" -v p="$P" -v raw="$RAW" -v f="$F" -v l="$L" -v r="$R" -v w="$W" -v l1="$LOG1" -v ln="$LOGN" -v hs="$HS" -v fr="$FR" -v st="$ST" -v ca="$CA" -v wk="$WK" -v sh="$SH" -v rows="$ROWS" 'BEGIN {
-  printf "open    %.3f s / bare fetch %.3f s        = %.2f  (target <= 1.2)\n", o, b, o / b
-  printf "memory  %.1f MiB peak / %.1f MiB raw        = %.2f  (target <= 1.5)\n", p / 1024, raw / 1048576, p * 1024 / raw
+awk -v b="$B" -v o="$O" -v p="$P" -v raw="$RAW" -v f="$F" -v l="$L" -v r="$R" -v w="$W" -v l1="$LOG1" -v ln="$LOGN" -v hs="$HS" -v fr="$FR" -v st="$ST" -v ca="$CA" -v wk="$WK" -v sh="$SH" -v rows="$ROWS" \
+    -v capi="$CA2" -v no="$NO" -v np="$NP" -v csv="$CSV" -v shellcsv="$SHELL_CSV" 'BEGIN {
+  printf "open    %.3f s / bare fetch %.3f s        = %.2f  (target <= 1.15)\n", o, b, o / b
+  printf "memory  %.1f MiB peak / %.1f MiB raw        = %.2f  (target <= 1.3)\n", p / 1024, raw / 1048576, p * 1024 / raw
+  printf "native-open %.3f s / C API loop %.3f s   = %.2f  (target <= 1.5)\n", no, capi, no / capi
+  printf "native-memory %.1f MiB peak / %.1f MiB raw = %.2f  (target <= 1.3)\n", np / 1024, raw / 1048576, np * 1024 / raw
+  printf "csv-export %.3f s / sqlite3 -csv %.3f s   = %.2f  (target <= 0.5)\n", csv, shellcsv, csv / shellcsv
   printf "filter  %.4f s / sqlite3 in memory %.4f s = %.2f  (target <= 0.3)\n", f, r, f / r
   printf "locate  %.4f s / filter %.4f s            = %.2f  (no slower than filtering)\n", l, f, l / f
-  printf "window  %.3f s / dataset open %.3f s       = %.2f  (target <= 1.1)\n", w, o, w / o
+  printf "window  %.3f s / dataset open %.3f s       = %.2f  (target <= 1.1)\n", w, no, w / no
   printf "autolog %.6f s at 100,000 / %.6f s at 1 = %.2f  (target <= 2)\n", ln, l1, ln / l1
   printf "history-search %.4f s slowest search / 0.3 s = %.2f  (target <= 1)\n", hs, hs / 0.3
   block = b / (rows / 1024)
-  printf "first-rows %.4f s / dataset open %.3f s = %.3f  (target <= 0.05)\n", fr, o, fr / o
+  printf "first-rows %.4f s / dataset open %.3f s = %.3f  (target <= 0.05)\n", fr, no, fr / no
   printf "stall   %.4f s longest / 0.1 s            = %.2f  (target <= 1)\n", st, st / 0.1
   printf "cancel  %.5f s / one block %.5f s     = %.2f  (target <= 3; rows kept and shown after %.4f s)\n", ca, block, ca / block, sh
-  printf "worker  %.3f s / calling thread %.3f s    = %.2f  (target <= 1.05)\n", wk, o, wk / o
+  printf "worker  %.3f s / calling thread %.3f s    = %.2f  (target <= 1.05)\n", wk, no, wk / no
 }'

@@ -1,5 +1,6 @@
 #include "dataset/BlockMemory.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -7,13 +8,16 @@
 #include <unistd.h>
 
 namespace {
-constexpr std::size_t kHugePage = std::size_t(2) << 20;
+constexpr std::size_t kMappedChunk = std::size_t(2) << 20;
+// MADV_POPULATE_WRITE (Linux 5.14); older kernels refuse it and the pages come as they are used.
+constexpr int kPopulateWrite = 23;
+constexpr std::size_t kPopulateStep = std::size_t(256) << 10;
 
-// The first chunks of a result grow from 16 KiB; from the fifth on they are huge pages.
+// The first chunks of a result grow from 16 KiB; from the fifth on they are 2 MiB, mapped.
 std::size_t ChunkSize(int index)
 {
     static constexpr std::size_t sizes[] = {16 << 10, 64 << 10, 256 << 10, 1 << 20};
-    return index < int(std::size(sizes)) ? sizes[index] : kHugePage;
+    return index < int(std::size(sizes)) ? sizes[index] : kMappedChunk;
 }
 
 std::size_t PageSize()
@@ -40,22 +44,10 @@ struct BlockMemory::Chunk {
     {
         auto chunk = std::make_shared<Chunk>();
         chunk->size = size;
-        if (size % kHugePage == 0) {
-            // Aligned to a huge page, so that the whole chunk can be one.
-            void* raw = mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            if (raw != MAP_FAILED) {
-                char* start = reinterpret_cast<char*>(raw);
-                char* aligned = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(start) + kHugePage - 1)
-                                                        & ~std::uintptr_t(kHugePage - 1));
-                if (aligned > start)
-                    munmap(start, std::size_t(aligned - start));
-                const std::size_t after = std::size_t((start + size + kHugePage) - (aligned + size));
-                if (after > 0)
-                    munmap(aligned + size, after);
-#ifdef MADV_HUGEPAGE
-                madvise(aligned, size, MADV_HUGEPAGE);
-#endif
-                chunk->base = aligned;
+        if (size >= kMappedChunk) {
+            void* mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (mapped != MAP_FAILED) {
+                chunk->base = static_cast<char*>(mapped);
                 chunk->mapped = true;
                 return chunk;
             }
@@ -82,6 +74,7 @@ BlockMemory::Piece BlockMemory::take(std::size_t size)
     if (m_current && m_used + size <= m_current->size) {
         Piece piece{m_current->base + m_used, m_current};
         m_used += size;
+        populateTo(m_used);
         return piece;
     }
     const std::size_t next = ChunkSize(m_chunks);
@@ -94,14 +87,27 @@ BlockMemory::Piece BlockMemory::take(std::size_t size)
     m_current = Chunk::Make(next);
     ++m_chunks;
     m_used = size;
+    m_populated = 0;
+    populateTo(m_used);
     return {m_current->base, m_current};
+}
+
+void BlockMemory::populateTo(std::size_t used)
+{
+    // The pages of a mapped chunk are brought in a stretch ahead at a time, with one call each,
+    // instead of a page fault per 4 KiB as they are first written.
+    if (!m_current->mapped || used <= m_populated)
+        return;
+    const std::size_t to = std::min(m_current->size, (used + kPopulateStep - 1) / kPopulateStep * kPopulateStep);
+    madvise(m_current->base + m_populated, to - m_populated, kPopulateWrite);
+    m_populated = to;
 }
 
 void BlockMemory::finish()
 {
     if (!m_current)
         return;
-    // Pages past the last piece were never needed (a huge page is split for it).
+    // Pages past the last piece were never needed.
     if (m_current->mapped) {
         const std::size_t page = PageSize();
         const std::size_t keep = (m_used + page - 1) & ~(page - 1);
@@ -110,4 +116,5 @@ void BlockMemory::finish()
     }
     m_current.reset();
     m_used = 0;
+    m_populated = 0;
 }

@@ -1,9 +1,10 @@
 #pragma once
 // Memory for the finished blocks of one result, all its columns together: each block's values
 // are packed into large chunks instead of an allocation of their own. A large result takes
-// 2 MiB chunks on huge pages where the system offers them, so that holding a million rows costs
-// a few hundred page faults instead of tens of thousands; a small result starts with small
-// chunks. A chunk is freed when the last block in it is. Used by one thread at a time (the
+// 2 MiB chunks whose pages are brought in 256 KiB at a time with one call instead of a page
+// fault per 4 KiB (measured: half the cost); a small result starts with small chunks.
+// (Huge pages made the fetch cheaper still, but the first scan of the rows afterwards up to
+// 2.5 times slower on the virtual machines measured, so they are not asked for.) A chunk is freed when the last block in it is. Used by one thread at a time (the
 // one that fills the blocks); blocks may be freed on any thread.
 #include <cstddef>
 #include <memory>
@@ -28,7 +29,10 @@ public:
     void finish();
 
 private:
+    void populateTo(std::size_t used);
+
     std::shared_ptr<Chunk> m_current;
     std::size_t m_used = 0;
+    std::size_t m_populated = 0;   // of a mapped chunk: the pages brought in so far
     int m_chunks = 0;
 };
