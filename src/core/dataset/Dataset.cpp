@@ -317,6 +317,35 @@ void Dataset::appendDisplayUtf8(qint64 record, int field, std::string& out) cons
     AppendCellDisplayUtf8(m_fields[std::size_t(field)], m_columns[std::size_t(field)], storageRow(record), out);
 }
 
+std::optional<double> Dataset::numberValue(qint64 record, int field) const
+{
+    const FieldInfo& f = m_fields[std::size_t(field)];
+    if (f.storage != Storage::Int64 && f.storage != Storage::Double)
+        return std::nullopt;
+    if (f.type == FieldType::Boolean)
+        return std::nullopt;
+    std::uint64_t word = 0;
+    if (isEditRecord(record)) {
+        const CellValue v = value(record, field);
+        if (v.null)
+            return std::nullopt;
+        word = v.word;
+    } else {
+        const ColumnValues& column = m_columns[std::size_t(field)];
+        const std::int64_t row = storageRow(record);
+        if (column.isNull(row))
+            return std::nullopt;
+        word = column.word(row);
+    }
+    if (f.storage == Storage::Double)
+        return WordAsDouble(word);
+    constexpr std::int64_t exact = std::int64_t(1) << 53;
+    const auto v = std::int64_t(word);
+    if (v > exact || v < -exact)
+        return std::nullopt;
+    return double(v);
+}
+
 QString Dataset::text(int field) const
 {
     if (recordCount() == 0)

@@ -87,6 +87,9 @@ public:
     [[nodiscard]] QString displayText(qint64 record, int field) const;
     // The same text appended as UTF-8 (for exports).
     void appendDisplayUtf8(qint64 record, int field, std::string& out) const;
+    // A number field's value where a double holds it exactly (integers up to 2^53); nullopt for
+    // NULL, other fields and larger integers.
+    [[nodiscard]] std::optional<double> numberValue(qint64 record, int field) const;
     [[nodiscard]] QString text(int field) const;   // of the current record
     [[nodiscard]] QString editText(int field) const;   // of the current record, bytes in full hexadecimal
     [[nodiscard]] QString editText(qint64 record, int field) const;

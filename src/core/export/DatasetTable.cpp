@@ -30,6 +30,11 @@ void DatasetTable::appendCellUtf8(int row, int column, std::string& out) const
     m_dataset.appendDisplayUtf8(row, column, out);
 }
 
+std::optional<double> DatasetTable::number(int row, int column) const
+{
+    return m_dataset.numberValue(row, column);
+}
+
 bool DatasetTable::isNumeric(int column) const
 {
     return IsNumeric(m_dataset.field(column).storage);

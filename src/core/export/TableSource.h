@@ -2,6 +2,7 @@
 // What the exporters write: a table of cell texts with a title row, read cell by cell so that
 // a selection of a million records is never copied whole.
 #include <QString>
+#include <optional>
 #include <string>
 
 class TableSource {
@@ -20,6 +21,9 @@ public:
     }
     // True when the column holds numbers (the workbook stores them as numbers).
     [[nodiscard]] virtual bool isNumeric(int column) const = 0;
+    // A number cell's value as the source holds it, when a double holds it exactly (workbooks
+    // take it from here instead of reading the text back); nullopt otherwise.
+    [[nodiscard]] virtual std::optional<double> number(int /*row*/, int /*column*/) const { return std::nullopt; }
     // What the column's texts are, for workbooks that store dates and times as such.
     enum class Kind { Other, Date, Time, DateTime };
     [[nodiscard]] virtual Kind kind(int column) const { return Kind::Other; }

@@ -94,6 +94,7 @@ ExportReport WriteXlsx(const QString& path, const TableSource& t, const ExportPr
     }
     const int sheets = std::max(1, (records + kRecordsPerSheet - 1) / kRecordsPerSheet);
     bool ok = true;
+    std::string utf8;
     for (int s = 0; s < sheets && ok; ++s) {
         lxw_worksheet* sheet = workbook_add_worksheet(book, QStringLiteral("Sheet%1").arg(s + 1).toUtf8().constData());
         if (!sheet) {
@@ -115,10 +116,29 @@ ExportReport WriteXlsx(const QString& path, const TableSource& t, const ExportPr
             }
             const lxw_row_t row = lxw_row_t(i + 1);
             for (int c = 0; c < columns; ++c) {
+                const TableSource::Kind kind = kinds[std::size_t(c)];
+                if (numeric[std::size_t(c)]) {
+                    // A number straight from the source where it holds one.
+                    if (const std::optional<double> v = t.number(r, c); v && std::isfinite(*v)) {
+                        ok = worksheet_write_number(sheet, row, lxw_col_t(c), *v, nullptr) == LXW_NO_ERROR;
+                        continue;
+                    }
+                }
+                if (kind == TableSource::Kind::Other) {
+                    // Texts as UTF-8 straight from the source; only one that may be too long for a
+                    // cell goes the way of a QString to be cut at a character.
+                    utf8.clear();
+                    t.appendCellUtf8(r, c, utf8);
+                    if (utf8.empty())
+                        continue;
+                    if (utf8.size() <= std::size_t(kMaxCellCharacters) && !numeric[std::size_t(c)]) {
+                        ok = worksheet_write_string(sheet, row, lxw_col_t(c), utf8.c_str(), nullptr) == LXW_NO_ERROR;
+                        continue;
+                    }
+                }
                 QString text = t.cell(r, c);
                 if (text.isEmpty())
                     continue;
-                const TableSource::Kind kind = kinds[std::size_t(c)];
                 if (numeric[std::size_t(c)]) {
                     bool isNumber = false;
                     const double v = text.toDouble(&isNumber);

@@ -66,6 +66,13 @@ void GridSelection::appendCellUtf8(int row, int column, std::string& out) const
         TableSource::appendCellUtf8(row, column, out);
 }
 
+std::optional<double> GridSelection::number(int row, int column) const
+{
+    if (!m_dataset)
+        return std::nullopt;
+    return m_dataset->numberValue(m_rows[row], m_columns[column]);
+}
+
 bool GridSelection::isNumeric(int column) const
 {
     const QAbstractItemModel* model = m_view->model();

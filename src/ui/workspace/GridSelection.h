@@ -18,6 +18,7 @@ public:
     [[nodiscard]] QString title(int column) const override;
     [[nodiscard]] QString cell(int row, int column) const override;
     void appendCellUtf8(int row, int column, std::string& out) const override;
+    [[nodiscard]] std::optional<double> number(int row, int column) const override;
     [[nodiscard]] bool isNumeric(int column) const override;
     [[nodiscard]] Kind kind(int column) const override;
 

@@ -3,6 +3,9 @@
 #include "base/AppError.h"
 #include "common/TestSupport.h"
 #include "dataset/CellText.h"
+#include "dataset/Dataset.h"
+#include "db/Connection.h"
+#include "export/DatasetTable.h"
 #include "db/DateTimeValue.h"
 #include "export/TableExport.h"
 
@@ -69,6 +72,7 @@ private slots:
     void extensions();
     void emptySelectionMakesEmptyFile();
     void cellsWrittenAsTheGridShowsThem();
+    void resultWorkbookFromTheColumns();
     void cancelledSaveLeavesNothing_data();
     void cancelledSaveLeavesNothing();
 };
@@ -270,6 +274,30 @@ void TestExport::cellsWrittenAsTheGridShowsThem()
             QCOMPARE(QByteArray::fromStdString(written), shown);
         }
     }
+}
+
+// A result saved as a workbook: numbers exactly as stored, texts and NULLs as they are.
+void TestExport::resultWorkbookFromTheColumns()
+{
+    QTemporaryDir dir;
+    Connection c;
+    c.open(NewSqliteFile(dir.filePath("wb.db")));
+    c.execute("CREATE TABLE t (i INTEGER, d DOUBLE, s TEXT)");
+    c.execute("INSERT INTO t VALUES (1, 1234.5678, 'a'), (-5, 1e-7, '王小明'), (NULL, NULL, NULL)");
+    Dataset d;
+    QVERIFY(d.open(c, "SELECT * FROM t"));
+    const QString path = dir.filePath("wb.xlsx");
+    QVERIFY(!SaveTable(path, ExportFormat::Xlsx, DatasetTable(d)).cancelled);
+    QProcess reader;
+    reader.start(QFile::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3",
+                 {"-c",
+                  "import openpyxl, sys\n"
+                  "s = openpyxl.load_workbook(sys.argv[1], read_only=True).worksheets[0]\n"
+                  "for row in s.iter_rows(values_only=True): print(ascii(row))\n",
+                  path});
+    QVERIFY(reader.waitForFinished(60000));
+    QCOMPARE(QString::fromUtf8(reader.readAllStandardOutput()),
+             QString("('i', 'd', 's')\n(1, 1234.5678, 'a')\n(-5, 1e-07, '\\u738b\\u5c0f\\u660e')\n"));
 }
 
 void TestExport::cancelledSaveLeavesNothing_data()
