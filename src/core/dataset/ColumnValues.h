@@ -7,6 +7,7 @@
 #include "dataset/BlockMemory.h"
 #include "db/FieldTypes.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -49,6 +50,10 @@ public:
     // Appends UTF-16 text as UTF-8.
     void appendUtf16(const char16_t* data, std::size_t length);
     void finishFetch();
+    // Appends `n` words at once (numbers straight from a fetch's bound array); isNull(i) says
+    // which of them stand for NULL.
+    template <class IsNull>
+    void appendWords(const std::uint64_t* words, int n, IsNull isNull);
 
     // --- reading ---
     [[nodiscard]] bool isNull(std::int64_t row) const;
@@ -127,3 +132,24 @@ private:
 
     std::unordered_map<std::int64_t, CellValue> m_overrides;
 };
+
+template <class IsNull>
+void ColumnValues::appendWords(const std::uint64_t* words, int n, IsNull isNull)
+{
+    int done = 0;
+    while (done < n) {
+        startBlockIfNeeded();
+        const int take = std::min(n - done, kBlockRows - m_pendingRows);
+        std::uint64_t* to = m_pendingWords.get() + m_pendingRows;
+        std::copy(words + done, words + done + take, to);
+        for (int i = 0; i < take; ++i)
+            if (isNull(done + i)) {
+                const int row = m_pendingRows + i;
+                m_pendingNulls[row >> 6] |= std::uint64_t(1) << (row & 63);
+                to[i] = 0;
+            }
+        m_pendingRows += take;
+        done += take;
+        sealIfFull();
+    }
+}

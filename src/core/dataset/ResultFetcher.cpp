@@ -31,8 +31,10 @@ struct Binding {
     Kind kind = Kind::Narrow;
     SQLSMALLINT cType = SQL_C_CHAR;
     SQLLEN width = 0;   // bytes per row
-    std::vector<char> data;
+    std::vector<std::uint64_t> words;   // the bound buffer: 64-bit words, so 8-byte values read as such
     std::vector<SQLLEN> indicators;
+    [[nodiscard]] char* data() { return reinterpret_cast<char*>(words.data()); }
+    [[nodiscard]] const char* data() const { return reinterpret_cast<const char*>(words.data()); }
 };
 
 Binding BindingFor(const FieldInfo& f, const FetchOptions& options, bool blockMode)
@@ -152,9 +154,9 @@ public:
         m_bindings.reserve(fields.size());
         for (std::size_t c = 0; c < fields.size(); ++c) {
             Binding b = BindingFor(fields[c], m_options, rowset > 1);
-            b.data.resize(std::size_t(b.width) * rowset);
+            b.words.resize((std::size_t(b.width) * rowset + 7) / 8);
             b.indicators.resize(rowset);
-            odbc::Check(SQLBindCol(m_stmt, SQLUSMALLINT(c + 1), b.cType, b.data.data(), b.width, b.indicators.data()),
+            odbc::Check(SQLBindCol(m_stmt, SQLUSMALLINT(c + 1), b.cType, b.data(), b.width, b.indicators.data()),
                         SQL_HANDLE_STMT, m_stmt);
             m_bindings.push_back(std::move(b));
         }
@@ -177,6 +179,13 @@ public:
                 odbc::Check(rc, SQL_HANDLE_STMT, m_stmt);
                 if (rowset == 1 && fetched == 0)
                     fetched = 1;
+                if (allRowsRead(status, fetched)) {
+                    // Column by column: numbers go from the bound arrays to the block at once.
+                    for (std::size_t c = 0; c < m_bindings.size(); ++c)
+                        storeColumn(c, fetched);
+                    m_stored += std::int64_t(fetched);
+                    fetched = 0;
+                }
                 for (SQLULEN i = 0; i < fetched; ++i) {
                     if (status[i] == SQL_ROW_NOROW)
                         continue;
@@ -214,17 +223,44 @@ private:
         SQLSetStmtAttr(m_stmt, SQL_ATTR_ROW_STATUS_PTR, nullptr, 0);
     }
 
+    // Every row of the rowset was read (none missing, none in error).
+    static bool allRowsRead(const std::vector<SQLUSMALLINT>& status, SQLULEN fetched)
+    {
+        for (SQLULEN i = 0; i < fetched; ++i)
+            if (status[i] != SQL_ROW_SUCCESS && status[i] != SQL_ROW_SUCCESS_WITH_INFO)
+                return false;
+        return true;
+    }
+
+    void storeColumn(std::size_t c, SQLULEN rows)
+    {
+        const Binding& b = m_bindings[c];
+        if (b.kind == Kind::Integer || b.kind == Kind::Real64) {
+            m_result.columns[c].appendWords(b.words.data(), int(rows),
+                                            [&b](int i) { return b.indicators[std::size_t(i)] == SQL_NULL_DATA; });
+            return;
+        }
+        for (SQLULEN i = 0; i < rows; ++i)
+            storeCell(c, i);
+    }
+
     void storeRow(SQLULEN i)
     {
-        for (std::size_t c = 0; c < m_bindings.size(); ++c) {
+        for (std::size_t c = 0; c < m_bindings.size(); ++c)
+            storeCell(c, i);
+    }
+
+    void storeCell(std::size_t c, SQLULEN i)
+    {
+        {
             const Binding& b = m_bindings[c];
             ColumnValues& out = m_result.columns[c];
             const SQLLEN ind = b.indicators[i];
             if (ind == SQL_NULL_DATA) {
                 out.appendNull();
-                continue;
+                return;
             }
-            const char* p = b.data.data() + std::size_t(b.width) * i;
+            const char* p = b.data() + std::size_t(b.width) * i;
             switch (b.kind) {
             case Kind::Integer: {
                 std::int64_t v;
