@@ -130,13 +130,21 @@ std::optional<std::int64_t> timeOf(const QRegularExpressionMatch& m, int first)
 }
 }
 
-std::optional<std::int64_t> ParseTimestamp(QStringView text)
+namespace {
+// A day and a time of day read from a date or timestamp text, or one of the infinities (whose
+// day is kInfinity or kMinusInfinity).
+struct CivilMoment {
+    std::int64_t days = 0;
+    std::int64_t timeMicros = 0;
+};
+
+std::optional<CivilMoment> parseMoment(QStringView text)
 {
     const QString trimmed = text.trimmed().toString();
     if (trimmed.compare(u"infinity", Qt::CaseInsensitive) == 0)
-        return kInfinity;
+        return CivilMoment{kInfinity, 0};
     if (trimmed.compare(u"-infinity", Qt::CaseInsensitive) == 0)
-        return kMinusInfinity;
+        return CivilMoment{kMinusInfinity, 0};
     static const QRegularExpression re(QStringLiteral(
         "^(\\d{4,7})[-/](\\d{1,2})[-/](\\d{1,2})(?:[ T]+(\\d{1,2}):(\\d{2})(?::(\\d{2})(?:\\.(\\d{1,9}))?)?)?"
         "(?:[+-]\\d{2}(?::?\\d{2}(?::?\\d{2})?)?)?( BC)?$"),
@@ -156,20 +164,33 @@ std::optional<std::int64_t> ParseTimestamp(QStringView text)
     const auto t = timeOf(m, 4);
     if (!t)
         return std::nullopt;
-    return MakeTimestamp(DaysFromCivil(y, mo, d), *t);
+    return CivilMoment{DaysFromCivil(y, mo, d), *t};
+}
+}   // namespace
+
+std::optional<std::int64_t> ParseTimestamp(QStringView text)
+{
+    const auto moment = parseMoment(text);
+    if (!moment)
+        return std::nullopt;
+    if (moment->days == kInfinity || moment->days == kMinusInfinity)
+        return moment->days;
+    // Microseconds since 1970 run out some 292,000 years either side; a later or earlier date
+    // is no timestamp (nor may one land on the infinities).
+    std::int64_t micros;
+    if (__builtin_mul_overflow(moment->days, kMicrosPerDay, &micros)
+        || __builtin_add_overflow(micros, moment->timeMicros, &micros) || micros == kInfinity
+        || micros == kMinusInfinity)
+        return std::nullopt;
+    return micros;
 }
 
 std::optional<std::int64_t> ParseDate(QStringView text)
 {
-    const auto ts = ParseTimestamp(text);
-    if (!ts)
+    const auto moment = parseMoment(text);
+    if (!moment)
         return std::nullopt;
-    if (*ts == kInfinity || *ts == kMinusInfinity)
-        return *ts;
-    std::int64_t days = *ts / kMicrosPerDay;
-    if (*ts % kMicrosPerDay < 0)
-        --days;
-    return days;
+    return moment->days;
 }
 
 std::optional<std::int64_t> ParseTime(QStringView text)

@@ -17,6 +17,8 @@ private slots:
     void logicalTypes();
     void dateAndTimeTexts_data();
     void dateAndTimeTexts();
+    void timestampsOutOfRange_data();
+    void timestampsOutOfRange();
     void approximateNumbers_data();
     void approximateNumbers();
 };
@@ -89,6 +91,8 @@ void TestFieldTypes::dateAndTimeTexts_data()
     QTest::newRow("BC date") << "date" << "0044-03-15 BC";
     QTest::newRow("1 BC") << "date" << "0001-12-31 BC";
     QTest::newRow("year 10000") << "date" << "10000-01-01";
+    QTest::newRow("PostgreSQL's last date") << "date" << "5874897-12-31";
+    QTest::newRow("far BC date") << "date" << "4713-11-24 BC";
     QTest::newRow("infinity") << "date" << "infinity";
     QTest::newRow("minus infinity") << "stamp" << "-infinity";
     QTest::newRow("BC timestamp") << "stamp" << "0044-03-15 10:00:00 BC";
@@ -117,6 +121,28 @@ void TestFieldTypes::dateAndTimeTexts()
         QVERIFY(v);
         QCOMPARE(FormatTime(*v), text);
     }
+}
+
+void TestFieldTypes::timestampsOutOfRange_data()
+{
+    // Microseconds since 1970 hold some 292,000 years either side: a date beyond is no
+    // timestamp, though it still is a date.
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("timestamp");
+    QTest::newRow("year 294000") << "294000-12-31 23:59:59.999999" << true;
+    QTest::newRow("six-digit year") << "302001-1-15" << false;
+    QTest::newRow("seven-digit year") << "9999999-12-31 23:59:59" << false;
+    QTest::newRow("far BC") << "300000-01-01 BC" << false;
+}
+
+void TestFieldTypes::timestampsOutOfRange()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, timestamp);
+    QCOMPARE(datetime::ParseTimestamp(text).has_value(), timestamp);
+    const auto days = datetime::ParseDate(text);
+    QVERIFY(days);
+    QCOMPARE(datetime::FormatDate(*days).section(u'-', 0, 0), text.section(u'-', 0, 0));
 }
 
 void TestFieldTypes::approximateNumbers_data()
