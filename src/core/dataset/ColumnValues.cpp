@@ -38,6 +38,15 @@ void AppendUtf8(std::string& out, const char16_t* s, std::size_t n)
         out.push_back(char(0x80 | (c & 0x3F)));
     }
 }
+// Writes each word as a signed integer of type Int (which holds them all).
+template <class Int>
+void Narrow(const std::uint64_t* words, std::size_t n, char* to)
+{
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto v = Int(std::int64_t(words[i]));
+        std::memcpy(to + i * sizeof v, &v, sizeof v);
+    }
+}
 }   // namespace
 
 ColumnValues::ColumnValues(Storage storage, std::shared_ptr<BlockMemory> memory)
@@ -132,10 +141,26 @@ void ColumnValues::seal()
         b.bytes = piece.data + endsSize;
         b.memory = std::move(piece.owner);
     } else {
-        b.size = rows * sizeof(std::uint64_t);
+        // The narrowest signed width that holds every word of the block.
+        std::int64_t low = 0, high = 0;
+        for (std::size_t i = 0; i < rows; ++i) {
+            const auto v = std::int64_t(m_pendingWords[i]);
+            low = std::min(low, v);
+            high = std::max(high, v);
+        }
+        b.wordBytes = low >= INT8_MIN && high <= INT8_MAX     ? 1
+                      : low >= INT16_MIN && high <= INT16_MAX ? 2
+                      : low >= INT32_MIN && high <= INT32_MAX ? 4
+                                                              : 8;
+        b.size = rows * std::size_t(b.wordBytes);
         BlockMemory::Piece piece = m_memory->take(b.size);
-        std::memcpy(piece.data, m_pendingWords.get(), b.size);
-        b.words = reinterpret_cast<const std::uint64_t*>(piece.data);
+        switch (b.wordBytes) {
+        case 1: Narrow<std::int8_t>(m_pendingWords.get(), rows, piece.data); break;
+        case 2: Narrow<std::int16_t>(m_pendingWords.get(), rows, piece.data); break;
+        case 4: Narrow<std::int32_t>(m_pendingWords.get(), rows, piece.data); break;
+        default: std::memcpy(piece.data, m_pendingWords.get(), b.size); break;
+        }
+        b.words = piece.data;
         b.memory = std::move(piece.owner);
     }
     m_rows += m_pendingRows;
@@ -204,7 +229,8 @@ std::uint64_t ColumnValues::word(std::int64_t row) const
         return o->word;
     if (row >= m_rows || m_holdsBytes)
         return 0;
-    return m_blocks[std::size_t(row >> kBlockShift)].words[std::size_t(row & (kBlockRows - 1))];
+    const Block& b = m_blocks[std::size_t(row >> kBlockShift)];
+    return WordAt(b.words, b.wordBytes, int(row & (kBlockRows - 1)));
 }
 
 std::string_view ColumnValues::bytes(std::int64_t row) const
@@ -233,5 +259,5 @@ void ColumnValues::setCell(std::int64_t row, CellValue value)
 ColumnValues::BlockView ColumnValues::block(int index) const
 {
     const Block& b = m_blocks[std::size_t(index)];
-    return {b.rows, b.words, b.ends, b.narrowEnds, b.bytes, b.nulls};
+    return {b.rows, b.words, b.wordBytes, b.ends, b.narrowEnds, b.bytes, b.nulls};
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The values of one result column, held compactly: rows are kept in blocks of 1024; numbers,
-// dates and times as 64-bit words, texts (UTF-8) and bytes packed one after another with end
+// dates and times as 64-bit words (stored in 1, 2 or 4 bytes where a block's values allow it), texts (UTF-8) and bytes packed one after another with end
 // offsets, NULLs in a bitmap. A block being filled is staged in buffers the column reuses; when
 // it is full it is written, at its exact size, into the result's BlockMemory. Values changed or
 // appended after the fetch are kept aside per row and win over the fetched ones.
@@ -69,12 +69,16 @@ public:
     // Walks the fetched rows of block `b` without per-row lookups (overrides not applied).
     struct BlockView {
         int rows = 0;
-        const std::uint64_t* words = nullptr;
+        // Each word as a signed integer of wordBytes bytes (1, 2, 4 or 8), as narrow as the
+        // block's values allow: a narrow word stands for its sign-extended 64 bits.
+        const void* words = nullptr;
+        int wordBytes = 8;
         const void* ends = nullptr;   // 16-bit where the block's texts take less than 64 KiB, else 32-bit
         bool narrowEnds = false;
         const char* bytes = nullptr;
         const std::uint64_t* nulls = nullptr;
         [[nodiscard]] bool isNull(int i) const { return (nulls[i >> 6] >> (i & 63)) & 1; }
+        [[nodiscard]] std::uint64_t word(int i) const { return WordAt(words, wordBytes, i); }
         [[nodiscard]] std::uint32_t end(int i) const
         {
             return narrowEnds ? static_cast<const std::uint16_t*>(ends)[i] : static_cast<const std::uint32_t*>(ends)[i];
@@ -90,7 +94,8 @@ public:
 
     struct Block {
         int rows = 0;
-        const std::uint64_t* words = nullptr;
+        const void* words = nullptr;
+        int wordBytes = 8;
         const void* ends = nullptr;
         bool narrowEnds = false;
         const char* bytes = nullptr;
@@ -110,6 +115,16 @@ public:
     // Appends blocks taken from a column of the same storage. Every block already here must be
     // full (only the last block of a fetch may be short). Throws otherwise.
     void adoptBlocks(SealedBlocks&& sealed);
+
+    [[nodiscard]] static std::uint64_t WordAt(const void* words, int wordBytes, int i)
+    {
+        switch (wordBytes) {
+        case 1: return std::uint64_t(std::int64_t(static_cast<const std::int8_t*>(words)[i]));
+        case 2: return std::uint64_t(std::int64_t(static_cast<const std::int16_t*>(words)[i]));
+        case 4: return std::uint64_t(std::int64_t(static_cast<const std::int32_t*>(words)[i]));
+        default: return static_cast<const std::uint64_t*>(words)[i];
+        }
+    }
 
 private:
     void sealIfFull();

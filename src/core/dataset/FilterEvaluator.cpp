@@ -47,7 +47,7 @@ public:
     template <class Pred>
     void words(Pred pred)
     {
-        scan(pred, [](const ColumnValues::BlockView& v, int i) { return v.words[i]; },
+        scan(pred, [](const ColumnValues::BlockView& v, int i) { return v.word(i); },
              [this](std::int64_t r) { return m_col.word(r); });
     }
 
