@@ -76,23 +76,9 @@ void ColumnValues::appendNull()
     sealIfFull();
 }
 
-void ColumnValues::appendWord(std::uint64_t word)
+void ColumnValues::tooLarge()
 {
-    startBlockIfNeeded();
-    m_pendingWords[std::size_t(m_pendingRows)] = word;
-    ++m_pendingRows;
-    sealIfFull();
-}
-
-void ColumnValues::appendBytes(const char* data, std::size_t size)
-{
-    if (m_pendingBytes.size() + size > 0xFFFFFFFFu)
-        throw AppError(QStringLiteral("a block of values is larger than 4 GiB"));
-    startBlockIfNeeded();
-    m_pendingBytes.append(data, size);
-    m_pendingEnds[std::size_t(m_pendingRows)] = std::uint32_t(m_pendingBytes.size());
-    ++m_pendingRows;
-    sealIfFull();
+    throw AppError(QStringLiteral("a block of values is larger than 4 GiB"));
 }
 
 void ColumnValues::appendUtf16(const char16_t* data, std::size_t length)

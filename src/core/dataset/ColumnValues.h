@@ -45,8 +45,25 @@ public:
 
     // --- filling, in row order; finishFetch() seals the last block ---
     void appendNull();
-    void appendWord(std::uint64_t word);
-    void appendBytes(const char* data, std::size_t size);
+    void appendWord(std::uint64_t word)
+    {
+        if (!m_pendingWords)
+            startBlockIfNeeded();
+        m_pendingWords[std::size_t(m_pendingRows)] = word;
+        if (++m_pendingRows == kBlockRows)
+            seal();
+    }
+    void appendBytes(const char* data, std::size_t size)
+    {
+        if (m_pendingBytes.size() + size > 0xFFFFFFFFu)
+            tooLarge();
+        if (!m_pendingEnds)
+            startBlockIfNeeded();
+        m_pendingBytes.append(data, size);
+        m_pendingEnds[std::size_t(m_pendingRows)] = std::uint32_t(m_pendingBytes.size());
+        if (++m_pendingRows == kBlockRows)
+            seal();
+    }
     // Appends UTF-16 text as UTF-8.
     void appendUtf16(const char16_t* data, std::size_t length);
     void finishFetch();
@@ -127,6 +144,7 @@ public:
     }
 
 private:
+    [[noreturn]] static void tooLarge();
     void sealIfFull();
     void seal();
     [[nodiscard]] const CellValue* overrideOf(std::int64_t row) const;
