@@ -8,6 +8,15 @@
 #include <cstring>
 
 namespace {
+// A driver hands a year before the common era over as a negative year: -44 for 44 BC (there is
+// no year 0 between 1 BC and AD 1), where the calendar arithmetic counts 1 BC as year 0.
+int AstronomicalYear(SQLSMALLINT year)
+{
+    return year < 0 ? year + 1 : year;
+}
+}   // namespace
+
+namespace {
 
 QString ColumnAttributeText(SQLHSTMT stmt, SQLUSMALLINT column, SQLUSMALLINT field)
 {
@@ -283,7 +292,7 @@ private:
             case Kind::Date: {
                 SQL_DATE_STRUCT d;
                 std::memcpy(&d, p, sizeof d);
-                out.appendWord(std::uint64_t(datetime::DaysFromCivil(d.year, d.month, d.day)));
+                out.appendWord(std::uint64_t(datetime::DaysFromCivil(AstronomicalYear(d.year), d.month, d.day)));
                 break;
             }
             case Kind::Time: {
@@ -310,7 +319,7 @@ private:
             case Kind::Stamp: {
                 SQL_TIMESTAMP_STRUCT t;
                 std::memcpy(&t, p, sizeof t);
-                const std::int64_t days = datetime::DaysFromCivil(t.year, t.month, t.day);
+                const std::int64_t days = datetime::DaysFromCivil(AstronomicalYear(t.year), t.month, t.day);
                 const std::int64_t time = datetime::MakeTime(t.hour, t.minute, t.second, t.fraction / 1000);
                 out.appendWord(std::uint64_t(datetime::MakeTimestamp(days, time)));
                 break;

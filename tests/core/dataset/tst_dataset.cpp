@@ -96,6 +96,7 @@ private slots:
     void insertWithoutKeyReadsBackByValues();
     void valueGoesToTheRecordItWasTypedIn();
     void bytesAreTypedInHexadecimal();
+    void timestampsBeforeTheCommonEra();
     void initTestCase();
     void init();
     void typesAndValues_data() { backends(); }
@@ -900,6 +901,31 @@ void TestDataset::exactValues()
     QCOMPARE(ScalarText(m_connection, "SELECT txt FROM ev WHERE id = 1"), QString("edited"));
     d.close();
     m_connection.execute("DROP TABLE ev");
+}
+
+void TestDataset::timestampsBeforeTheCommonEra()
+{
+    // PostgreSQL's driver hands 44 BC over as the year -44; shown and matched as psql has it.
+    REQUIRE_TEST_DATABASE(QStringLiteral("postgres"));
+    m_connection.open(TestDatabaseString(QStringLiteral("postgres"), QString()));
+    m_connection.execute("DROP TABLE IF EXISTS bc");
+    m_connection.execute("CREATE TABLE bc (n INTEGER, ts TIMESTAMP(6))");   // no key: rows are found by their values
+    m_connection.execute("INSERT INTO bc VALUES (1, '0044-03-15 10:00:00 BC'), (2, '0001-12-31 23:59:59.5 BC'), "
+                         "(3, '0001-01-01 00:00:00'), (4, '2020-02-29 12:00:00')");
+    Dataset d;
+    QVERIFY(d.open(m_connection, "SELECT n, ts FROM bc ORDER BY n"));
+    for (qint64 r = 0; r < d.recordCount(); ++r)
+        QCOMPARE(d.displayText(r, 1), ScalarText(m_connection, QStringLiteral("SELECT ts::text FROM bc WHERE n = %1").arg(r + 1)));
+    d.moveTo(0);
+    d.setFieldText(0, "10");
+    d.post();
+    QCOMPARE(ScalarText(m_connection, "SELECT n FROM bc WHERE ts = '0044-03-15 10:00:00 BC'"), QString("10"));
+    d.moveTo(1);
+    d.setFieldText(1, "0100-06-01 12:00:00 BC");
+    d.post();
+    QCOMPARE(ScalarText(m_connection, "SELECT ts::text FROM bc WHERE n = 2"), QString("0100-06-01 12:00:00 BC"));
+    d.close();
+    m_connection.execute("DROP TABLE bc");
 }
 
 QTEST_GUILESS_MAIN(TestDataset)
