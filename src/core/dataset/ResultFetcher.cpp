@@ -14,6 +14,15 @@ int AstronomicalYear(SQLSMALLINT year)
 {
     return year < 0 ? year + 1 : year;
 }
+
+// PostgreSQL's driver hands "-infinity" over as 9999-01-01 00:00:00 BC, millennia before the
+// earliest timestamp the server holds (4713 BC); its "infinity" becomes 9999-12-31 23:59:59,
+// which is also a real value, and stays one.
+bool IsMinusInfinity(const SQL_TIMESTAMP_STRUCT& t)
+{
+    return t.year == -9999 && t.month == 1 && t.day == 1 && t.hour == 0 && t.minute == 0 && t.second == 0
+           && t.fraction == 0;
+}
 }   // namespace
 
 namespace {
@@ -319,6 +328,10 @@ private:
             case Kind::Stamp: {
                 SQL_TIMESTAMP_STRUCT t;
                 std::memcpy(&t, p, sizeof t);
+                if (IsMinusInfinity(t)) {
+                    out.appendWord(std::uint64_t(datetime::kMinusInfinity));
+                    break;
+                }
                 const std::int64_t days = datetime::DaysFromCivil(AstronomicalYear(t.year), t.month, t.day);
                 const std::int64_t time = datetime::MakeTime(t.hour, t.minute, t.second, t.fraction / 1000);
                 out.appendWord(std::uint64_t(datetime::MakeTimestamp(days, time)));

@@ -905,13 +905,15 @@ void TestDataset::exactValues()
 
 void TestDataset::timestampsBeforeTheCommonEra()
 {
-    // PostgreSQL's driver hands 44 BC over as the year -44; shown and matched as psql has it.
+    // PostgreSQL's driver hands 44 BC over as the year -44 and -infinity as 9999 BC; shown and
+    // matched as psql has them.
     REQUIRE_TEST_DATABASE(QStringLiteral("postgres"));
     m_connection.open(TestDatabaseString(QStringLiteral("postgres"), QString()));
     m_connection.execute("DROP TABLE IF EXISTS bc");
     m_connection.execute("CREATE TABLE bc (n INTEGER, ts TIMESTAMP(6))");   // no key: rows are found by their values
     m_connection.execute("INSERT INTO bc VALUES (1, '0044-03-15 10:00:00 BC'), (2, '0001-12-31 23:59:59.5 BC'), "
-                         "(3, '0001-01-01 00:00:00'), (4, '2020-02-29 12:00:00')");
+                         "(3, '0001-01-01 00:00:00'), (4, '2020-02-29 12:00:00'), (5, '4713-01-01 00:00:00 BC'), "
+                         "(6, '-infinity')");
     Dataset d;
     QVERIFY(d.open(m_connection, "SELECT n, ts FROM bc ORDER BY n"));
     for (qint64 r = 0; r < d.recordCount(); ++r)
