@@ -39,10 +39,32 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <thread>
+#include <functional>
 #include <algorithm>
 #include <cstdio>
 
 namespace {
+// Notes the first paint of a widget at which a condition holds (the paint runs right after).
+class PaintWatch : public QObject {
+public:
+    PaintWatch(QWidget* widget, std::function<bool()> condition) : m_condition(std::move(condition))
+    {
+        widget->installEventFilter(this);
+    }
+    bool seen = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !seen && m_condition())
+            seen = true;
+        return false;
+    }
+
+private:
+    std::function<bool()> m_condition;
+};
+
 int Window(const QString& mode, const QString& connection, const QString& sql)
 {
     QWidget host;
@@ -76,10 +98,13 @@ int Window(const QString& mode, const QString& connection, const QString& sql)
         QCoreApplication::processEvents();   // the grid lays out and paints its first page
         std::printf("rows=%d\nwindow_seconds=%.4f\n", frame.resultModel->rowCount(), t.nsecsElapsed() / 1e9);
     } else if (mode == u"first-rows") {
+        // Until the grid has painted rows: the paint the window asks for itself, not an extra one.
+        PaintWatch painted(frame.grid->viewport(), [&] { return frame.resultModel->rowCount() > 0; });
         frame.openResult(sql);
-        while (frame.resultModel->rowCount() == 0 && frame.isBusy())
+        while (!painted.seen && frame.isBusy())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        frame.grid->viewport()->repaint();
+        if (!painted.seen)
+            frame.grid->viewport()->repaint();
         std::printf("rows=%d\nfirst_rows_seconds=%.4f\n", frame.resultModel->rowCount(), t.nsecsElapsed() / 1e9);
         frame.stopStatement();
         frame.waitForStatement();

@@ -117,7 +117,6 @@ ResultWindow::ResultWindow(const WorkspaceParts& parts, QWidget* parent)
                                | QAbstractItemView::AnyKeyPressed);
     grid->setTabKeyNavigation(true);
     grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    grid->horizontalHeader()->setResizeContentsPrecision(200);
     structureModel->setReadOnly(true);
     structureGrid->setModel(structureModel);
     structureGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -578,16 +577,23 @@ void ResultWindow::sizeColumns()
             grid->setColumnWidth(c, remembered[c]);
         return;
     }
-    grid->resizeColumnsToContents();
-    // Sizing looks at the first rows only; the last row often holds the widest number.
-    const int last = resultModel->rowCount() - 1;
+    // Widths from the display texts of the first rows and of the last one (which often holds the
+    // widest number), measured with the grid's font: asking the delegate for every cell's size
+    // hint costs a first page many milliseconds.
+    constexpr int kSampleRows = 100, kCellPadding = 12, kWidest = 200;
     const QFontMetrics metrics(grid->font());
+    const int rows = resultModel->rowCount();
     for (int c = 0; c < resultModel->columnCount(); ++c) {
-        if (last > 0)
-            grid->setColumnWidth(c, std::max(grid->columnWidth(c),
-                                                  metrics.horizontalAdvance(result.displayText(last, c)) + 12));
-        if (grid->columnWidth(c) > 200)
-            grid->setColumnWidth(c, 200);
+        int width = grid->horizontalHeader()->sectionSizeHint(c);
+        const auto measure = [&](int row) {
+            const QString text = resultModel->data(resultModel->index(row, c), Qt::DisplayRole).toString();
+            width = std::max(width, metrics.horizontalAdvance(text) + kCellPadding);
+        };
+        for (int r = 0; r < std::min(rows, kSampleRows); ++r)
+            measure(r);
+        if (rows > kSampleRows)
+            measure(rows - 1);
+        grid->setColumnWidth(c, std::min(width, kWidest));
     }
 }
 

@@ -342,6 +342,15 @@ void TestWorkspace::statusPanelsAndCellInfo()
     // Wide columns are narrowed to 200 pixels; narrow ones keep their width.
     QCOMPARE(frame->grid->columnWidth(3), 200);
     QVERIFY(frame->grid->columnWidth(0) < 200);
+    // Every other value and every title fits its column.
+    const QFontMetrics metrics(frame->grid->font());
+    for (int c = 0; c < 3; ++c) {
+        const int width = frame->grid->columnWidth(c);
+        QVERIFY(metrics.horizontalAdvance(frame->resultModel->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()) < width);
+        for (int r = 0; r < frame->resultModel->rowCount(); ++r)
+            QVERIFY2(metrics.horizontalAdvance(frame->resultModel->index(r, c).data().toString()) < width,
+                     qPrintable(frame->resultModel->index(r, c).data().toString()));
+    }
 }
 
 void TestWorkspace::freezeAndUnfreeze()
