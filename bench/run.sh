@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Dataset benchmark: 1,000,000 rows of the deterministic `orders` table in SQLite.
-# Prints, from the median of several runs:
+# Prints, over several runs, median times and for each ratio the median of the runs' own ratios:
 #   open    dataset open through the SQLite3 ODBC driver (fetch + storage) / a bare block-fetch
 #           loop through the same driver that keeps nothing
 #   memory  peak resident memory holding that dataset / the table's raw data bytes
@@ -48,39 +48,59 @@ value() { sed -n "s/^$1=//p"; }
 median() { sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
 "$BENCH" bare "$CSO" "$SQL" >/dev/null   # warm the file cache
+RAW=$(sqlite3 "$DATA" "SELECT SUM(COALESCE(length(CAST(customer AS BLOB)),0) + COALESCE(length(CAST(city AS BLOB)),0)
+  + COALESCE(length(CAST(created AS BLOB)),0) + COALESCE(length(CAST(note AS BLOB)),0)) + 4 * 8 * COUNT(*) FROM orders")
 bare=(); open=(); peak=(); filt=(); loc=(); ref=(); win=(); first=(); stall=(); cancel=(); shown=(); worker=()
 capi=(); nopen=(); npeak=(); csv=(); shell=()
+# Each run's own ratios, the two sides measured one right after the other: this machine's speed
+# changes by a third from one stretch of seconds to the next, which would tilt a ratio of two
+# medians taken at different moments.
+r_open=(); r_native=(); r_csv=(); r_filter=(); r_locate=(); r_window=(); r_first=(); r_cancel=(); r_worker=()
 now() { date +%s.%N; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN{printf "%.6f", a / b}'; }
 for _ in $(seq "$RUNS"); do
   b=$("$BENCH" bare "$CSO" "$SQL")
   d=$("$BENCH" dataset "$CSO" "$SQL" "$FILTER" id "$LAST_ID")
   [ "$(echo "$d" | value engine)" = ODBC ] || { echo "the ODBC measurement did not run through ODBC" >&2; exit 1; }
-  n=$("$BENCH" dataset "$CS" "$SQL" "$FILTER" id "$LAST_ID")
-  [ "$(echo "$n" | value engine)" = SQLite ] || { echo "the native measurement did not run through SQLite" >&2; exit 1; }
-  capi+=("$("$BENCH" capi "$PWD/$DATA" "$SQL" | value capi_seconds)")
-  nopen+=("$(echo "$n" | value open_seconds)")
-  npeak+=("$(echo "$n" | value peak_kib)")
-  csv+=("$(build/bench/export_bench "$CS" "$SQL" csv | value export_seconds)")
-  OUTCSV=$(mktemp); s0=$(now); sqlite3 -csv "$DATA" "$SQL" > "$OUTCSV"; s1=$(now); rm -f "$OUTCSV"
-  shell+=("$(awk -v a="$s0" -v b="$s1" 'BEGIN{printf "%.4f", b - a}')")
   [ "$(echo "$d" | value locate_found)" = 1 ] || { echo "locate did not find id $LAST_ID" >&2; exit 1; }
   bare+=("$(echo "$b" | value bare_seconds)")
   open+=("$(echo "$d" | value open_seconds)")
   peak+=("$(echo "$d" | value peak_kib)")
   filt+=("$(echo "$d" | value filter_seconds)")
   loc+=("$(echo "$d" | value locate_seconds)")
+  r_open+=("$(ratio "${open[-1]}" "${bare[-1]}")")
+  r_locate+=("$(ratio "${loc[-1]}" "${filt[-1]}")")
   matched=$(echo "$d" | value filter_rows)
   r=$(printf "ATTACH '%s' AS f;\nCREATE TABLE orders AS SELECT * FROM f.orders;\n.timer on\nSELECT count(*) FROM orders WHERE %s;\n" \
         "$DATA" "$WHERE" | sqlite3 :memory:)
   expected=$(echo "$r" | head -1)
   [ "$expected" = "$matched" ] || { echo "filter matched $matched rows, sqlite3 $expected" >&2; exit 1; }
   ref+=("$(echo "$r" | sed -n 's/^Run Time: real \([0-9.]*\).*/\1/p')")
+  r_filter+=("$(ratio "${filt[-1]}" "${ref[-1]}")")
+
+  n=$("$BENCH" dataset "$CS" "$SQL" "$FILTER" id "$LAST_ID")
+  [ "$(echo "$n" | value engine)" = SQLite ] || { echo "the native measurement did not run through SQLite" >&2; exit 1; }
+  capi+=("$("$BENCH" capi "$PWD/$DATA" "$SQL" | value capi_seconds)")
+  nopen+=("$(echo "$n" | value open_seconds)")
+  npeak+=("$(echo "$n" | value peak_kib)")
+  r_native+=("$(ratio "${nopen[-1]}" "${capi[-1]}")")
   win+=("$(build/bench/workspace_bench window "$CS" "$SQL" 2>/dev/null | value window_seconds)")
+  r_window+=("$(ratio "${win[-1]}" "${nopen[-1]}")")
   first+=("$(build/bench/workspace_bench first-rows "$CS" "$SQL" 2>/dev/null | value first_rows_seconds)")
+  r_first+=("$(ratio "${first[-1]}" "${nopen[-1]}")")
+  worker+=("$("$BENCH" worker "$CS" "$SQL" | value worker_seconds)")
+  r_worker+=("$(ratio "${worker[-1]}" "${nopen[-1]}")")
+
+  csv+=("$(build/bench/export_bench "$CS" "$SQL" csv | value export_seconds)")
+  OUTCSV=$(mktemp); s0=$(now); sqlite3 -csv "$DATA" "$SQL" > "$OUTCSV"; s1=$(now); rm -f "$OUTCSV"
+  shell+=("$(awk -v a="$s0" -v b="$s1" 'BEGIN{printf "%.4f", b - a}')")
+  r_csv+=("$(ratio "${csv[-1]}" "${shell[-1]}")")
+
   stall+=("$(build/bench/workspace_bench stall "$CS" "$SQL" 2>/dev/null | value longest_stall_seconds)")
   c=$(build/bench/workspace_bench cancel "Driver=SQLite3;Database=$PWD/$BIG;" "$SQL" 2>/dev/null)
   cancel+=("$(echo "$c" | value cancel_seconds)"); shown+=("$(echo "$c" | value shown_seconds)")
-  worker+=("$("$BENCH" worker "$CS" "$SQL" | value worker_seconds)")
+  b=$("$BENCH" bare "$CSO" "$SQL" | value bare_seconds)
+  r_cancel+=("$(ratio "${cancel[-1]}" "$(ratio "$b" "$(( ROWS / 1024 ))")")")
 done
 LOG=$(build/bench/workspace_bench autolog 2>/dev/null)
 LOG1=$(echo "$LOG" | value first_seconds); LOGN=$(echo "$LOG" | value later_seconds)
@@ -93,9 +113,6 @@ for needle in "customers c" "值 4711" "no such statement" "WHERE"; do
   done
 done
 
-RAW=$(sqlite3 "$DATA" "SELECT SUM(COALESCE(length(CAST(customer AS BLOB)),0) + COALESCE(length(CAST(city AS BLOB)),0)
-  + COALESCE(length(CAST(created AS BLOB)),0) + COALESCE(length(CAST(note AS BLOB)),0)) + 4 * 8 * COUNT(*) FROM orders")
-
 B=$(printf '%s\n' "${bare[@]}" | median); O=$(printf '%s\n' "${open[@]}" | median)
 P=$(printf '%s\n' "${peak[@]}" | median); F=$(printf '%s\n' "${filt[@]}" | median)
 L=$(printf '%s\n' "${loc[@]}" | median); R=$(printf '%s\n' "${ref[@]}" | median)
@@ -106,22 +123,27 @@ WK=$(printf '%s\n' "${worker[@]}" | median); HS=$(printf '%s\n' "${hs[@]}" | sor
 CA2=$(printf '%s\n' "${capi[@]}" | median); NO=$(printf '%s\n' "${nopen[@]}" | median)
 NP=$(printf '%s\n' "${npeak[@]}" | median); CSV=$(printf '%s\n' "${csv[@]}" | median)
 SHELL_CSV=$(printf '%s\n' "${shell[@]}" | median)
-echo "rows $ROWS, raw data $RAW bytes ($(awk -v r="$RAW" -v n="$ROWS" 'BEGIN{printf "%.2f", r/n}') per row), median of $RUNS runs"
+m() { printf '%s\n' "$@" | median; }
+echo "rows $ROWS, raw data $RAW bytes ($(awk -v r="$RAW" -v n="$ROWS" 'BEGIN{printf "%.2f", r/n}') per row), $RUNS runs:"
+echo "times are medians; a ratio is the median of the runs' own ratios (both sides measured back to back)"
 awk -v b="$B" -v o="$O" -v p="$P" -v raw="$RAW" -v f="$F" -v l="$L" -v r="$R" -v w="$W" -v l1="$LOG1" -v ln="$LOGN" -v hs="$HS" -v fr="$FR" -v st="$ST" -v ca="$CA" -v wk="$WK" -v sh="$SH" -v rows="$ROWS" \
-    -v capi="$CA2" -v no="$NO" -v np="$NP" -v csv="$CSV" -v shellcsv="$SHELL_CSV" 'BEGIN {
-  printf "open    %.3f s / bare fetch %.3f s        = %.2f  (target <= 1.15)\n", o, b, o / b
+    -v capi="$CA2" -v no="$NO" -v np="$NP" -v csv="$CSV" -v shellcsv="$SHELL_CSV" \
+    -v ro="$(m "${r_open[@]}")" -v rn="$(m "${r_native[@]}")" -v rc="$(m "${r_csv[@]}")" -v rf="$(m "${r_filter[@]}")" \
+    -v rl="$(m "${r_locate[@]}")" -v rw="$(m "${r_window[@]}")" -v rfr="$(m "${r_first[@]}")" \
+    -v rca="$(m "${r_cancel[@]}")" -v rwk="$(m "${r_worker[@]}")" 'BEGIN {
+  printf "open    %.3f s / bare fetch %.3f s        = %.2f  (target <= 1.15)\n", o, b, ro
   printf "memory  %.1f MiB peak / %.1f MiB raw        = %.2f  (target <= 1.3)\n", p / 1024, raw / 1048576, p * 1024 / raw
-  printf "native-open %.3f s / C API loop %.3f s   = %.2f  (target <= 1.5)\n", no, capi, no / capi
+  printf "native-open %.3f s / C API loop %.3f s   = %.2f  (target <= 1.5)\n", no, capi, rn
   printf "native-memory %.1f MiB peak / %.1f MiB raw = %.2f  (target <= 1.3)\n", np / 1024, raw / 1048576, np * 1024 / raw
-  printf "csv-export %.3f s / sqlite3 -csv %.3f s   = %.2f  (target <= 0.5)\n", csv, shellcsv, csv / shellcsv
-  printf "filter  %.4f s / sqlite3 in memory %.4f s = %.2f  (target <= 0.3)\n", f, r, f / r
-  printf "locate  %.4f s / filter %.4f s            = %.2f  (no slower than filtering)\n", l, f, l / f
-  printf "window  %.3f s / dataset open %.3f s       = %.2f  (target <= 1.1)\n", w, no, w / no
+  printf "csv-export %.3f s / sqlite3 -csv %.3f s   = %.2f  (target <= 0.5)\n", csv, shellcsv, rc
+  printf "filter  %.4f s / sqlite3 in memory %.4f s = %.2f  (target <= 0.3)\n", f, r, rf
+  printf "locate  %.4f s / filter %.4f s            = %.2f  (no slower than filtering)\n", l, f, rl
+  printf "window  %.3f s / dataset open %.3f s       = %.2f  (target <= 1.1)\n", w, no, rw
   printf "autolog %.6f s at 100,000 / %.6f s at 1 = %.2f  (target <= 2)\n", ln, l1, ln / l1
   printf "history-search %.4f s slowest search / 0.3 s = %.2f  (target <= 1)\n", hs, hs / 0.3
   block = b / (rows / 1024)
-  printf "first-rows %.4f s / dataset open %.3f s = %.3f  (target <= 0.05)\n", fr, no, fr / no
+  printf "first-rows %.4f s / dataset open %.3f s = %.3f  (target <= 0.05)\n", fr, no, rfr
   printf "stall   %.4f s longest / 0.1 s            = %.2f  (target <= 1)\n", st, st / 0.1
-  printf "cancel  %.5f s / one block %.5f s     = %.2f  (target <= 3; rows kept and shown after %.4f s)\n", ca, block, ca / block, sh
-  printf "worker  %.3f s / calling thread %.3f s    = %.2f  (target <= 1.05)\n", wk, no, wk / no
+  printf "cancel  %.5f s / one block %.5f s     = %.2f  (target <= 3; rows kept and shown after %.4f s)\n", ca, block, rca, sh
+  printf "worker  %.3f s / calling thread %.3f s    = %.2f  (target <= 1.05)\n", wk, no, rwk
 }'
