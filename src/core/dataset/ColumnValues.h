@@ -1,7 +1,7 @@
 #pragma once
 // The values of one result column, held compactly: rows are kept in blocks of 1024; numbers,
-// dates and times as 64-bit words (stored in 1, 2 or 4 bytes where a block's values allow it), texts (UTF-8) and bytes packed one after another with end
-// offsets, NULLs in a bitmap. A block being filled is staged in buffers the column reuses; when
+// dates and times as 64-bit words (stored in 1, 2 or 4 bytes where a block's values allow it),
+// texts (UTF-8) and bytes packed one after another with end offsets, NULLs in a bitmap. A block being filled is staged in buffers the column reuses; when
 // it is full it is written, at its exact size, into the result's BlockMemory. Values changed or
 // appended after the fetch are kept aside per row and win over the fetched ones.
 #include "dataset/BlockMemory.h"

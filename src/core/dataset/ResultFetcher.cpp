@@ -23,9 +23,7 @@ bool IsMinusInfinity(const SQL_TIMESTAMP_STRUCT& t)
     return t.year == -9999 && t.month == 1 && t.day == 1 && t.hour == 0 && t.minute == 0 && t.second == 0
            && t.fraction == 0;
 }
-}   // namespace
 
-namespace {
 
 QString ColumnAttributeText(SQLHSTMT stmt, SQLUSMALLINT column, SQLUSMALLINT field)
 {
@@ -270,77 +268,75 @@ private:
 
     void storeCell(std::size_t c, SQLULEN i)
     {
-        {
-            const Binding& b = m_bindings[c];
-            ColumnValues& out = m_result.columns[c];
-            const SQLLEN ind = b.indicators[i];
-            if (ind == SQL_NULL_DATA) {
+        const Binding& b = m_bindings[c];
+        ColumnValues& out = m_result.columns[c];
+        const SQLLEN ind = b.indicators[i];
+        if (ind == SQL_NULL_DATA) {
+            out.appendNull();
+            return;
+        }
+        const char* p = b.data() + std::size_t(b.width) * i;
+        switch (b.kind) {
+        case Kind::Integer: {
+            std::int64_t v;
+            std::memcpy(&v, p, 8);
+            out.appendWord(std::uint64_t(v));
+            break;
+        }
+        case Kind::Real32: {
+            float v;
+            std::memcpy(&v, p, sizeof v);
+            out.appendWord(std::bit_cast<std::uint64_t>(double(v)));
+            break;
+        }
+        case Kind::Real64: {
+            double v;
+            std::memcpy(&v, p, 8);
+            out.appendWord(std::bit_cast<std::uint64_t>(v));
+            break;
+        }
+        case Kind::Date: {
+            SQL_DATE_STRUCT d;
+            std::memcpy(&d, p, sizeof d);
+            out.appendWord(std::uint64_t(datetime::DaysFromCivil(AstronomicalYear(d.year), d.month, d.day)));
+            break;
+        }
+        case Kind::Time: {
+            const QLatin1StringView text(p, qsizetype(std::min<SQLLEN>(ind, b.width - 1)));
+            if (const auto t = datetime::ParseTime(QString(text)))
+                out.appendWord(std::uint64_t(*t));
+            else if (const auto ts = datetime::ParseTimestamp(QString(text)))
+                out.appendWord(std::uint64_t(((*ts % datetime::kMicrosPerDay) + datetime::kMicrosPerDay)
+                                             % datetime::kMicrosPerDay));
+            else
+                out.appendNull();   // not a time at all (a SQLite cell can hold anything)
+            break;
+        }
+        case Kind::DateText:
+        case Kind::StampText: {
+            const QString text = QLatin1StringView(p, qsizetype(std::min<SQLLEN>(ind, b.width - 1)));
+            const auto v = b.kind == Kind::DateText ? datetime::ParseDate(text) : datetime::ParseTimestamp(text);
+            if (v)
+                out.appendWord(std::uint64_t(*v));
+            else
                 out.appendNull();
-                return;
-            }
-            const char* p = b.data() + std::size_t(b.width) * i;
-            switch (b.kind) {
-            case Kind::Integer: {
-                std::int64_t v;
-                std::memcpy(&v, p, 8);
-                out.appendWord(std::uint64_t(v));
+            break;
+        }
+        case Kind::Stamp: {
+            SQL_TIMESTAMP_STRUCT t;
+            std::memcpy(&t, p, sizeof t);
+            if (IsMinusInfinity(t)) {
+                out.appendWord(std::uint64_t(datetime::kMinusInfinity));
                 break;
             }
-            case Kind::Real32: {
-                float v;
-                std::memcpy(&v, p, sizeof v);
-                out.appendWord(std::bit_cast<std::uint64_t>(double(v)));
-                break;
-            }
-            case Kind::Real64: {
-                double v;
-                std::memcpy(&v, p, 8);
-                out.appendWord(std::bit_cast<std::uint64_t>(v));
-                break;
-            }
-            case Kind::Date: {
-                SQL_DATE_STRUCT d;
-                std::memcpy(&d, p, sizeof d);
-                out.appendWord(std::uint64_t(datetime::DaysFromCivil(AstronomicalYear(d.year), d.month, d.day)));
-                break;
-            }
-            case Kind::Time: {
-                const QLatin1StringView text(p, qsizetype(std::min<SQLLEN>(ind, b.width - 1)));
-                if (const auto t = datetime::ParseTime(QString(text)))
-                    out.appendWord(std::uint64_t(*t));
-                else if (const auto ts = datetime::ParseTimestamp(QString(text)))
-                    out.appendWord(std::uint64_t(((*ts % datetime::kMicrosPerDay) + datetime::kMicrosPerDay)
-                                                 % datetime::kMicrosPerDay));
-                else
-                    out.appendNull();   // not a time at all (a SQLite cell can hold anything)
-                break;
-            }
-            case Kind::DateText:
-            case Kind::StampText: {
-                const QString text = QLatin1StringView(p, qsizetype(std::min<SQLLEN>(ind, b.width - 1)));
-                const auto v = b.kind == Kind::DateText ? datetime::ParseDate(text) : datetime::ParseTimestamp(text);
-                if (v)
-                    out.appendWord(std::uint64_t(*v));
-                else
-                    out.appendNull();
-                break;
-            }
-            case Kind::Stamp: {
-                SQL_TIMESTAMP_STRUCT t;
-                std::memcpy(&t, p, sizeof t);
-                if (IsMinusInfinity(t)) {
-                    out.appendWord(std::uint64_t(datetime::kMinusInfinity));
-                    break;
-                }
-                const std::int64_t days = datetime::DaysFromCivil(AstronomicalYear(t.year), t.month, t.day);
-                const std::int64_t time = datetime::MakeTime(t.hour, t.minute, t.second, t.fraction / 1000);
-                out.appendWord(std::uint64_t(datetime::MakeTimestamp(days, time)));
-                break;
-            }
-            case Kind::Narrow:
-            case Kind::Wide:
-            case Kind::Binary: storeVariable(c, i, b, p, ind, out); break;
-            }
+            const std::int64_t days = datetime::DaysFromCivil(AstronomicalYear(t.year), t.month, t.day);
+            const std::int64_t time = datetime::MakeTime(t.hour, t.minute, t.second, t.fraction / 1000);
+            out.appendWord(std::uint64_t(datetime::MakeTimestamp(days, time)));
+            break;
+        }
+        case Kind::Narrow:
+        case Kind::Wide:
+        case Kind::Binary: storeVariable(c, i, b, p, ind, out); break;
         }
     }
 
