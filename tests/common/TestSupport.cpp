@@ -116,10 +116,12 @@ QString TestDatabaseString(const QString& backend, const QString& sqlitePath)
 {
     if (backend == u"postgres")
         return TestPgOdbcString();
+    if (backend == u"postgres-odbc")
+        return TestPgOdbcString().isEmpty() ? QString() : ThroughTheDriver(TestPgOdbcString());
     if (backend == u"mariadb")
         return TestMariaDbOdbcString();
     if (backend == u"sqlite-odbc")
-        return ThroughSqliteDriver(NewSqliteFile(sqlitePath));
+        return ThroughTheDriver(NewSqliteFile(sqlitePath));
     return NewSqliteFile(sqlitePath);
 }
 
@@ -141,9 +143,9 @@ QString NewSqliteFile(const QString& path)
     return QStringLiteral("Driver=SQLite3;Database=%1;").arg(path);
 }
 
-QString ThroughSqliteDriver(const QString& sqliteConnectionString)
+QString ThroughTheDriver(const QString& connectionString)
 {
-    QString s = sqliteConnectionString.trimmed();
+    QString s = connectionString.trimmed();
     if (!s.endsWith(u';'))
         s += u';';
     return s + QStringLiteral("Description=through the driver;");

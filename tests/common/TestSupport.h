@@ -82,7 +82,7 @@ private:
 [[nodiscard]] QString TestDatabaseString(const QString& backend, const QString& sqlitePath);
 #define REQUIRE_TEST_DATABASE(backend)      \
     do {                                    \
-        if ((backend) == u"postgres")       \
+        if ((backend).startsWith(u"postgres")) \
             REQUIRE_TEST_PG();              \
         else if ((backend) == u"mariadb")   \
             REQUIRE_TEST_MARIADB();         \
@@ -99,9 +99,9 @@ struct ChildOutcome {
 
 // An empty SQLite file (the driver never creates one) and the ODBC string that opens it.
 [[nodiscard]] QString NewSqliteFile(const QString& path);
-// The same SQLite connection string with a key only the SQLite3 driver takes, so that the
-// connection's statements go through ODBC instead of SQLite's own library.
-[[nodiscard]] QString ThroughSqliteDriver(const QString& sqliteConnectionString);
+// The same connection string with a key only the ODBC driver takes, so that the connection's
+// statements go through the driver instead of SQLite's own library or libpq.
+[[nodiscard]] QString ThroughTheDriver(const QString& connectionString);
 
 // A server on a loopback port that accepts connections and never answers (a hung database).
 class SilentServer {

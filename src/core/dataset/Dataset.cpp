@@ -122,6 +122,10 @@ void Dataset::endFetch(WriteDecision decision, const QString& incompleteReason)
     m_fetching = false;
     m_incompleteReason = incompleteReason;
     m_target = std::move(decision.target);
+    if (decision.fields.size() == m_fields.size())
+        for (std::size_t i = 0; i < m_fields.size(); ++i)
+            if (decision.fields[i].storage == m_fields[i].storage)
+                m_fields[i] = std::move(decision.fields[i]);
     m_readOnlyReason = decision.readOnlyReason;
     if (!m_target && m_readOnlyReason.isEmpty())
         m_readOnlyReason = OwnText("This result is read-only.", "此结果是只读的。");

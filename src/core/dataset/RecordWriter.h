@@ -58,6 +58,9 @@ void WriteSingleRow(Connection& connection, const WriteTarget& target, const std
 struct WriteDecision {
     std::unique_ptr<WriteTarget> target;
     QString readOnlyReason;   // empty when `target` is set
+    // When not empty: the result's fields as the engine came to know them after the rows (base
+    // tables and columns, nullability, serial columns); they take the place of those described.
+    std::vector<FieldInfo> fields;
 };
 [[nodiscard]] WriteDecision DecideWriteTarget(Connection& connection, const QString& sql,
                                               const std::vector<FieldInfo>& fields);

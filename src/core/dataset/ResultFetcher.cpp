@@ -438,6 +438,11 @@ bool IsMariaDbDriver(const QString& driverName)
     return driverName.contains(QLatin1String("maodbc"), Qt::CaseInsensitive);
 }
 
+bool IsPostgresDriver(const QString& driverName)
+{
+    return driverName.contains(QLatin1String("psqlodbc"), Qt::CaseInsensitive);
+}
+
 bool IsSqliteDriver(const QString& driverName)
 {
     return driverName.contains(QLatin1String("sqlite"), Qt::CaseInsensitive);

@@ -36,6 +36,7 @@ struct FetchOptions {
 // last characters are lost), and a wide parameter is stored with a NUL after it. Its narrow
 // texts are the connection's UTF-8 (utf8mb4) and are exact, so texts go both ways narrow there.
 [[nodiscard]] bool IsMariaDbDriver(const QString& driverName);
+[[nodiscard]] bool IsPostgresDriver(const QString& driverName);
 // How results of a connection are read, from what its driver is known to do:
 //  - MariaDB's driver claims SQL_GD_BLOCK, but a long value re-read after SQLSetPos inside a
 //    block comes back as another row's value or empty: its results with long columns are read

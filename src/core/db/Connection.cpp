@@ -1,6 +1,8 @@
 #include "db/Connection.h"
 
 #include "dataset/ResultFetcher.h"
+#include "db/NativePostgresRule.h"
+#include "db/PostgresHandles.h"
 #include "db/SqliteHandles.h"
 
 #include "base/AppError.h"
@@ -30,6 +32,7 @@ void Connection::takeFrom(Connection& other)
     m_dbc = std::move(other.m_dbc);
     m_open = std::exchange(other.m_open, false);
     m_sqlite = std::exchange(other.m_sqlite, nullptr);
+    m_postgres = std::exchange(other.m_postgres, nullptr);
     m_native = std::exchange(other.m_native, std::nullopt);
     m_odbcString = std::move(other.m_odbcString);
     other.m_odbcString.clear();
@@ -56,6 +59,7 @@ void Connection::openOdbc(const QString& odbcConnectionString, std::optional<int
     clock.start();
     WatchSqliteOpens();
     ForgetOpenedSqlite();
+    ForgetOpenedPostgres();
     const SQLRETURN rc = SQLDriverConnectW(dbc.get(), nullptr, in.data(), SQLSMALLINT(in.size() - 1), out,
                                            SQLSMALLINT(std::size(out)), &outLength, SQL_DRIVER_NOPROMPT);
     try {
@@ -75,6 +79,11 @@ void Connection::openOdbc(const QString& odbcConnectionString, std::optional<int
     void* opened = TakeOpenedSqlite();
     m_sqlite = IsSqliteDriver(driverName()) ? opened : nullptr;
     m_native = m_sqlite ? NativeSqliteSettingsFor(odbcConnectionString) : std::nullopt;
+    void* postgres = TakeOpenedPostgres();
+    m_postgres = postgres && IsPostgresDriver(driverName()) && ServesPostgresNatively(odbcConnectionString)
+                         && PostgresSpeaksUtf8(postgres)
+                     ? postgres
+                     : nullptr;
 }
 
 void Connection::close()
@@ -83,6 +92,7 @@ void Connection::close()
         SQLDisconnect(m_dbc.get());
     m_open = false;
     m_sqlite = nullptr;
+    m_postgres = nullptr;
     m_native.reset();
     m_dbc.reset();
 }

@@ -68,6 +68,11 @@ public:
     // go through the driver, on the same database handle, so both see one transaction state.
     [[nodiscard]] bool servesSqliteNatively() const { return m_sqlite && m_native; }
     [[nodiscard]] const std::optional<NativeSqliteSettings>& nativeSqlite() const { return m_native; }
+    // The libpq connection (a PGconn) under psqlODBC when statements run through libpq on it
+    // (NativePostgresRule), else null. As with SQLite, catalogue calls and write-back still go
+    // through the driver, on that same connection: one session, one transaction state.
+    [[nodiscard]] void* postgresHandle() const { return m_postgres; }
+    [[nodiscard]] bool servesPostgresNatively() const { return m_postgres != nullptr; }
     [[nodiscard]] odbc::Handle newStatement() const;
 
 private:
@@ -75,6 +80,7 @@ private:
 
     odbc::Handle m_dbc;
     void* m_sqlite = nullptr;
+    void* m_postgres = nullptr;
     std::optional<NativeSqliteSettings> m_native;
     bool m_open = false;
     QString m_odbcString;

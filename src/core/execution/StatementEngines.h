@@ -1,6 +1,7 @@
 #pragma once
 // Which engine runs the statements of a connection: SQLite's own library for a plain SQLite
-// file (see Connection::servesSqliteNatively), ODBC for everything else.
+// file (see Connection::servesSqliteNatively), libpq for PostgreSQL through psqlODBC
+// (Connection::servesPostgresNatively), ODBC for everything else.
 #include "execution/StatementEngine.h"
 
 #include <memory>

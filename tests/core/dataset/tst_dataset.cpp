@@ -149,6 +149,7 @@ void TestDataset::backends()
     QTest::newRow("sqlite") << "sqlite";
     QTest::newRow("sqlite-odbc") << "sqlite-odbc";
     QTest::newRow("postgres") << "postgres";
+    QTest::newRow("postgres-odbc") << "postgres-odbc";
     QTest::newRow("mariadb") << "mariadb";
 }
 
@@ -159,14 +160,18 @@ Backend TestDataset::backend()
     Backend b = m_sqlite;
     if (backend == u"sqlite-odbc") {
         b.name = backend;
-        b.connectionString = ThroughSqliteDriver(b.connectionString);
-    } else if (backend == u"postgres") {
+        b.connectionString = ThroughTheDriver(b.connectionString);
+    } else if (backend.startsWith(u"postgres")) {
         if (TestPgOdbcString().isEmpty()) {
             if (qEnvironmentVariableIsSet("CI"))
                 qFatal("KESTRINE_TEST_PG is not set: the test PostgreSQL was not started");
             return {};
         }
         b = PostgresBackend();
+        if (backend == u"postgres-odbc") {
+            b.name = backend;
+            b.connectionString = ThroughTheDriver(b.connectionString);
+        }
     } else if (backend == u"mariadb") {
         if (TestMariaDbOdbcString().isEmpty()) {
             if (qEnvironmentVariableIsSet("CI"))
@@ -868,7 +873,7 @@ void TestDataset::exactValues()
     QFETCH(QStringList, expected);
     REQUIRE_TEST_DATABASE(backend);
     m_connection.open(backend == u"sqlite"        ? m_sqlite.connectionString
-                      : backend == u"sqlite-odbc" ? ThroughSqliteDriver(m_sqlite.connectionString)
+                      : backend == u"sqlite-odbc" ? ThroughTheDriver(m_sqlite.connectionString)
                                                   : TestDatabaseString(backend, QString()));
     m_connection.execute("DROP TABLE IF EXISTS ev");
     m_connection.execute(create);

@@ -69,7 +69,7 @@ QString Endless(const QString& backend)
 {
     // A result that never ends (PostgreSQL sends its rows only when the statement is done, so
     // its endless case is a statement that waits).
-    if (backend == u"postgres")
+    if (backend.startsWith(u"postgres"))
         return QStringLiteral("SELECT pg_sleep(60)");
     if (backend == u"mariadb")
         return QStringLiteral("SELECT SLEEP(60)");
@@ -121,6 +121,7 @@ private slots:
         QTest::newRow("sqlite through its driver") << "sqlite-odbc";
         QTest::newRow("sqlite through its driver, executing") << "sqlite-odbc executing";
         QTest::newRow("postgres") << "postgres";
+        QTest::newRow("postgres through its driver") << "postgres-odbc";
         QTest::newRow("mariadb") << "mariadb";
     }
     void stopEndsStatementOrFetch()
@@ -135,7 +136,9 @@ private slots:
         const QString sql = executing ? QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
                                                        "WHERE x < 2000000000) SELECT count(*) FROM c")
                                       : Endless(backend.startsWith(u"sqlite") ? QStringLiteral("sqlite") : backend);
-        QCOMPARE(MakeStatementEngine(c)->name(), backend == u"sqlite" ? QString("SQLite") : QString("ODBC"));
+        QCOMPARE(MakeStatementEngine(c)->name(), backend == u"sqlite"     ? QString("SQLite")
+                                                 : backend == u"postgres" ? QString("PostgreSQL")
+                                                                          : QString("ODBC"));
         Gathered g;
         QElapsedTimer clock;
         BackgroundStatement run;

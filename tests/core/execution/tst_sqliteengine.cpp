@@ -115,7 +115,7 @@ private slots:
             "'2021-06-01 08:00:00', 'memo', '23:59:58')");
         native.execute("INSERT INTO t (a) VALUES (2)");
         Connection odbc;
-        odbc.open(ThroughSqliteDriver(QStringLiteral("Driver=SQLite3;Database=%1;").arg(path)));
+        odbc.open(ThroughTheDriver(QStringLiteral("Driver=SQLite3;Database=%1;").arg(path)));
         QCOMPARE(EngineName(native), "SQLite");
         QCOMPARE(EngineName(odbc), "ODBC");
 

@@ -1,0 +1,322 @@
+#include "execution/PostgresResultReader.h"
+
+#include "db/DateTimeValue.h"
+#include "db/PostgresColumnTypes.h"
+#include "db/odbc/OdbcError.h"
+#include "lang/LanguageText.h"
+
+#include <bit>
+#include <charconv>
+#include <cstdlib>
+#include <libpq-fe.h>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr Oid kMoneyType = 790;
+
+struct ResultClear {
+    void operator()(PGresult* r) const { PQclear(r); }
+};
+using Result = std::unique_ptr<PGresult, ResultClear>;
+
+// A date or time text as the parsers read it (they take UTF-16; these texts are ASCII).
+template <typename Parse>
+std::optional<std::int64_t> ParseAscii(const char* text, int size, Parse parse)
+{
+    char16_t wide[64];
+    if (size <= 0 || size > int(std::size(wide)))
+        return std::nullopt;
+    for (int i = 0; i < size; ++i) {
+        const auto ch = static_cast<unsigned char>(text[i]);
+        if (ch > 127)
+            return std::nullopt;
+        wide[i] = ch;
+    }
+    return parse(QStringView(wide, size));
+}
+
+// The server's text of a float ("NaN", "Infinity" and "-Infinity" included), or of money with
+// its currency sign and group separators ("-$1,234.56").
+std::optional<double> ParseDouble(const char* text, int size, bool money)
+{
+    std::string digits;
+    if (money) {
+        for (int i = 0; i < size; ++i)
+            if ((text[i] >= '0' && text[i] <= '9') || text[i] == '.' || text[i] == '-')
+                digits += text[i];
+        text = digits.c_str();
+        size = int(digits.size());
+    }
+    double value = 0;
+    const char* begin = text;
+    if (size > 0 && *begin == '+')
+        ++begin;
+    const auto r = std::from_chars(begin, text + size, value);
+    if (r.ec != std::errc() || r.ptr != text + size)
+        return std::nullopt;
+    return value;
+}
+
+class Reader {
+public:
+    Reader(PGconn* connection, ResultSink& sink, const std::atomic<bool>& stop, bool datesAsText,
+           const std::function<void()>& requestCancel)
+        : m_conn(connection), m_sink(sink), m_stop(stop), m_datesAsText(datesAsText), m_requestCancel(requestCancel)
+    {
+    }
+
+    PostgresReadEnd run()
+    {
+        Result failure;
+        while (Result result{PQgetResult(m_conn)}) {
+            if (failure || m_stopped)
+                continue;   // the rest of the query, read and let go
+            switch (PQresultStatus(result.get())) {
+            case PGRES_SINGLE_TUPLE:
+                if (!m_reading)
+                    describe(result.get());
+                storeRows(result.get());
+                break;
+            case PGRES_TUPLES_OK:
+                // The end of a result read row by row (no rows of its own), or a whole result.
+                if (!m_reading)
+                    describe(result.get());
+                storeRows(result.get());
+                if (!m_stopped)
+                    handOver(true);
+                m_reading = false;
+                break;
+            case PGRES_COMMAND_OK: {
+                const char* count = PQcmdTuples(result.get());
+                m_sink.statementCounted(count && *count ? std::strtoll(count, nullptr, 10) : 0);
+                break;
+            }
+            case PGRES_COPY_OUT: {
+                char* data = nullptr;
+                while (PQgetCopyData(m_conn, &data, 0) > 0)
+                    PQfreemem(data);
+                break;
+            }
+            case PGRES_COPY_IN:
+            case PGRES_COPY_BOTH:
+                PQputCopyEnd(m_conn, "COPY FROM STDIN cannot be fed from this program");
+                break;
+            case PGRES_EMPTY_QUERY:
+                break;
+            default:
+                failure = std::move(result);
+                if (m_reading)
+                    handOver(true);   // what arrived before stays
+                m_reading = false;
+                break;
+            }
+        }
+        if (m_stopped)
+            return {RunEnd::Stopped, std::move(m_origins)};
+        if (failure)
+            ThrowPostgresError(m_conn, failure.get());
+        return {RunEnd::Completed, std::move(m_origins)};
+    }
+
+private:
+    void describe(const PGresult* r)
+    {
+        const int count = PQnfields(r);
+        std::vector<FieldInfo> fields;
+        fields.reserve(std::size_t(count));
+        m_origins.assign(std::size_t(count), {});
+        m_money.assign(std::size_t(count), false);
+        m_guid.assign(std::size_t(count), false);
+        for (int c = 0; c < count; ++c) {
+            const Oid type = PQftype(r, c);
+            FieldInfo f;
+            f.column = PostgresColumn(type, PQfmod(r, c));
+            const bool dated = f.column.sqlType == SQL_TYPE_DATE || f.column.sqlType == SQL_TYPE_TIME
+                               || f.column.sqlType == SQL_TYPE_TIMESTAMP;
+            if (dated && m_datesAsText)
+                f.column = PostgresTextColumn();
+            f.column.name = QString::fromUtf8(PQfname(r, c));
+            f.type = FieldTypeOf(f.column);
+            f.storage = StorageOf(f.type);
+            f.dataSize = FieldDataSize(f.type, f.column);
+            m_origins[std::size_t(c)] = {PQftable(r, c), PQftablecol(r, c)};
+            m_money[std::size_t(c)] = type == kMoneyType;
+            m_guid[std::size_t(c)] = f.type == FieldType::Guid;
+            fields.push_back(std::move(f));
+        }
+        m_sink.resultDescribed(fields, false);
+        m_columns.clear();
+        m_columns.reserve(fields.size());
+        const auto memory = std::make_shared<BlockMemory>();
+        for (const FieldInfo& f : fields)
+            m_columns.emplace_back(f.storage, memory);
+        m_names.clear();
+        for (const FieldInfo& f : fields)
+            m_names.push_back(f.column.name);
+        m_rowsInBlock = 0;
+        m_reading = true;
+    }
+
+    void storeRows(const PGresult* r)
+    {
+        const int rows = PQntuples(r);
+        const int count = int(m_columns.size());
+        for (int row = 0; row < rows && !m_stopped; ++row) {
+            for (int c = 0; c < count; ++c)
+                store(r, row, c);
+            if (++m_rowsInBlock == ColumnValues::kBlockRows) {
+                m_rowsInBlock = 0;
+                handOver(false);
+                if (m_stop.load(std::memory_order_relaxed)) {
+                    m_stopped = true;
+                    m_requestCancel();
+                    handOver(true);
+                }
+            }
+        }
+    }
+
+    void store(const PGresult* r, int row, int c)
+    {
+        ColumnValues& out = m_columns[std::size_t(c)];
+        if (PQgetisnull(r, row, c)) {
+            out.appendNull();
+            return;
+        }
+        const char* text = PQgetvalue(r, row, c);
+        const int size = PQgetlength(r, row, c);
+        switch (out.storage()) {
+        case Storage::Int64: {
+            if (size == 1 && (*text == 't' || *text == 'f')) {
+                out.appendWord(*text == 't' ? 1 : 0);
+                return;
+            }
+            std::int64_t value = 0;
+            const auto p = std::from_chars(text, text + size, value);
+            if (p.ec != std::errc() || p.ptr != text + size)
+                misfit(text, size, c);
+            out.appendWord(std::uint64_t(value));
+            return;
+        }
+        case Storage::Double: {
+            const std::optional<double> value = ParseDouble(text, size, m_money[std::size_t(c)]);
+            if (!value)
+                misfit(text, size, c);
+            out.appendWord(std::bit_cast<std::uint64_t>(*value));
+            return;
+        }
+        case Storage::Text:
+            if (m_guid[std::size_t(c)]) {
+                // As the driver hands a GUID out: upper case.
+                std::string upper(text, std::size_t(size));
+                for (char& ch : upper)
+                    if (ch >= 'a' && ch <= 'z')
+                        ch = char(ch - 'a' + 'A');
+                out.appendBytes(upper.data(), upper.size());
+                return;
+            }
+            [[fallthrough]];
+        case Storage::Decimal:
+            out.appendBytes(text, std::size_t(size));
+            return;
+        case Storage::Binary: {
+            std::size_t length = 0;
+            unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &length);
+            if (!bytes)
+                misfit(text, size, c);
+            out.appendBytes(reinterpret_cast<const char*>(bytes), length);
+            PQfreemem(bytes);
+            return;
+        }
+        case Storage::Date:
+        case Storage::Time:
+        case Storage::Timestamp: {
+            const std::optional<std::int64_t> value =
+                out.storage() == Storage::Date   ? ParseAscii(text, size, datetime::ParseDate)
+                : out.storage() == Storage::Time ? ParseAscii(text, size, datetime::ParseTime)
+                                                 : ParseAscii(text, size, datetime::ParseTimestamp);
+            if (!value)
+                misfit(text, size, c);
+            out.appendWord(std::uint64_t(*value));
+            return;
+        }
+        }
+    }
+
+    // A value the server sent in a form its type never takes: said so, never stored as
+    // something else.
+    [[noreturn]] void misfit(const char* text, int size, int c)
+    {
+        // The connection must be left idle: the rest of the query is read and let go.
+        m_requestCancel();
+        while (Result rest{PQgetResult(m_conn)}) {
+        }
+        throw OdbcError(OwnText("The value \"%1\" of column %2 cannot be read as its type.",
+                                "列 %2 的值“%1”无法按其类型读取。")
+                            .arg(QString::fromUtf8(text, qMin(size, 100)), m_names[std::size_t(c)]),
+                        QStringLiteral("HY000"), 0);
+    }
+
+    void handOver(bool last)
+    {
+        if (m_columns.empty())
+            return;
+        if (last)
+            for (ColumnValues& c : m_columns)
+                c.finishFetch();
+        if (m_columns.front().blockCount() == 0)
+            return;
+        std::vector<ColumnValues::SealedBlocks> blocks;
+        blocks.reserve(m_columns.size());
+        for (ColumnValues& c : m_columns)
+            blocks.push_back(c.takeSealedBlocks());
+        m_sink.rowsFetched(std::move(blocks));
+    }
+
+    PGconn* m_conn;
+    ResultSink& m_sink;
+    const std::atomic<bool>& m_stop;
+    bool m_datesAsText;
+    const std::function<void()>& m_requestCancel;
+    bool m_reading = false;
+    bool m_stopped = false;
+    std::vector<ColumnValues> m_columns;
+    std::vector<QString> m_names;
+    std::vector<bool> m_money;
+    std::vector<bool> m_guid;
+    std::vector<PostgresFieldOrigin> m_origins;
+    int m_rowsInBlock = 0;
+};
+
+}   // namespace
+
+PostgresReadEnd ReadPostgresResults(pg_conn* connection, ResultSink& sink, const std::atomic<bool>& stop,
+                                    bool datesAsText, const std::function<void()>& requestCancel)
+{
+    return Reader(connection, sink, stop, datesAsText, requestCancel).run();
+}
+
+void ThrowPostgresError(pg_conn* connection, const pg_result* result)
+{
+    auto field = [result](int code) {
+        const char* value = result ? PQresultErrorField(result, code) : nullptr;
+        return value ? QString::fromUtf8(value) : QString();
+    };
+    QString message;
+    const QString primary = field(PG_DIAG_MESSAGE_PRIMARY);
+    if (primary.isEmpty()) {
+        const char* text = result ? PQresultErrorMessage(result) : PQerrorMessage(connection);
+        message = QString::fromUtf8(text && *text ? text : PQerrorMessage(connection)).trimmed();
+    } else {
+        const QString severity = field(PG_DIAG_SEVERITY);
+        message = (severity.isEmpty() ? QStringLiteral("ERROR") : severity) + QStringLiteral(": ") + primary;
+        if (const QString detail = field(PG_DIAG_MESSAGE_DETAIL); !detail.isEmpty())
+            message += QStringLiteral("\nDETAIL: ") + detail;
+        if (const QString hint = field(PG_DIAG_MESSAGE_HINT); !hint.isEmpty())
+            message += QStringLiteral("\nHINT: ") + hint;
+    }
+    const QString state = field(PG_DIAG_SQLSTATE);
+    throw OdbcError(message, state.isEmpty() ? QStringLiteral("HY000") : state, 1);
+}

@@ -1,0 +1,31 @@
+#pragma once
+// Reads what a query sent on a libpq connection (in single-row mode) returns, result by
+// result, into a result sink: rows in blocks, counts of statements without rows.
+#include "execution/StatementEngine.h"
+
+#include <functional>
+
+struct pg_conn;
+struct pg_result;
+
+// Where each field of a described result comes from (the table's OID and the column's number;
+// 0 for an expression), so that its base names can be looked up once the rows are in.
+struct PostgresFieldOrigin {
+    unsigned table = 0;
+    int column = 0;
+};
+
+struct PostgresReadEnd {
+    RunEnd end = RunEnd::Completed;
+    std::vector<PostgresFieldOrigin> origins;   // of the last result described
+};
+
+// Reads every result until the query is done. With `stop` raised between blocks it asks the
+// server to cancel (`requestCancel`) and reads what is left without keeping it. `datesAsText`:
+// the session's DateStyle is not ISO, so dates and times are kept as the server's text.
+// Throws OdbcError with the server's message when a statement failed (after reading the rest).
+PostgresReadEnd ReadPostgresResults(pg_conn* connection, ResultSink& sink, const std::atomic<bool>& stop,
+                                    bool datesAsText, const std::function<void()>& requestCancel);
+
+// Throws the error of a failed result, or of the connection when `result` is null.
+[[noreturn]] void ThrowPostgresError(pg_conn* connection, const pg_result* result);
