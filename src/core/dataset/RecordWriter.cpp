@@ -98,8 +98,10 @@ void BindParameters(SQLHSTMT stmt, const std::vector<FieldInfo>& fields,
                 datetime::CivilFromDays(std::int64_t(v.word), y, m, d);
                 if (std::int64_t(v.word) == datetime::kInfinity || std::int64_t(v.word) == datetime::kMinusInfinity
                     || y < 1 || y > 9999) {
-                    // Past what the structure holds (PostgreSQL): as the text the server reads.
+                    // Past what the structure holds (PostgreSQL): as the text the server reads,
+                    // typed as text (psqlODBC parses a text bound as a date into its structure).
                     cType = SQL_C_CHAR;
+                    sqlType = SQL_VARCHAR;
                     const QByteArray text = datetime::FormatDate(std::int64_t(v.word)).toLatin1();
                     put(text.constData(), std::size_t(text.size()));
                     size = SQLULEN(std::max<qsizetype>(text.size(), 10));
@@ -126,6 +128,7 @@ void BindParameters(SQLHSTMT stmt, const std::vector<FieldInfo>& fields,
                     || micros < datetime::MakeTimestamp(datetime::DaysFromCivil(1, 1, 1), 0)
                     || micros >= datetime::MakeTimestamp(datetime::DaysFromCivil(10000, 1, 1), 0)) {
                     cType = SQL_C_CHAR;
+                    sqlType = SQL_VARCHAR;
                     const QByteArray text = datetime::FormatTimestamp(micros).toLatin1();
                     put(text.constData(), std::size_t(text.size()));
                     size = SQLULEN(std::max<qsizetype>(text.size(), 26));

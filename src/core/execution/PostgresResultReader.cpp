@@ -138,6 +138,7 @@ private:
             if (dated && m_datesAsText)
                 f.column = PostgresTextColumn();
             f.column.name = QString::fromUtf8(PQfname(r, c));
+            f.baseColumn = f.column.name;   // as the driver names an expression; a table's column is looked up later
             f.type = FieldTypeOf(f.column);
             f.storage = StorageOf(f.type);
             f.dataSize = FieldDataSize(f.type, f.column);

@@ -96,7 +96,7 @@ private slots:
     void insertWithoutKeyReadsBackByValues();
     void valueGoesToTheRecordItWasTypedIn();
     void bytesAreTypedInHexadecimal();
-    void timestampsBeforeTheCommonEra();
+    void datesAsTheServerHasThem();
     void initTestCase();
     void init();
     void typesAndValues_data() { backends(); }
@@ -908,29 +908,47 @@ void TestDataset::exactValues()
     m_connection.execute("DROP TABLE ev");
 }
 
-void TestDataset::timestampsBeforeTheCommonEra()
+void TestDataset::datesAsTheServerHasThem()
 {
-    // PostgreSQL's driver hands 44 BC over as the year -44 and -infinity as 9999 BC; shown and
-    // matched as psql has them.
+    // Dates and timestamps the driver's structures cannot carry (before the common era, past
+    // 9999, +/-infinity) are shown as psql shows them, and rows holding them are found by value.
     REQUIRE_TEST_DATABASE(QStringLiteral("postgres"));
     m_connection.open(TestDatabaseString(QStringLiteral("postgres"), QString()));
     m_connection.execute("DROP TABLE IF EXISTS bc");
-    m_connection.execute("CREATE TABLE bc (n INTEGER, ts TIMESTAMP(6))");   // no key: rows are found by their values
-    m_connection.execute("INSERT INTO bc VALUES (1, '0044-03-15 10:00:00 BC'), (2, '0001-12-31 23:59:59.5 BC'), "
-                         "(3, '0001-01-01 00:00:00'), (4, '2020-02-29 12:00:00'), (5, '4713-01-01 00:00:00 BC'), "
-                         "(6, '-infinity')");
+    m_connection.execute("CREATE TABLE bc (n INTEGER, d DATE, ts TIMESTAMP(6))");   // no key: rows are found by their values
+    m_connection.execute("INSERT INTO bc VALUES (1, '0044-03-15 BC', '0044-03-15 10:00:00 BC'), "
+                         "(2, 'infinity', 'infinity'), (3, '-infinity', '-infinity'), "
+                         "(4, '10000-01-01', '10000-01-01 00:00:00'), (5, '5874897-12-31', '9999-12-31 23:59:59.999999'), "
+                         "(6, '4713-01-01 BC', '4713-01-01 00:00:00 BC'), (7, '0001-01-01', '0001-12-31 23:59:59.5 BC'), "
+                         "(8, '2020-02-29', '2020-02-29 12:00:00')");
     Dataset d;
-    QVERIFY(d.open(m_connection, "SELECT n, ts FROM bc ORDER BY n"));
+    QVERIFY(d.open(m_connection, "SELECT n, d, ts FROM bc ORDER BY n"));
+    QCOMPARE(d.recordCount(), 8);
     for (qint64 r = 0; r < d.recordCount(); ++r)
-        QCOMPARE(d.displayText(r, 1), ScalarText(m_connection, QStringLiteral("SELECT ts::text FROM bc WHERE n = %1").arg(r + 1)));
-    d.moveTo(0);
-    d.setFieldText(0, "10");
+        for (const char* column : {"d", "ts"})
+            QCOMPARE(d.displayText(r, d.fieldIndex(column)),
+                     ScalarText(m_connection, QStringLiteral("SELECT %1::text FROM bc WHERE n = %2").arg(column).arg(r + 1)));
+    QCOMPARE(d.field(1).type, FieldType::Date);
+    QCOMPARE(d.field(2).type, FieldType::DateTime);
+
+    // Edited rows are found by those values, and such values are written as they are typed.
+    for (const auto& [row, n] : {std::pair{0, 10}, {1, 20}, {2, 30}, {3, 40}}) {
+        d.moveTo(row);
+        d.setFieldText(0, QString::number(n));
+        d.post();
+    }
+    QCOMPARE(ScalarText(m_connection, "SELECT string_agg(n::text, ',' ORDER BY n) FROM bc WHERE n >= 10"),
+             QString("10,20,30,40"));
+    d.moveTo(7);
+    d.setFieldText(1, "infinity");
+    d.setFieldText(2, "0100-06-01 12:00:00 BC");
     d.post();
-    QCOMPARE(ScalarText(m_connection, "SELECT n FROM bc WHERE ts = '0044-03-15 10:00:00 BC'"), QString("10"));
-    d.moveTo(1);
-    d.setFieldText(1, "0100-06-01 12:00:00 BC");
+    QCOMPARE(ScalarText(m_connection, "SELECT d::text || '|' || ts::text FROM bc WHERE n = 8"),
+             QString("infinity|0100-06-01 12:00:00 BC"));
+    d.moveTo(6);
+    d.setFieldText(1, "12345-06-07");
     d.post();
-    QCOMPARE(ScalarText(m_connection, "SELECT ts::text FROM bc WHERE n = 2"), QString("0100-06-01 12:00:00 BC"));
+    QCOMPARE(ScalarText(m_connection, "SELECT d::text FROM bc WHERE n = 7"), QString("12345-06-07"));
     d.close();
     m_connection.execute("DROP TABLE bc");
 }

@@ -1,0 +1,215 @@
+// libpq as the engine of a connection to psqlODBC: when it is chosen, that it describes a result
+// as the driver does, that it works in the driver's own session (temporary tables, notices,
+// errors that leave the connection usable), and how "?" markers reach the server.
+#include "common/TestSupport.h"
+#include "config/Settings.h"
+#include "dataset/Dataset.h"
+#include "db/Connection.h"
+#include "db/NativePostgresRule.h"
+#include "db/PostgresMarkers.h"
+#include "db/odbc/OdbcError.h"
+#include "execution/OdbcStatementEngine.h"
+#include "execution/StatementEngines.h"
+
+#include <QTest>
+
+namespace {
+
+QString Cells(const Dataset& d)
+{
+    QStringList rows;
+    for (qint64 r = 0; r < d.recordCount(); ++r) {
+        QStringList cells;
+        for (int f = 0; f < d.fieldCount(); ++f)
+            cells << (d.isNull(r, f) ? QStringLiteral("<null>") : d.displayText(r, f));
+        rows << cells.join(u'|');
+    }
+    return rows.join(u'\n');
+}
+
+QString FieldSummary(const FieldInfo& f)
+{
+    return QStringLiteral("%1 sql=%2 size=%3 decimals=%4 nullable=%5 auto=%6 type=%7 storage=%8 data=%9 base=%10.%11.%12")
+        .arg(f.column.name)
+        .arg(f.column.sqlType)
+        .arg(f.column.size)
+        .arg(f.column.decimals)
+        .arg(f.column.nullable)
+        .arg(f.column.autoIncrement)
+        .arg(int(f.type))
+        .arg(int(f.storage))
+        .arg(f.dataSize)
+        .arg(f.baseSchema, f.baseTable, f.baseColumn);
+}
+
+// Collects what an engine delivers, for the ODBC side of a comparison.
+class FieldsOnly final : public ResultSink {
+public:
+    void statementCounted(qint64) override {}
+    void resultDescribed(const std::vector<FieldInfo>& described, bool) override { fields = described; }
+    void rowsFetched(std::vector<ColumnValues::SealedBlocks>&&) override {}
+    std::vector<FieldInfo> fields;
+};
+
+}   // namespace
+
+class TestPostgresEngine : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        m_folder = std::make_unique<TempWorkFolder>();
+        SetLanguage("English");
+    }
+
+    void engineFollowsTheConnectionString_data()
+    {
+        QTest::addColumn<QString>("keys");   // added to the test server's string
+        QTest::addColumn<bool>("native");
+        QTest::newRow("as the program writes it") << "" << true;
+        QTest::newRow("real booleans asked for") << "BoolsAsChar=0;" << true;
+        QTest::newRow("settings at login") << "ConnSettings={SET search_path TO public};" << true;
+        QTest::newRow("booleans as characters") << "BoolsAsChar=1;" << false;
+        QTest::newRow("a key of the driver's") << "TextAsLongVarchar=0;" << false;
+        QTest::newRow("a description") << "Description=x;" << false;
+    }
+    void engineFollowsTheConnectionString()
+    {
+        REQUIRE_TEST_PG();
+        QFETCH(QString, keys);
+        QFETCH(bool, native);
+        Connection c;
+        c.open(TestPgOdbcString() + keys);
+        QCOMPARE(MakeStatementEngine(c)->name(), native ? QString("PostgreSQL") : QString("ODBC"));
+    }
+
+    void ruleReadsTheDriverAndItsKeys()
+    {
+        const struct {
+            const char* string;
+            bool native;
+        } cases[] = {
+            {"Driver={PostgreSQL Unicode};Server=h;Database=d;UID=u;PWD=p;", true},
+            {"Driver=PostgreSQL Unicode;BoolsAsChar=0;Server=h;", true},
+            {"BoolsAsChar=1;Driver={PostgreSQL Unicode};Server=h;", false},
+            {"Driver=/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so;Server=h;sslmode=require;", true},
+            {"Driver={PostgreSQL ANSI};Server=h;", false},   // texts in the client's encoding
+            {"DSN=pg;", false},
+            {"Driver={PostgreSQL Unicode};Server=h;MaxVarcharSize=10;", false},
+            {"Driver={SQLite3};Database=/tmp/x.db;", false},
+        };
+        for (const auto& c : cases)
+            QVERIFY2(ServesPostgresNatively(QString::fromLatin1(c.string)) == c.native, c.string);
+    }
+
+    void markersAreNumberedOutsideQuotes()
+    {
+        const struct {
+            const char* in;
+            const char* out;
+        } cases[] = {
+            {"SELECT ?, ?", "SELECT $1, $2"},
+            {"SELECT '?', \"a?\", ?", "SELECT '?', \"a?\", $1"},
+            {"SELECT 'it''s ?', ?", "SELECT 'it''s ?', $1"},
+            {"SELECT E'\\' ?', ?", "SELECT E'\\' ?', $1"},
+            {"SELECT $$ ? $$, $q$ ? $q$, ?", "SELECT $$ ? $$, $q$ ? $q$, $1"},
+            {"SELECT ? -- ?\n, /* ? /* ? */ ? */ ?", "SELECT $1 -- ?\n, /* ? /* ? */ ? */ $2"},
+            {"SELECT $1::text", "SELECT $1::text"},
+            {"SELECT 'open ?", "SELECT 'open ?"},
+        };
+        for (const auto& c : cases)
+            QCOMPARE(NumberedMarkers(QString::fromLatin1(c.in)), QString::fromLatin1(c.out));
+    }
+
+    // Every field as the driver describes it: type, size, nullability, serial columns and where
+    // it comes from.
+    void fieldsAreDescribedAsTheDriverDescribesThem()
+    {
+        REQUIRE_TEST_PG();
+        Connection c;
+        c.open(TestPgOdbcString());
+        c.execute("DROP TABLE IF EXISTS kinds");
+        c.execute("CREATE TABLE kinds (id serial PRIMARY KEY, i2 int2 NOT NULL, i8 int8, bs bigserial, n numeric(10,2), "
+                  "nn numeric, f4 real, f8 float8, b bool, t text, vc varchar(20), vcn varchar, c char(5), nm name, "
+                  "d date, tm time, ts timestamp, ts3 timestamp(3), tz timestamptz, iv interval, by bytea, u uuid, "
+                  "j jsonb, m money, ia int[], x xml, ip inet, o oid, ch \"char\", "
+                  "gid int GENERATED ALWAYS AS IDENTITY)");
+        for (const char* sql : {"SELECT * FROM kinds", "SELECT id AS ident, 1 AS one, 'x' AS lit, 1.5 AS num, now() AS n, "
+                                                       "NULL AS nothing FROM kinds"}) {
+            Dataset native;
+            QVERIFY(native.open(c, QString::fromLatin1(sql)));
+            OdbcStatementEngine odbc(c);
+            FieldsOnly viaDriver;
+            const std::atomic<bool> never{false};
+            odbc.run(StatementRequest{QString::fromLatin1(sql), {}}, viaDriver, never);
+            QCOMPARE(std::size_t(native.fieldCount()), viaDriver.fields.size());
+            for (int f = 0; f < native.fieldCount(); ++f)
+                QCOMPARE(FieldSummary(native.field(f)), FieldSummary(viaDriver.fields[std::size_t(f)]));
+        }
+        c.execute("DROP TABLE kinds");
+    }
+
+    // Statements and write-back share the driver's session: a temporary table made by a
+    // statement is edited through the driver.
+    void oneSessionWithTheDriver()
+    {
+        REQUIRE_TEST_PG();
+        Connection c;
+        c.open(TestPgOdbcString());
+        QCOMPARE(MakeStatementEngine(c)->name(), QString("PostgreSQL"));
+        Dataset d;
+        QVERIFY(d.open(c, "CREATE TEMP TABLE scratch (id int PRIMARY KEY, v text); "
+                          "INSERT INTO scratch VALUES (1, 'a'), (2, 'b'); SELECT * FROM scratch ORDER BY id"));
+        QCOMPARE(Cells(d), "1|a\n2|b");
+        QVERIFY(d.open(c, "SELECT * FROM scratch ORDER BY id"));
+        QVERIFY2(d.readOnlyReason().isEmpty(), qPrintable(d.readOnlyReason()));
+        d.moveTo(1);
+        d.setFieldText(1, "edited");
+        d.post();
+        QCOMPARE(c.execute("UPDATE scratch SET v = v WHERE v = 'edited'"), 1);
+    }
+
+    // The server's notices go nowhere, and never to a receiver the driver left behind; a failed
+    // statement says what the server said and leaves the connection usable.
+    void noticesAndErrors()
+    {
+        REQUIRE_TEST_PG();
+        Connection c;
+        c.open(TestPgOdbcString());
+        Dataset d;
+        for (int round = 0; round < 3; ++round) {
+            QVERIFY(d.open(c, "DO $$BEGIN RAISE NOTICE 'hello'; RAISE WARNING 'careful'; END$$; SELECT 1 AS one"));
+            QCOMPARE(Cells(d), "1");
+            c.execute("DO $$BEGIN RAISE NOTICE 'through the driver'; END$$");
+        }
+        try {
+            d.open(c, "SELECT * FROM no_such_table");
+            QFAIL("a missing table was read");
+        } catch (const OdbcError& e) {
+            QVERIFY2(e.message().startsWith("ERROR: relation \"no_such_table\" does not exist"), qPrintable(e.message()));
+            QCOMPARE(e.sqlState(), QString("42P01"));
+        }
+        // The server runs a script as one transaction: a failure in it undoes what ran before
+        // (as through the driver), and the connection goes on.
+        c.execute("DROP TABLE IF EXISTS half");
+        QVERIFY_THROWS_EXCEPTION(OdbcError, d.open(c, "CREATE TABLE half (i int); SELECT 1 / 0"));
+        QVERIFY(d.open(c, "SELECT count(*) AS n FROM pg_tables WHERE tablename = 'half'"));
+        QCOMPARE(Cells(d), "0");
+    }
+
+    void textParametersTakeThePlaceOfMarkers()
+    {
+        REQUIRE_TEST_PG();
+        Connection c;
+        c.open(TestPgOdbcString());
+        Dataset d;
+        QVERIFY(d.open(c, "SELECT ? AS a, '?' AS b, $$?$$ AS c, ?::int + 1 AS d", {"x'y", "41"}));
+        QCOMPARE(Cells(d), "x'y|?|?|42");
+    }
+
+private:
+    std::unique_ptr<TempWorkFolder> m_folder;
+};
+
+QTEST_GUILESS_MAIN(TestPostgresEngine)
+#include "tst_postgresengine.moc"
