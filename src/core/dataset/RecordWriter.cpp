@@ -1,8 +1,11 @@
 #include "dataset/RecordWriter.h"
 
+
 #include "db/ColumnCatalog.h"
 #include "db/Connection.h"
+#include "dataset/CellText.h"
 #include "db/DateTimeValue.h"
+#include "db/PostgresCommands.h"
 #include "db/odbc/OdbcError.h"
 #include "db/odbc/OdbcHandles.h"
 #include "lang/LanguageText.h"
@@ -246,6 +249,31 @@ const CellValue* GivenValue(const std::vector<std::pair<int, CellValue>>& insert
     return nullptr;
 }
 
+// Parameters as a PostgreSQL session takes them: bytes as they are, everything else as the
+// text it is shown and typed as (the server reads it by the column's own type).
+std::vector<PostgresParameter> SessionParameters(const std::vector<FieldInfo>& fields,
+                                                 const std::vector<std::pair<int, CellValue>>& params)
+{
+    std::vector<PostgresParameter> out;
+    out.reserve(params.size());
+    for (const auto& [field, value] : params) {
+        const FieldInfo& f = fields[std::size_t(field)];
+        PostgresParameter p;
+        if (!value.null) {
+            if (f.storage == Storage::Binary) {
+                p.value = value.bytes;
+                p.binary = true;
+            } else if (f.storage == Storage::Text || f.storage == Storage::Decimal) {
+                p.value = value.bytes;
+            } else {
+                p.value = CellDisplayText(f, value).toStdString();
+            }
+        }
+        out.push_back(std::move(p));
+    }
+    return out;
+}
+
 bool CanUseTransactions(SQLHDBC dbc)
 {
     SQLUSMALLINT capable = SQL_TC_NONE;
@@ -316,6 +344,31 @@ void WriteSingleRow(Connection& c, const WriteTarget& target, const std::vector<
                     WrongCount(target, n);
             }
             Run(c, fields, s.sql, s.parameters, false);
+        } else if (c.insideUsersTransaction()) {
+            // A transaction the user began stays theirs to commit or roll back: the write is
+            // kept or undone within it, at a savepoint, on the session itself.
+            auto* session = static_cast<pg_conn*>(c.postgresSession());
+            RunPostgresCommand(session, "SAVEPOINT kestrine_write");
+            auto undo = [&] {
+                try {
+                    RunPostgresCommand(session, "ROLLBACK TO SAVEPOINT kestrine_write");
+                    RunPostgresCommand(session, "RELEASE SAVEPOINT kestrine_write");
+                } catch (const AppError&) {
+                    // the write's own failure is the one to report
+                }
+            };
+            qint64 n = 0;
+            try {
+                n = RunPostgresWrite(session, s.sql, SessionParameters(fields, s.parameters));
+            } catch (...) {
+                undo();
+                throw;
+            }
+            if (n != 1) {
+                undo();
+                WrongCount(target, n);
+            }
+            RunPostgresCommand(session, "RELEASE SAVEPOINT kestrine_write");
         } else {
             odbc::Check(SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0),
                         SQL_HANDLE_DBC, dbc);

@@ -33,6 +33,7 @@ void Connection::takeFrom(Connection& other)
     m_open = std::exchange(other.m_open, false);
     m_sqlite = std::exchange(other.m_sqlite, nullptr);
     m_postgres = std::exchange(other.m_postgres, nullptr);
+    m_postgresSession = std::exchange(other.m_postgresSession, nullptr);
     m_native = std::exchange(other.m_native, std::nullopt);
     m_odbcString = std::move(other.m_odbcString);
     other.m_odbcString.clear();
@@ -80,8 +81,8 @@ void Connection::openOdbc(const QString& odbcConnectionString, std::optional<int
     m_sqlite = IsSqliteDriver(driverName()) ? opened : nullptr;
     m_native = m_sqlite ? NativeSqliteSettingsFor(odbcConnectionString) : std::nullopt;
     void* postgres = TakeOpenedPostgres();
-    m_postgres = postgres && IsPostgresDriver(driverName()) && ServesPostgresNatively(odbcConnectionString)
-                         && PostgresSpeaksUtf8(postgres)
+    m_postgresSession = postgres && IsPostgresDriver(driverName()) ? postgres : nullptr;
+    m_postgres = m_postgresSession && ServesPostgresNatively(odbcConnectionString) && PostgresSpeaksUtf8(postgres)
                      ? postgres
                      : nullptr;
 }
@@ -93,8 +94,14 @@ void Connection::close()
     m_open = false;
     m_sqlite = nullptr;
     m_postgres = nullptr;
+    m_postgresSession = nullptr;
     m_native.reset();
     m_dbc.reset();
+}
+
+bool Connection::insideUsersTransaction() const
+{
+    return m_postgresSession && PostgresTransactionOpen(m_postgresSession);
 }
 
 QString Connection::driverName() const

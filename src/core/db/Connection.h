@@ -73,6 +73,12 @@ public:
     // through the driver, on that same connection: one session, one transaction state.
     [[nodiscard]] void* postgresHandle() const { return m_postgres; }
     [[nodiscard]] bool servesPostgresNatively() const { return m_postgres != nullptr; }
+    // Whether a transaction the user began is open on the connection, as far as the database
+    // can tell (PostgreSQL); false where it cannot.
+    [[nodiscard]] bool insideUsersTransaction() const;
+    // The PostgreSQL session under the driver (a PGconn), whichever engine runs the statements;
+    // null for other drivers.
+    [[nodiscard]] void* postgresSession() const { return m_postgresSession; }
     [[nodiscard]] odbc::Handle newStatement() const;
 
 private:
@@ -81,6 +87,7 @@ private:
     odbc::Handle m_dbc;
     void* m_sqlite = nullptr;
     void* m_postgres = nullptr;
+    void* m_postgresSession = nullptr;   // under psqlODBC, whichever engine runs the statements
     std::optional<NativeSqliteSettings> m_native;
     bool m_open = false;
     QString m_odbcString;

@@ -41,3 +41,9 @@ bool PostgresSpeaksUtf8(void* connection)
     auto* c = static_cast<PGconn*>(connection);
     return c && PQstatus(c) == CONNECTION_OK && std::string_view(pg_encoding_to_char(PQclientEncoding(c))) == "UTF8";
 }
+
+bool PostgresTransactionOpen(void* connection)
+{
+    const PGTransactionStatusType status = PQtransactionStatus(static_cast<PGconn*>(connection));
+    return status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
+}

@@ -11,3 +11,6 @@ void ForgetOpenedPostgres();
 [[nodiscard]] void* TakeOpenedPostgres();
 // Whether the connection's client encoding is UTF-8 (texts then come as this program keeps them).
 [[nodiscard]] bool PostgresSpeaksUtf8(void* connection);
+// Whether a transaction is open on the connection (begun by a statement and not yet ended,
+// or failed and waiting for its ROLLBACK).
+[[nodiscard]] bool PostgresTransactionOpen(void* connection);

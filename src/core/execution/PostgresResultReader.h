@@ -26,6 +26,3 @@ struct PostgresReadEnd {
 // Throws OdbcError with the server's message when a statement failed (after reading the rest).
 PostgresReadEnd ReadPostgresResults(pg_conn* connection, ResultSink& sink, const std::atomic<bool>& stop,
                                     bool datesAsText, const std::function<void()>& requestCancel);
-
-// Throws the error of a failed result, or of the connection when `result` is null.
-[[noreturn]] void ThrowPostgresError(pg_conn* connection, const pg_result* result);

@@ -1,7 +1,8 @@
 #include "execution/PostgresStatementEngine.h"
 
 #include "db/Connection.h"
-#include "db/PostgresMarkers.h"
+#include "db/PostgresError.h"
+#include "db/PostgresText.h"
 
 #include <QHash>
 #include <libpq-fe.h>
@@ -24,7 +25,7 @@ void SilenceNotices(PGconn* conn)
 }   // namespace
 
 PostgresStatementEngine::PostgresStatementEngine(Connection& connection)
-    : m_connection(connection), m_conn(static_cast<PGconn*>(connection.postgresHandle()))
+    : m_connection(connection), m_conn(static_cast<PGconn*>(connection.postgresHandle())), m_viaDriver(connection)
 {
 }
 
@@ -43,6 +44,7 @@ void PostgresStatementEngine::setCancel(pg_cancel* cancel)
 
 void PostgresStatementEngine::cancel()
 {
+    m_viaDriver.cancel();
     const std::lock_guard lock(m_lock);
     if (m_cancel) {
         char error[256];
@@ -53,6 +55,9 @@ void PostgresStatementEngine::cancel()
 RunEnd PostgresStatementEngine::run(const StatementRequest& request, ResultSink& sink, const std::atomic<bool>& stop)
 {
     m_origins.clear();
+    m_ranViaDriver = ControlsTransactions(request.sql);
+    if (m_ranViaDriver)
+        return m_viaDriver.run(request, sink, stop);
     if (stop.load())
         return RunEnd::Stopped;
     setCancel(PQgetCancel(m_conn));
@@ -151,6 +156,8 @@ std::vector<FieldInfo> PostgresStatementEngine::namedFields(std::vector<FieldInf
 
 WriteDecision PostgresStatementEngine::writeTarget(const QString& sql, const std::vector<FieldInfo>& fields)
 {
+    if (m_ranViaDriver)
+        return m_viaDriver.writeTarget(sql, fields);
     std::vector<FieldInfo> named = namedFields(fields);
     WriteDecision decision = DecideWriteTarget(m_connection, sql, named);
     decision.fields = std::move(named);

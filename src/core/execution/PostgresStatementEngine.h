@@ -7,6 +7,10 @@
 // tables and columns, nullability and serial columns are looked up once the rows are in (a
 // query under way on the connection cannot be interrupted by another). Every statement of a
 // script runs in turn; cancel() asks the server to cancel.
+// A text holding a statement that begins or ends a transaction runs through the driver: the
+// driver keeps its own account of the session's transaction (whether to commit after its own
+// statements), and learns of one only from statements it runs itself.
+#include "execution/OdbcStatementEngine.h"
 #include "execution/PostgresResultReader.h"
 #include "execution/StatementEngine.h"
 
@@ -36,4 +40,6 @@ private:
     std::mutex m_lock;
     pg_cancel* m_cancel = nullptr;
     std::vector<PostgresFieldOrigin> m_origins;
+    OdbcStatementEngine m_viaDriver;
+    bool m_ranViaDriver = false;
 };

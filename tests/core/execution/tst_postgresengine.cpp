@@ -6,7 +6,7 @@
 #include "dataset/Dataset.h"
 #include "db/Connection.h"
 #include "db/NativePostgresRule.h"
-#include "db/PostgresMarkers.h"
+#include "db/PostgresText.h"
 #include "db/odbc/OdbcError.h"
 #include "execution/OdbcStatementEngine.h"
 #include "execution/StatementEngines.h"
@@ -121,6 +121,35 @@ private slots:
             QCOMPARE(NumberedMarkers(QString::fromLatin1(c.in)), QString::fromLatin1(c.out));
     }
 
+    void transactionStatementsAreRecognised()
+    {
+        const struct {
+            const char* sql;
+            bool controls;
+        } cases[] = {
+            {"BEGIN", true},
+            {"  begin work;", true},
+            {"SELECT 1; COMMIT", true},
+            {"start transaction isolation level serializable", true},
+            {"/* note */ ROLLBACK TO SAVEPOINT a", true},
+            {"-- note\nEND", true},
+            {"SAVEPOINT a", true},
+            {"RELEASE a", true},
+            {"ABORT", true},
+            {"PREPARE TRANSACTION 'x'", true},
+            {"PREPARE q AS SELECT 1", false},
+            {"START_TIME", false},
+            {"SELECT 'BEGIN; COMMIT'", false},
+            {"SELECT \"commit\" FROM t", false},
+            {"DO $$BEGIN RAISE NOTICE 'x'; END$$", false},
+            {"CREATE FUNCTION f() RETURNS int AS $body$ BEGIN RETURN 1; END $body$ LANGUAGE plpgsql", false},
+            {"SELECT 1 AS begin", false},
+            {"UPDATE t SET \"end\" = 1", false},
+        };
+        for (const auto& c : cases)
+            QVERIFY2(ControlsTransactions(QString::fromLatin1(c.sql)) == c.controls, c.sql);
+    }
+
     // Every field as the driver describes it: type, size, nullability, serial columns and where
     // it comes from.
     void fieldsAreDescribedAsTheDriverDescribesThem()
@@ -194,6 +223,42 @@ private slots:
         c.execute("DROP TABLE IF EXISTS half");
         QVERIFY_THROWS_EXCEPTION(OdbcError, d.open(c, "CREATE TABLE half (i int); SELECT 1 / 0"));
         QVERIFY(d.open(c, "SELECT count(*) AS n FROM pg_tables WHERE tablename = 'half'"));
+        QCOMPARE(Cells(d), "0");
+    }
+
+    // A transaction the user began stays theirs: neither the driver's own calls in between
+    // (looking up where a result can be written) nor an edit written back commit or end it.
+    void theUsersTransactionStaysOpen_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::newRow("libpq") << "postgres";
+        QTest::newRow("driver") << "postgres-odbc";
+    }
+    void theUsersTransactionStaysOpen()
+    {
+        QFETCH(QString, backend);
+        REQUIRE_TEST_PG();
+        Connection c;
+        c.open(TestDatabaseString(backend, QString()));
+        c.execute("DROP TABLE IF EXISTS tx");
+        Dataset d;
+        d.open(c, "BEGIN; CREATE TABLE tx (id int PRIMARY KEY, v text); INSERT INTO tx VALUES (1, 'a')");
+        QVERIFY(d.open(c, "SELECT * FROM tx"));
+        QVERIFY2(d.readOnlyReason().isEmpty(), qPrintable(d.readOnlyReason()));
+        d.setFieldText(1, "edited");
+        d.post();
+        QVERIFY(d.open(c, "SELECT v FROM tx"));
+        QCOMPARE(Cells(d), "edited");
+        // A write that matches no row is undone alone; the transaction goes on.
+        QVERIFY(d.open(c, "SELECT * FROM tx"));
+        c.execute("UPDATE tx SET v = 'changed meanwhile'");
+        d.setFieldText(1, "lost");
+        QVERIFY_THROWS_EXCEPTION(AppError, d.post());
+        d.cancel();
+        QVERIFY(d.open(c, "SELECT v FROM tx"));
+        QCOMPARE(Cells(d), "changed meanwhile");
+        d.open(c, "ROLLBACK");
+        QVERIFY(d.open(c, "SELECT count(*) AS n FROM pg_tables WHERE tablename = 'tx'"));
         QCOMPARE(Cells(d), "0");
     }
 
