@@ -3,6 +3,7 @@
 #include "db/DateTimeValue.h"
 #include "db/SqliteColumnTypes.h"
 #include "db/SqliteError.h"
+#include "db/odbc/OdbcError.h"
 
 #include <bit>
 #include <charconv>
@@ -19,23 +20,28 @@ struct Cell {
     int size = 0;
 };
 
+// Through the column's value object: one lookup of the column per cell instead of one per call
+// (the statement is only ever used by the thread reading it).
 Cell CellAt(sqlite3_stmt* s, int c)
 {
+    sqlite3_value* value = sqlite3_column_value(s, c);
     Cell v;
-    v.type = sqlite3_column_type(s, c);
+    v.type = sqlite3_value_type(value);
     switch (v.type) {
-    case SQLITE_INTEGER: v.integer = sqlite3_column_int64(s, c); break;
-    case SQLITE_FLOAT: v.real = sqlite3_column_double(s, c); break;
+    case SQLITE_INTEGER: v.integer = sqlite3_value_int64(value); break;
+    case SQLITE_FLOAT: v.real = sqlite3_value_double(value); break;
     case SQLITE_TEXT:
-        v.text = reinterpret_cast<const char*>(sqlite3_column_text(s, c));
-        v.size = sqlite3_column_bytes(s, c);
+        v.text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+        v.size = sqlite3_value_bytes(value);
         break;
     case SQLITE_BLOB:
-        v.text = static_cast<const char*>(sqlite3_column_blob(s, c));
-        v.size = sqlite3_column_bytes(s, c);
+        v.text = static_cast<const char*>(sqlite3_value_blob(value));
+        v.size = sqlite3_value_bytes(value);
         break;
     default: break;
     }
+    if (!v.text && v.size > 0)   // the text could not be made: out of memory
+        throw OdbcError(QStringLiteral("[SQLite]out of memory (7)"), QStringLiteral("HY001"), SQLITE_NOMEM);
     return v;
 }
 

@@ -857,6 +857,12 @@ void TestDataset::exactValues_data()
            "(2, '-0', '-0', '24:00:00', false, repeat('x', 12000)), (3, 3.4e38, 0.12345678901234568, '00:00:00.000001', NULL, repeat('y', 9000))"
         << QStringList{"1|0.1|0.30000000000000004|23:59:59.999999|True|a", "2|-0|-0|24:00:00|False|x*12000",
                        "3|3.4e+38|0.12345678901234568|00:00:00.000001|<null>|y*9000"};
+QTest::newRow("PostgreSQL through its driver")
+        << "postgres-odbc" << "CREATE TABLE ev (id INTEGER PRIMARY KEY, r REAL, d DOUBLE PRECISION, t TIME(6), b BOOLEAN, txt TEXT)"
+        << "INSERT INTO ev VALUES (1, 0.1, 0.30000000000000004, '23:59:59.999999', true, 'a'), "
+           "(2, '-0', '-0', '24:00:00', false, repeat('x', 12000)), (3, 3.4e38, 0.12345678901234568, '00:00:00.000001', NULL, repeat('y', 9000))"
+        << QStringList{"1|0.1|0.30000000000000004|23:59:59.999999|True|a", "2|-0|-0|24:00:00|False|x*12000",
+                       "3|3.4e+38|0.12345678901234568|00:00:00.000001|<null>|y*9000"};
     QTest::newRow("MariaDB")
         << "mariadb" << "CREATE TABLE ev (id INTEGER PRIMARY KEY, r FLOAT, d DOUBLE, t TIME(6), b BOOLEAN, txt LONGTEXT)"
         << "INSERT INTO ev VALUES (1, 0.1, 0.30000000000000004, '23:59:59.999999', true, repeat('a', 6000)), "
