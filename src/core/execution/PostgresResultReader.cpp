@@ -12,6 +12,7 @@
 #include <libpq-fe.h>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -60,11 +61,22 @@ std::optional<double> ParseDouble(const char* text, int size, bool money)
     return value;
 }
 
+// Whether the first value of a date or time column is in the form it is read from.
+bool ReadsAsIso(const PGresult* r, int c, SQLSMALLINT type)
+{
+    const char* text = PQgetvalue(r, 0, c);
+    const int size = PQgetlength(r, 0, c);
+    const auto value = type == SQL_TYPE_DATE   ? ParseAscii(text, size, datetime::ParseDate)
+                       : type == SQL_TYPE_TIME ? ParseAscii(text, size, datetime::ParseTime)
+                                               : ParseAscii(text, size, datetime::ParseTimestamp);
+    return value.has_value();
+}
+
 class Reader {
 public:
-    Reader(PGconn* connection, ResultSink& sink, const std::atomic<bool>& stop, bool datesAsText,
+    Reader(PGconn* connection, ResultSink& sink, const std::atomic<bool>& stop,
            const std::function<void()>& requestCancel)
-        : m_conn(connection), m_sink(sink), m_stop(stop), m_datesAsText(datesAsText), m_requestCancel(requestCancel)
+        : m_conn(connection), m_sink(sink), m_stop(stop), m_requestCancel(requestCancel)
     {
     }
 
@@ -125,6 +137,12 @@ private:
     void describe(const PGresult* r)
     {
         const int count = PQnfields(r);
+        // Dates are read from the ISO form, the one the driver sets at login; a session switched
+        // to another has them kept as the server's text. A switch by an earlier statement of the
+        // same script is reported only when the script ends: the first value tells then.
+        const char* dateStyle = PQparameterStatus(m_conn, "DateStyle");
+        const bool datesAsText = !dateStyle || std::string_view(dateStyle).substr(0, 3) != "ISO";
+        const bool firstRow = PQntuples(r) > 0;
         std::vector<FieldInfo> fields;
         fields.reserve(std::size_t(count));
         m_origins.assign(std::size_t(count), {});
@@ -136,7 +154,7 @@ private:
             f.column = PostgresColumn(type, PQfmod(r, c));
             const bool dated = f.column.sqlType == SQL_TYPE_DATE || f.column.sqlType == SQL_TYPE_TIME
                                || f.column.sqlType == SQL_TYPE_TIMESTAMP;
-            if (dated && m_datesAsText)
+            if (dated && (datesAsText || (firstRow && !PQgetisnull(r, 0, c) && !ReadsAsIso(r, c, f.column.sqlType))))
                 f.column = PostgresTextColumn();
             f.column.name = QString::fromUtf8(PQfname(r, c));
             f.baseColumn = f.column.name;   // as the driver names an expression; a table's column is looked up later
@@ -280,7 +298,6 @@ private:
     PGconn* m_conn;
     ResultSink& m_sink;
     const std::atomic<bool>& m_stop;
-    bool m_datesAsText;
     const std::function<void()>& m_requestCancel;
     bool m_reading = false;
     bool m_stopped = false;
@@ -295,7 +312,7 @@ private:
 }   // namespace
 
 PostgresReadEnd ReadPostgresResults(pg_conn* connection, ResultSink& sink, const std::atomic<bool>& stop,
-                                    bool datesAsText, const std::function<void()>& requestCancel)
+                                    const std::function<void()>& requestCancel)
 {
-    return Reader(connection, sink, stop, datesAsText, requestCancel).run();
+    return Reader(connection, sink, stop, requestCancel).run();
 }

@@ -85,11 +85,7 @@ RunEnd PostgresStatementEngine::run(const StatementRequest& request, ResultSink&
         ThrowPostgresError(m_conn, nullptr);
     PQsetSingleRowMode(m_conn);
 
-    // Dates are read from the ISO form, the one the driver sets at login; a session switched to
-    // another keeps them as the server's text.
-    const char* dateStyle = PQparameterStatus(m_conn, "DateStyle");
-    const bool datesAsText = !dateStyle || std::string_view(dateStyle).substr(0, 3) != "ISO";
-    PostgresReadEnd end = ReadPostgresResults(m_conn, sink, stop, datesAsText, [this] { cancel(); });
+    PostgresReadEnd end = ReadPostgresResults(m_conn, sink, stop, [this] { cancel(); });
     m_origins = std::move(end.origins);
     return end.end;
 }

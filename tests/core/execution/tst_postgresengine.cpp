@@ -262,6 +262,24 @@ private slots:
         QCOMPARE(Cells(d), "0");
     }
 
+    // Dates are read from the ISO form; a session switched to another keeps them as its text,
+    // also when the switch is an earlier statement of the same script.
+    void anotherDateStyleKeepsTheServersText()
+    {
+        REQUIRE_TEST_PG();
+        Connection c;
+        c.open(TestPgOdbcString());
+        Dataset d;
+        QVERIFY(d.open(c, "SET DateStyle = 'German'; SELECT date '2024-02-29' AS d, timestamp '2024-02-29 10:00' AS t"));
+        QCOMPARE(Cells(d), "29.02.2024|29.02.2024 10:00:00");
+        QVERIFY(d.open(c, "SELECT date '2024-02-29' AS d"));
+        QCOMPARE(Cells(d), "29.02.2024");
+        d.open(c, "SET DateStyle = 'ISO, MDY'");
+        QVERIFY(d.open(c, "SELECT date '2024-02-29' AS d"));
+        QCOMPARE(Cells(d), "2024-02-29");
+        QCOMPARE(d.field(0).type, FieldType::Date);
+    }
+
     void textParametersTakeThePlaceOfMarkers()
     {
         REQUIRE_TEST_PG();
