@@ -96,11 +96,13 @@ void BindParameters(SQLHSTMT stmt, const std::vector<FieldInfo>& fields,
                 break;
             }
             case Storage::Date: {
-                int y;
-                unsigned m, d;
-                datetime::CivilFromDays(std::int64_t(v.word), y, m, d);
-                if (std::int64_t(v.word) == datetime::kInfinity || std::int64_t(v.word) == datetime::kMinusInfinity
-                    || y < 1 || y > 9999) {
+                const std::int64_t days = std::int64_t(v.word);
+                const bool infinite = days == datetime::kInfinity || days == datetime::kMinusInfinity;
+                int y = 0;
+                unsigned m = 0, d = 0;
+                if (!infinite)
+                    datetime::CivilFromDays(days, y, m, d);
+                if (infinite || y < 1 || y > 9999) {
                     // Past what the structure holds (PostgreSQL): as the text the server reads,
                     // typed as text (psqlODBC parses a text bound as a date into its structure).
                     cType = SQL_C_CHAR;
