@@ -1,10 +1,13 @@
-// Both connection-string parsers, the driver translation, placeholder resolution and masking.
+// Both connection-string parsers, the driver translation, the engine rules, placeholder
+// resolution and masking.
 // The first line of the input is the text; the second, if any, the password put into it.
 #include "FuzzSupport.h"
 #include "base/AppError.h"
 #include "base/PasswordMask.h"
 #include "config/SavedConnections.h"
 #include "db/ConnectionStringParser.h"
+#include "db/NativePostgresRule.h"
+#include "db/NativeSqliteRule.h"
 #include "db/Placeholders.h"
 #include "db/ProviderTranslator.h"
 
@@ -15,6 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const qsizetype cut = input.indexOf(u'\n');
     const QString text = cut < 0 ? input : input.left(cut);
     (void)ParseOdbcString(text);
+    (void)ServesPostgresNatively(text);
+    (void)NativeSqliteSettingsFor(text);
     (void)MaskPasswords(text);
     try {
         (void)ParseOleDbString(text);

@@ -211,4 +211,36 @@ std::optional<std::int64_t> ParseTime(QStringView text)
     return m.captured(1).isEmpty() ? value : -value;
 }
 
+namespace {
+template <typename Parse>
+std::optional<std::int64_t> ParseAscii(const char* text, std::size_t size, Parse parse)
+{
+    char16_t wide[64];
+    if (size == 0 || size > std::size(wide))
+        return std::nullopt;
+    for (std::size_t i = 0; i < size; ++i) {
+        const auto ch = static_cast<unsigned char>(text[i]);
+        if (ch > 127)
+            return std::nullopt;
+        wide[i] = ch;
+    }
+    return parse(QStringView(wide, qsizetype(size)));
+}
+}   // namespace
+
+std::optional<std::int64_t> ParseDateAscii(const char* text, std::size_t size)
+{
+    return ParseAscii(text, size, ParseDate);
+}
+
+std::optional<std::int64_t> ParseTimeAscii(const char* text, std::size_t size)
+{
+    return ParseAscii(text, size, ParseTime);
+}
+
+std::optional<std::int64_t> ParseTimestampAscii(const char* text, std::size_t size)
+{
+    return ParseAscii(text, size, ParseTimestamp);
+}
+
 }   // namespace datetime

@@ -4,6 +4,7 @@
 #include <QString>
 #include <cstdint>
 #include <climits>
+#include <cstddef>
 #include <optional>
 
 namespace datetime {
@@ -34,5 +35,10 @@ void SplitTimestamp(std::int64_t micros, std::int64_t& days, std::int64_t& timeM
 [[nodiscard]] std::optional<std::int64_t> ParseDate(QStringView text);
 [[nodiscard]] std::optional<std::int64_t> ParseTime(QStringView text);
 [[nodiscard]] std::optional<std::int64_t> ParseTimestamp(QStringView text);
+// The same parsers over ASCII bytes as drivers and servers hand such values out (nullopt for
+// anything longer than a date and time can be, or not ASCII).
+[[nodiscard]] std::optional<std::int64_t> ParseDateAscii(const char* text, std::size_t size);
+[[nodiscard]] std::optional<std::int64_t> ParseTimeAscii(const char* text, std::size_t size);
+[[nodiscard]] std::optional<std::int64_t> ParseTimestampAscii(const char* text, std::size_t size);
 
 }   // namespace datetime

@@ -23,22 +23,6 @@ struct ResultClear {
 };
 using Result = std::unique_ptr<PGresult, ResultClear>;
 
-// A date or time text as the parsers read it (they take UTF-16; these texts are ASCII).
-template <typename Parse>
-std::optional<std::int64_t> ParseAscii(const char* text, int size, Parse parse)
-{
-    char16_t wide[64];
-    if (size <= 0 || size > int(std::size(wide)))
-        return std::nullopt;
-    for (int i = 0; i < size; ++i) {
-        const auto ch = static_cast<unsigned char>(text[i]);
-        if (ch > 127)
-            return std::nullopt;
-        wide[i] = ch;
-    }
-    return parse(QStringView(wide, size));
-}
-
 // The server's text of a float ("NaN", "Infinity" and "-Infinity" included), or of money with
 // its currency sign and group separators ("-$1,234.56").
 std::optional<double> ParseDouble(const char* text, int size, bool money)
@@ -66,9 +50,9 @@ bool ReadsAsIso(const PGresult* r, int c, SQLSMALLINT type)
 {
     const char* text = PQgetvalue(r, 0, c);
     const int size = PQgetlength(r, 0, c);
-    const auto value = type == SQL_TYPE_DATE   ? ParseAscii(text, size, datetime::ParseDate)
-                       : type == SQL_TYPE_TIME ? ParseAscii(text, size, datetime::ParseTime)
-                                               : ParseAscii(text, size, datetime::ParseTimestamp);
+    const auto value = type == SQL_TYPE_DATE   ? datetime::ParseDateAscii(text, std::size_t(size))
+                       : type == SQL_TYPE_TIME ? datetime::ParseTimeAscii(text, std::size_t(size))
+                                               : datetime::ParseTimestampAscii(text, std::size_t(size));
     return value.has_value();
 }
 
@@ -254,9 +238,9 @@ private:
         case Storage::Time:
         case Storage::Timestamp: {
             const std::optional<std::int64_t> value =
-                out.storage() == Storage::Date   ? ParseAscii(text, size, datetime::ParseDate)
-                : out.storage() == Storage::Time ? ParseAscii(text, size, datetime::ParseTime)
-                                                 : ParseAscii(text, size, datetime::ParseTimestamp);
+                out.storage() == Storage::Date   ? datetime::ParseDateAscii(text, std::size_t(size))
+                : out.storage() == Storage::Time ? datetime::ParseTimeAscii(text, std::size_t(size))
+                                                 : datetime::ParseTimestampAscii(text, std::size_t(size));
             if (!value)
                 misfit(text, size, c);
             out.appendWord(std::uint64_t(*value));

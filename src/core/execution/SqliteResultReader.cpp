@@ -71,22 +71,6 @@ std::string_view NumberText(const Cell& v, char (&buffer)[32])
     return {buffer, std::size_t(r.ptr - buffer)};
 }
 
-// A date or time text as the parsers read it (they take UTF-16; these texts are ASCII).
-template <typename Parse>
-std::optional<std::int64_t> ParseAscii(const Cell& v, Parse parse)
-{
-    char16_t wide[64];
-    if (v.size <= 0 || v.size > int(std::size(wide)))
-        return std::nullopt;
-    for (int i = 0; i < v.size; ++i) {
-        const auto ch = static_cast<unsigned char>(v.text[i]);
-        if (ch > 127)
-            return std::nullopt;
-        wide[i] = ch;
-    }
-    return parse(QStringView(wide, v.size));
-}
-
 constexpr std::int64_t kExactDoubleLimit = std::int64_t(1) << 53;
 
 // Appends the value in the form the column holds; false (nothing appended) when that form
@@ -138,13 +122,13 @@ bool Store(const Cell& v, ColumnValues& out)
             return false;
         std::optional<std::int64_t> parsed;
         if (out.storage() == Storage::Date) {
-            parsed = ParseAscii(v, datetime::ParseDate);
+            parsed = datetime::ParseDateAscii(v.text, std::size_t(v.size));
         } else if (out.storage() == Storage::Timestamp) {
-            parsed = ParseAscii(v, datetime::ParseTimestamp);
+            parsed = datetime::ParseTimestampAscii(v.text, std::size_t(v.size));
         } else {
-            parsed = ParseAscii(v, datetime::ParseTime);
+            parsed = datetime::ParseTimeAscii(v.text, std::size_t(v.size));
             if (!parsed)
-                if (const auto stamp = ParseAscii(v, datetime::ParseTimestamp))
+                if (const auto stamp = datetime::ParseTimestampAscii(v.text, std::size_t(v.size)))
                     parsed = ((*stamp % datetime::kMicrosPerDay) + datetime::kMicrosPerDay) % datetime::kMicrosPerDay;
         }
         if (!parsed)
