@@ -13,6 +13,7 @@
 #include "base/StartupFiles.h"
 #include "base/WorkFolder.h"
 #include "config/ConfigDocument.h"
+#include "dataset/Dataset.h"
 #include "db/ConnectionStringParser.h"
 #include "lang/LanguageText.h"
 
@@ -211,4 +212,16 @@ QString SilentServer::connectionString(int timeoutSeconds) const
                           "password=p;timeout=%2;")
         .arg(m_port)
         .arg(timeoutSeconds);
+}
+
+QString DatasetCells(const Dataset& d)
+{
+    QStringList rows;
+    for (qint64 r = 0; r < d.recordCount(); ++r) {
+        QStringList cells;
+        for (int f = 0; f < d.fieldCount(); ++f)
+            cells << (d.isNull(r, f) ? QStringLiteral("<null>") : d.displayText(r, f));
+        rows << cells.join(u'|');
+    }
+    return rows.join(u'\n');
 }

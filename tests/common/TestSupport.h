@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 
+class Dataset;
+
 // Points XDG_DATA_HOME at a fresh temporary folder for its lifetime. With `prepared`, the
 // working folder is created, the embedded files are written and the shared paths formed,
 // as start-up leaves them.
@@ -118,3 +120,6 @@ private:
     int m_socket = -1;
     quint16 m_port = 0;
 };
+
+// Every cell of a dataset as the grid shows it: rows joined by "\n", cells by "|", NULL as <null>.
+[[nodiscard]] QString DatasetCells(const Dataset& dataset);

@@ -4,6 +4,7 @@
 #include "db/PostgresColumnTypes.h"
 #include "db/PostgresError.h"
 #include "db/odbc/OdbcError.h"
+#include "execution/BlockHandOver.h"
 #include "lang/LanguageText.h"
 
 #include <bit>
@@ -263,21 +264,7 @@ private:
                         QStringLiteral("HY000"), 0);
     }
 
-    void handOver(bool last)
-    {
-        if (m_columns.empty())
-            return;
-        if (last)
-            for (ColumnValues& c : m_columns)
-                c.finishFetch();
-        if (m_columns.front().blockCount() == 0)
-            return;
-        std::vector<ColumnValues::SealedBlocks> blocks;
-        blocks.reserve(m_columns.size());
-        for (ColumnValues& c : m_columns)
-            blocks.push_back(c.takeSealedBlocks());
-        m_sink.rowsFetched(std::move(blocks));
-    }
+    void handOver(bool last) { HandOverBlocks(m_columns, m_sink, last); }
 
     PGconn* m_conn;
     ResultSink& m_sink;

@@ -4,6 +4,7 @@
 #include "db/SqliteColumnTypes.h"
 #include "db/SqliteError.h"
 #include "db/odbc/OdbcError.h"
+#include "execution/BlockHandOver.h"
 
 #include <bit>
 #include <charconv>
@@ -273,21 +274,7 @@ private:
         return !m_stop.load(std::memory_order_relaxed);
     }
 
-    void handOver(bool last)
-    {
-        if (m_columns.empty())
-            return;
-        if (last)
-            for (ColumnValues& c : m_columns)
-                c.finishFetch();
-        if (m_columns.front().blockCount() == 0)
-            return;
-        std::vector<ColumnValues::SealedBlocks> blocks;
-        blocks.reserve(m_columns.size());
-        for (ColumnValues& c : m_columns)
-            blocks.push_back(c.takeSealedBlocks());
-        m_sink.rowsFetched(std::move(blocks));
-    }
+    void handOver(bool last) { HandOverBlocks(m_columns, m_sink, last); }
 
     // A step that did not give a row: stopped on request (the whole rows read so far are
     // handed over), or an error.

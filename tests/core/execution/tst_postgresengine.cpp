@@ -15,18 +15,6 @@
 
 namespace {
 
-QString Cells(const Dataset& d)
-{
-    QStringList rows;
-    for (qint64 r = 0; r < d.recordCount(); ++r) {
-        QStringList cells;
-        for (int f = 0; f < d.fieldCount(); ++f)
-            cells << (d.isNull(r, f) ? QStringLiteral("<null>") : d.displayText(r, f));
-        rows << cells.join(u'|');
-    }
-    return rows.join(u'\n');
-}
-
 QString FieldSummary(const FieldInfo& f)
 {
     return QStringLiteral("%1 sql=%2 size=%3 decimals=%4 nullable=%5 auto=%6 type=%7 storage=%8 data=%9 base=%10.%11.%12")
@@ -189,7 +177,7 @@ private slots:
         Dataset d;
         QVERIFY(d.open(c, "CREATE TEMP TABLE scratch (id int PRIMARY KEY, v text); "
                           "INSERT INTO scratch VALUES (1, 'a'), (2, 'b'); SELECT * FROM scratch ORDER BY id"));
-        QCOMPARE(Cells(d), "1|a\n2|b");
+        QCOMPARE(DatasetCells(d), "1|a\n2|b");
         QVERIFY(d.open(c, "SELECT * FROM scratch ORDER BY id"));
         QVERIFY2(d.readOnlyReason().isEmpty(), qPrintable(d.readOnlyReason()));
         d.moveTo(1);
@@ -208,7 +196,7 @@ private slots:
         Dataset d;
         for (int round = 0; round < 3; ++round) {
             QVERIFY(d.open(c, "DO $$BEGIN RAISE NOTICE 'hello'; RAISE WARNING 'careful'; END$$; SELECT 1 AS one"));
-            QCOMPARE(Cells(d), "1");
+            QCOMPARE(DatasetCells(d), "1");
             c.execute("DO $$BEGIN RAISE NOTICE 'through the driver'; END$$");
         }
         try {
@@ -223,7 +211,7 @@ private slots:
         c.execute("DROP TABLE IF EXISTS half");
         QVERIFY_THROWS_EXCEPTION(OdbcError, d.open(c, "CREATE TABLE half (i int); SELECT 1 / 0"));
         QVERIFY(d.open(c, "SELECT count(*) AS n FROM pg_tables WHERE tablename = 'half'"));
-        QCOMPARE(Cells(d), "0");
+        QCOMPARE(DatasetCells(d), "0");
     }
 
     // A transaction the user began stays theirs: neither the driver's own calls in between
@@ -248,7 +236,7 @@ private slots:
         d.setFieldText(1, "edited");
         d.post();
         QVERIFY(d.open(c, "SELECT v FROM tx"));
-        QCOMPARE(Cells(d), "edited");
+        QCOMPARE(DatasetCells(d), "edited");
         // A write that matches no row is undone alone; the transaction goes on.
         QVERIFY(d.open(c, "SELECT * FROM tx"));
         c.execute("UPDATE tx SET v = 'changed meanwhile'");
@@ -256,10 +244,10 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(AppError, d.post());
         d.cancel();
         QVERIFY(d.open(c, "SELECT v FROM tx"));
-        QCOMPARE(Cells(d), "changed meanwhile");
+        QCOMPARE(DatasetCells(d), "changed meanwhile");
         d.open(c, "ROLLBACK");
         QVERIFY(d.open(c, "SELECT count(*) AS n FROM pg_tables WHERE tablename = 'tx'"));
-        QCOMPARE(Cells(d), "0");
+        QCOMPARE(DatasetCells(d), "0");
     }
 
     // Dates are read from the ISO form; a session switched to another keeps them as its text,
@@ -271,12 +259,12 @@ private slots:
         c.open(TestPgOdbcString());
         Dataset d;
         QVERIFY(d.open(c, "SET DateStyle = 'German'; SELECT date '2024-02-29' AS d, timestamp '2024-02-29 10:00' AS t"));
-        QCOMPARE(Cells(d), "29.02.2024|29.02.2024 10:00:00");
+        QCOMPARE(DatasetCells(d), "29.02.2024|29.02.2024 10:00:00");
         QVERIFY(d.open(c, "SELECT date '2024-02-29' AS d"));
-        QCOMPARE(Cells(d), "29.02.2024");
+        QCOMPARE(DatasetCells(d), "29.02.2024");
         d.open(c, "SET DateStyle = 'ISO, MDY'");
         QVERIFY(d.open(c, "SELECT date '2024-02-29' AS d"));
-        QCOMPARE(Cells(d), "2024-02-29");
+        QCOMPARE(DatasetCells(d), "2024-02-29");
         QCOMPARE(d.field(0).type, FieldType::Date);
     }
 
@@ -287,7 +275,7 @@ private slots:
         c.open(TestPgOdbcString());
         Dataset d;
         QVERIFY(d.open(c, "SELECT ? AS a, '?' AS b, $$?$$ AS c, ?::int + 1 AS d", {"x'y", "41"}));
-        QCOMPARE(Cells(d), "x'y|?|?|42");
+        QCOMPARE(DatasetCells(d), "x'y|?|?|42");
     }
 
 private:

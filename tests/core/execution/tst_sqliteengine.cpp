@@ -22,19 +22,6 @@ QString EngineName(Connection& c)
     return MakeStatementEngine(c)->name();
 }
 
-// Every cell of a dataset as the grid shows it, rows joined by "\n", cells by "|", NULL as <null>.
-QString Cells(const Dataset& d)
-{
-    QStringList rows;
-    for (qint64 r = 0; r < d.recordCount(); ++r) {
-        QStringList cells;
-        for (int f = 0; f < d.fieldCount(); ++f)
-            cells << (d.isNull(r, f) ? QStringLiteral("<null>") : d.displayText(r, f));
-        rows << cells.join(u'|');
-    }
-    return rows.join(u'\n');
-}
-
 QString FieldSummary(const FieldInfo& f)
 {
     return QStringLiteral("%1 sql=%2 size=%3 type=%4 storage=%5 data=%6 table=%7 column=%8")
@@ -125,7 +112,7 @@ private slots:
         QCOMPARE(viaNative.fieldCount(), viaOdbc.fieldCount());
         for (int f = 0; f < viaNative.fieldCount(); ++f)
             QCOMPARE(FieldSummary(viaNative.field(f)), FieldSummary(viaOdbc.field(f)));
-        QCOMPARE(Cells(viaNative), Cells(viaOdbc));
+        QCOMPARE(DatasetCells(viaNative), DatasetCells(viaOdbc));
         QCOMPARE(viaNative.canModify(), viaOdbc.canModify());
 
         // A failing statement reads the same.
@@ -155,14 +142,14 @@ private slots:
         c.execute("INSERT INTO k VALUES (0.30000000000000004, 9223372036854775807, 'a'), (0.3, -9223372036854775808, 'b')");
         Dataset d;
         QVERIFY(d.open(c, "SELECT * FROM k ORDER BY v"));
-        QCOMPARE(Cells(d), "0.30000000000000004|9223372036854775807|a\n0.3|-9223372036854775808|b");
+        QCOMPARE(DatasetCells(d), "0.30000000000000004|9223372036854775807|a\n0.3|-9223372036854775808|b");
         QVERIFY2(d.canModify(), qPrintable(d.readOnlyReason()));
         d.moveTo(0);
         d.setFieldText(d.fieldIndex("v"), "edited");
         d.post();
         Dataset after;
         QVERIFY(after.open(c, "SELECT v FROM k ORDER BY v"));
-        QCOMPARE(Cells(after), "b\nedited");
+        QCOMPARE(DatasetCells(after), "b\nedited");
     }
 
     // Every statement runs; the last one that returns rows is shown, the others are counted.
@@ -183,7 +170,7 @@ private slots:
         Dataset d;
         QVERIFY(d.open(c, "CREATE TABLE s (i INTEGER); INSERT INTO s VALUES (1), (2), (3); SELECT i FROM s WHERE i > 1 "
                           "ORDER BY i"));
-        QCOMPARE(Cells(d), "2\n3");
+        QCOMPARE(DatasetCells(d), "2\n3");
         QCOMPARE(d.statements().size(), std::size_t(3));
         QCOMPARE(d.statements()[1], (StatementCount{false, 3}));
         QCOMPARE(d.statements()[2], (StatementCount{true, 2}));
@@ -191,7 +178,7 @@ private slots:
 
         // Two queries and a change between them: the second query is shown, the first counted.
         QVERIFY(d.open(c, "SELECT i FROM s; UPDATE s SET i = i * 10 WHERE i = 3; SELECT i, i + 1 AS j FROM s ORDER BY i"));
-        QCOMPARE(Cells(d), "1|2\n2|3\n30|31");
+        QCOMPARE(DatasetCells(d), "1|2\n2|3\n30|31");
         QCOMPARE(d.statements(), (std::vector<StatementCount>{{true, 3}, {false, 1}, {true, 3}}));
 
         QVERIFY(d.open(c, "SELECT 1 AS a; SELECT 2 AS b"));
@@ -215,7 +202,7 @@ private slots:
         c.execute("INSERT INTO m (id, i) VALUES (3001, 'late')");
         Dataset d;
         QVERIFY(d.open(c, "SELECT * FROM m WHERE id <= 3 OR id >= 3000 ORDER BY id"));
-        QCOMPARE(Cells(d), "1|1|1.5|2020-01-02|A\n2|abc|xyz|not a date|5\n3|<null>|9007199254740993|<null>|<null>\n"
+        QCOMPARE(DatasetCells(d), "1|1|1.5|2020-01-02|A\n2|abc|xyz|not a date|5\n3|<null>|9007199254740993|<null>|<null>\n"
                            "3000|3000|<null>|<null>|<null>\n3001|late|<null>|<null>|<null>");
         QCOMPARE(d.field(0).type, FieldType::Integer);   // the rest became text
         for (int f = 1; f < 5; ++f)
@@ -237,7 +224,7 @@ private slots:
 
         // A statement that changed data and returns rows runs once, even when a value does not fit.
         QVERIFY(d.open(c, "INSERT INTO m (id, i) VALUES (5000, 2), (5001, 'zz') RETURNING i"));
-        QCOMPARE(Cells(d), "2\nzz");
+        QCOMPARE(DatasetCells(d), "2\nzz");
         Dataset count;
         QVERIFY(count.open(c, "SELECT count(*) FROM m WHERE id >= 5000"));
         QCOMPARE(count.displayText(0, 0), "2");
@@ -276,7 +263,7 @@ private slots:
         QVERIFY(!d.open(c, "INSERT INTO w VALUES (1)"));
         QCOMPARE(d.affectedRows(), 1);
         QVERIFY(d.open(c, "SELECT i FROM w ORDER BY i"));
-        QCOMPARE(Cells(d), "1\n99");
+        QCOMPARE(DatasetCells(d), "1\n99");
     }
 
 private:
