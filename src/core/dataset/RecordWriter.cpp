@@ -348,20 +348,28 @@ void WriteSingleRow(Connection& c, const WriteTarget& target, const std::vector<
             Run(c, fields, s.sql, s.parameters, false);
         } else if (c.insideUsersTransaction()) {
             // A transaction the user began stays theirs to commit or roll back: the write is
-            // kept or undone within it, at a savepoint, on the session itself.
+            // kept or undone within it, at a savepoint. On PostgreSQL on the session itself:
+            // psqlODBC keeps savepoints of its own there and releasing one of them ends ours.
             auto* session = static_cast<pg_conn*>(c.postgresSession());
-            RunPostgresCommand(session, "SAVEPOINT kestrine_write");
+            auto command = [&](const char* sql) {
+                if (session)
+                    RunPostgresCommand(session, sql);
+                else
+                    Run(c, fields, QString::fromLatin1(sql), {}, false);
+            };
+            command("SAVEPOINT kestrine_write");
             auto undo = [&] {
                 try {
-                    RunPostgresCommand(session, "ROLLBACK TO SAVEPOINT kestrine_write");
-                    RunPostgresCommand(session, "RELEASE SAVEPOINT kestrine_write");
+                    command("ROLLBACK TO SAVEPOINT kestrine_write");
+                    command("RELEASE SAVEPOINT kestrine_write");
                 } catch (const AppError&) {
                     // the write's own failure is the one to report
                 }
             };
             qint64 n = 0;
             try {
-                n = RunPostgresWrite(session, s.sql, SessionParameters(fields, s.parameters));
+                n = session ? RunPostgresWrite(session, s.sql, SessionParameters(fields, s.parameters))
+                            : Run(c, fields, s.sql, s.parameters, false);
             } catch (...) {
                 undo();
                 throw;
@@ -370,7 +378,7 @@ void WriteSingleRow(Connection& c, const WriteTarget& target, const std::vector<
                 undo();
                 WrongCount(target, n);
             }
-            RunPostgresCommand(session, "RELEASE SAVEPOINT kestrine_write");
+            command("RELEASE SAVEPOINT kestrine_write");
         } else {
             odbc::Check(SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0),
                         SQL_HANDLE_DBC, dbc);

@@ -101,7 +101,20 @@ void Connection::close()
 
 bool Connection::insideUsersTransaction() const
 {
-    return m_postgresSession && PostgresTransactionOpen(m_postgresSession);
+    if (m_postgresSession)
+        return PostgresTransactionOpen(m_postgresSession);
+    if (!m_open || !IsMariaDbDriver(driverName()))
+        return false;
+    // MariaDB tells whether a transaction is open in the session.
+    try {
+        const odbc::Handle stmt = newStatement();
+        std::vector<SQLWCHAR> text = odbc::ToSqlW(QStringLiteral("SELECT @@in_transaction"));
+        odbc::Check(SQLExecDirectW(stmt.get(), text.data(), SQLINTEGER(text.size() - 1)), SQL_HANDLE_STMT, stmt.get());
+        odbc::Check(SQLFetch(stmt.get()), SQL_HANDLE_STMT, stmt.get());
+        return odbc::GetDataText(stmt.get(), 1).trimmed() == u"1";
+    } catch (const AppError&) {
+        return false;   // a server without the variable (MySQL): not known
+    }
 }
 
 QString Connection::driverName() const

@@ -97,6 +97,8 @@ private slots:
     void valueGoesToTheRecordItWasTypedIn();
     void bytesAreTypedInHexadecimal();
     void datesAsTheServerHasThem();
+    void editInsideTheUsersTransaction_data();
+    void editInsideTheUsersTransaction();
     void initTestCase();
     void init();
     void typesAndValues_data() { backends(); }
@@ -957,6 +959,47 @@ void TestDataset::datesAsTheServerHasThem()
     QCOMPARE(ScalarText(m_connection, "SELECT d::text FROM bc WHERE n = 7"), QString("12345-06-07"));
     d.close();
     m_connection.execute("DROP TABLE bc");
+}
+
+void TestDataset::editInsideTheUsersTransaction_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::newRow("postgres") << "postgres";
+    QTest::newRow("postgres-odbc") << "postgres-odbc";
+    QTest::newRow("mariadb") << "mariadb";
+}
+
+// An edit written back while a transaction the user began is open stays inside it: the user's
+// ROLLBACK undoes it with the rest, and an edit that no longer matches is undone alone.
+void TestDataset::editInsideTheUsersTransaction()
+{
+    QFETCH(QString, backend);
+    REQUIRE_TEST_DATABASE(backend);
+    m_connection.open(TestDatabaseString(backend, QString()));
+    m_connection.execute("DROP TABLE IF EXISTS utx");
+    m_connection.execute("CREATE TABLE utx (id INTEGER PRIMARY KEY, v VARCHAR(20))");
+    m_connection.execute("INSERT INTO utx VALUES (1, 'a'), (2, 'b')");
+    Dataset d;
+    d.open(m_connection, "START TRANSACTION");
+    d.open(m_connection, "INSERT INTO utx VALUES (3, 'c')");
+    QVERIFY(d.open(m_connection, "SELECT * FROM utx ORDER BY id"));
+    QVERIFY2(d.canModify(), qPrintable(d.readOnlyReason()));
+    d.moveTo(0);
+    d.setFieldText(1, "edited");
+    d.post();
+    m_connection.execute("UPDATE utx SET v = 'meanwhile' WHERE id = 2");
+    d.moveTo(1);
+    d.setFieldText(1, "lost");
+    QVERIFY_THROWS_EXCEPTION(AppError, d.post());
+    d.cancel();
+    QCOMPARE(ScalarText(m_connection, "SELECT v FROM utx WHERE id = 1"), QString("edited"));
+    QCOMPARE(ScalarText(m_connection, "SELECT v FROM utx WHERE id = 2"), QString("meanwhile"));
+    d.open(m_connection, "ROLLBACK");
+    QCOMPARE(ScalarText(m_connection, "SELECT count(*) FROM utx WHERE id = 3"), QString("0"));
+    QCOMPARE(ScalarText(m_connection, "SELECT v FROM utx WHERE id = 1"), QString("a"));
+    QCOMPARE(ScalarText(m_connection, "SELECT v FROM utx WHERE id = 2"), QString("b"));
+    d.close();
+    m_connection.execute("DROP TABLE utx");
 }
 
 QTEST_GUILESS_MAIN(TestDataset)
