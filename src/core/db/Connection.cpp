@@ -103,6 +103,8 @@ bool Connection::insideUsersTransaction() const
 {
     if (m_postgresSession)
         return PostgresTransactionOpen(m_postgresSession);
+    if (m_sqlite)
+        return SqliteTransactionOpen(m_sqlite);
     if (!m_open || !IsMariaDbDriver(driverName()))
         return false;
     // MariaDB tells whether a transaction is open in the session.

@@ -74,7 +74,7 @@ public:
     [[nodiscard]] void* postgresHandle() const { return m_postgres; }
     [[nodiscard]] bool servesPostgresNatively() const { return m_postgres != nullptr; }
     // Whether a transaction the user began is open on the connection, as far as the database
-    // can tell (PostgreSQL, MariaDB); false where it cannot.
+    // can tell (PostgreSQL, MariaDB, SQLite); false where it cannot.
     [[nodiscard]] bool insideUsersTransaction() const;
     // The PostgreSQL session under the driver (a PGconn), whichever engine runs the statements;
     // null for other drivers.

@@ -35,3 +35,8 @@ void InterruptSqlite(void* handle)
     if (handle)
         sqlite3_interrupt(static_cast<sqlite3*>(handle));
 }
+
+bool SqliteTransactionOpen(void* handle)
+{
+    return handle && sqlite3_get_autocommit(static_cast<sqlite3*>(handle)) == 0;
+}

@@ -14,3 +14,5 @@ void ForgetOpenedSqlite();
 [[nodiscard]] void* TakeOpenedSqlite();
 // Stops what runs on the handle (any thread). The handle must stay open meanwhile.
 void InterruptSqlite(void* handle);
+// Whether a transaction is open on the handle (begun by a statement and not yet ended).
+[[nodiscard]] bool SqliteTransactionOpen(void* handle);

@@ -964,6 +964,8 @@ void TestDataset::datesAsTheServerHasThem()
 void TestDataset::editInsideTheUsersTransaction_data()
 {
     QTest::addColumn<QString>("backend");
+    QTest::newRow("sqlite") << "sqlite";
+    QTest::newRow("sqlite-odbc") << "sqlite-odbc";
     QTest::newRow("postgres") << "postgres";
     QTest::newRow("postgres-odbc") << "postgres-odbc";
     QTest::newRow("mariadb") << "mariadb";
@@ -975,12 +977,12 @@ void TestDataset::editInsideTheUsersTransaction()
 {
     QFETCH(QString, backend);
     REQUIRE_TEST_DATABASE(backend);
-    m_connection.open(TestDatabaseString(backend, QString()));
+    m_connection.open(TestDatabaseString(backend, m_folder->dataHome() + "/utx.db"));
     m_connection.execute("DROP TABLE IF EXISTS utx");
     m_connection.execute("CREATE TABLE utx (id INTEGER PRIMARY KEY, v VARCHAR(20))");
     m_connection.execute("INSERT INTO utx VALUES (1, 'a'), (2, 'b')");
     Dataset d;
-    d.open(m_connection, "START TRANSACTION");
+    d.open(m_connection, "BEGIN");
     d.open(m_connection, "INSERT INTO utx VALUES (3, 'c')");
     QVERIFY(d.open(m_connection, "SELECT * FROM utx ORDER BY id"));
     QVERIFY2(d.canModify(), qPrintable(d.readOnlyReason()));
