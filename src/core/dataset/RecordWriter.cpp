@@ -1,9 +1,8 @@
 #include "dataset/RecordWriter.h"
 
-
+#include "dataset/CellText.h"
 #include "db/ColumnCatalog.h"
 #include "db/Connection.h"
-#include "dataset/CellText.h"
 #include "db/DateTimeValue.h"
 #include "db/PostgresCommands.h"
 #include "db/odbc/OdbcError.h"

@@ -69,8 +69,9 @@ public:
     [[nodiscard]] bool servesSqliteNatively() const { return m_sqlite && m_native; }
     [[nodiscard]] const std::optional<NativeSqliteSettings>& nativeSqlite() const { return m_native; }
     // The libpq connection (a PGconn) under psqlODBC when statements run through libpq on it
-    // (NativePostgresRule), else null. As with SQLite, catalogue calls and write-back still go
-    // through the driver, on that same connection: one session, one transaction state.
+    // (NativePostgresRule), else null. As with SQLite, catalogue calls and write-back go through
+    // the driver on that same connection (one session, one transaction state); only a write
+    // inside the user's own transaction runs on the session directly (RecordWriter).
     [[nodiscard]] void* postgresHandle() const { return m_postgres; }
     [[nodiscard]] bool servesPostgresNatively() const { return m_postgres != nullptr; }
     // Whether a transaction the user began is open on the connection, as far as the database
