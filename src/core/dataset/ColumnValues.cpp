@@ -102,57 +102,72 @@ void ColumnValues::seal()
 {
     if (m_pendingRows == 0)
         return;
-    if (!m_memory)
-        m_memory = std::make_shared<BlockMemory>();
-    Block& b = m_blocks.emplace_back();
-    b.rows = m_pendingRows;
-    std::memcpy(b.nulls, m_pendingNulls, sizeof b.nulls);
     const std::size_t rows = std::size_t(m_pendingRows);
     if (m_holdsBytes) {
-        // Row ends take two bytes each where the block's texts allow it.
-        b.narrowEnds = m_pendingBytes.size() <= 0xFFFF;
-        const std::size_t endsSize = rows * (b.narrowEnds ? sizeof(std::uint16_t) : sizeof(std::uint32_t));
-        b.size = endsSize + m_pendingBytes.size() + 1;
-        BlockMemory::Piece piece = m_memory->take(b.size);
+        Block& b = newByteBlock(m_pendingRows, m_pendingBytes.size());
+        std::memcpy(b.nulls, m_pendingNulls, sizeof b.nulls);
         if (b.narrowEnds) {
-            auto* narrow = reinterpret_cast<std::uint16_t*>(piece.data);
+            auto* narrow = static_cast<std::uint16_t*>(const_cast<void*>(b.ends));
             for (std::size_t i = 0; i < rows; ++i)
                 narrow[i] = std::uint16_t(m_pendingEnds[i]);
         } else {
-            std::memcpy(piece.data, m_pendingEnds.get(), endsSize);
+            std::memcpy(const_cast<void*>(b.ends), m_pendingEnds.get(), rows * sizeof(std::uint32_t));
         }
-        std::memcpy(piece.data + endsSize, m_pendingBytes.data(), m_pendingBytes.size());
-        piece.data[endsSize + m_pendingBytes.size()] = 0;
-        b.ends = piece.data;
-        b.bytes = piece.data + endsSize;
-        b.memory = std::move(piece.owner);
+        char* bytes = const_cast<char*>(b.bytes);
+        std::memcpy(bytes, m_pendingBytes.data(), m_pendingBytes.size());
+        bytes[m_pendingBytes.size()] = 0;
     } else {
-        // The narrowest signed width that holds every word of the block.
         std::int64_t low = 0, high = 0;
         for (std::size_t i = 0; i < rows; ++i) {
             const auto v = std::int64_t(m_pendingWords[i]);
             low = std::min(low, v);
             high = std::max(high, v);
         }
-        b.wordBytes = low >= INT8_MIN && high <= INT8_MAX     ? 1
-                      : low >= INT16_MIN && high <= INT16_MAX ? 2
-                      : low >= INT32_MIN && high <= INT32_MAX ? 4
-                                                              : 8;
-        b.size = rows * std::size_t(b.wordBytes);
-        BlockMemory::Piece piece = m_memory->take(b.size);
+        Block& b = newWordBlock(m_pendingRows, WordBytesFor(low, high));
+        std::memcpy(b.nulls, m_pendingNulls, sizeof b.nulls);
+        char* to = static_cast<char*>(const_cast<void*>(b.words));
         switch (b.wordBytes) {
-        case 1: Narrow<std::int8_t>(m_pendingWords.get(), rows, piece.data); break;
-        case 2: Narrow<std::int16_t>(m_pendingWords.get(), rows, piece.data); break;
-        case 4: Narrow<std::int32_t>(m_pendingWords.get(), rows, piece.data); break;
-        default: std::memcpy(piece.data, m_pendingWords.get(), b.size); break;
+        case 1: Narrow<std::int8_t>(m_pendingWords.get(), rows, to); break;
+        case 2: Narrow<std::int16_t>(m_pendingWords.get(), rows, to); break;
+        case 4: Narrow<std::int32_t>(m_pendingWords.get(), rows, to); break;
+        default: std::memcpy(to, m_pendingWords.get(), b.size); break;
         }
-        b.words = piece.data;
-        b.memory = std::move(piece.owner);
     }
     m_rows += m_pendingRows;
     m_pendingRows = 0;
     m_pendingBytes.clear();
     std::memset(m_pendingNulls, 0, sizeof m_pendingNulls);
+}
+
+// Row ends take two bytes each where the block's texts allow it.
+ColumnValues::Block& ColumnValues::newByteBlock(int rows, std::size_t bytes)
+{
+    if (!m_memory)
+        m_memory = std::make_shared<BlockMemory>();
+    Block& b = m_blocks.emplace_back();
+    b.rows = rows;
+    b.narrowEnds = bytes <= 0xFFFF;
+    const std::size_t endsSize = std::size_t(rows) * (b.narrowEnds ? sizeof(std::uint16_t) : sizeof(std::uint32_t));
+    b.size = endsSize + bytes + 1;
+    BlockMemory::Piece piece = m_memory->take(b.size);
+    b.ends = piece.data;
+    b.bytes = piece.data + endsSize;
+    b.memory = std::move(piece.owner);
+    return b;
+}
+
+ColumnValues::Block& ColumnValues::newWordBlock(int rows, int wordBytes)
+{
+    if (!m_memory)
+        m_memory = std::make_shared<BlockMemory>();
+    Block& b = m_blocks.emplace_back();
+    b.rows = rows;
+    b.wordBytes = wordBytes;
+    b.size = std::size_t(rows) * std::size_t(wordBytes);
+    BlockMemory::Piece piece = m_memory->take(b.size);
+    b.words = piece.data;
+    b.memory = std::move(piece.owner);
+    return b;
 }
 
 void ColumnValues::finishFetch()

@@ -9,10 +9,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -71,6 +73,11 @@ public:
     // which of them stand for NULL.
     template <class IsNull>
     void appendWords(const std::uint64_t* words, int n, IsNull isNull);
+    // Appends a whole block of texts or bytes at once, each value copied once, straight to where
+    // the block keeps it: value(i) gives row i's bytes, a view without data for NULL. Only when
+    // no block is being filled and `n` fills one; otherwise appends nothing and returns false.
+    template <class Value>
+    bool appendByteBlock(int n, Value value);
 
     // --- reading ---
     [[nodiscard]] bool isNull(std::int64_t row) const;
@@ -147,6 +154,19 @@ private:
     [[noreturn]] static void tooLarge();
     void sealIfFull();
     void seal();
+    // A new sealed block of `rows` byte values taking `bytes` bytes, its ends and bytes to be
+    // written by the caller.
+    Block& newByteBlock(int rows, std::size_t bytes);
+    // A new sealed block of `rows` words of `wordBytes` bytes each, to be written by the caller.
+    Block& newWordBlock(int rows, int wordBytes);
+    // The narrowest signed width that holds every value from low to high.
+    static int WordBytesFor(std::int64_t low, std::int64_t high)
+    {
+        return low >= INT8_MIN && high <= INT8_MAX     ? 1
+               : low >= INT16_MIN && high <= INT16_MAX ? 2
+               : low >= INT32_MIN && high <= INT32_MAX ? 4
+                                                       : 8;
+    }
     [[nodiscard]] const CellValue* overrideOf(std::int64_t row) const;
 
     Storage m_storage;
@@ -170,6 +190,36 @@ template <class IsNull>
 void ColumnValues::appendWords(const std::uint64_t* words, int n, IsNull isNull)
 {
     int done = 0;
+    // Whole blocks go straight to where the block keeps them, at their narrowest width.
+    while (m_pendingRows == 0 && n - done >= kBlockRows) {
+        std::int64_t low = 0, high = 0;
+        for (int i = done; i < done + kBlockRows; ++i)
+            if (!isNull(i)) {
+                low = std::min(low, std::int64_t(words[i]));
+                high = std::max(high, std::int64_t(words[i]));
+            }
+        Block& b = newWordBlock(kBlockRows, WordBytesFor(low, high));
+        const auto fill = [&](auto* to) {
+            using Int = std::remove_reference_t<decltype(*to)>;
+            for (int i = 0; i < kBlockRows; ++i) {
+                if (isNull(done + i)) {
+                    b.nulls[i >> 6] |= std::uint64_t(1) << (i & 63);
+                    to[i] = 0;
+                } else {
+                    to[i] = Int(std::int64_t(words[done + i]));
+                }
+            }
+        };
+        void* to = const_cast<void*>(b.words);
+        switch (b.wordBytes) {
+        case 1: fill(static_cast<std::int8_t*>(to)); break;
+        case 2: fill(static_cast<std::int16_t*>(to)); break;
+        case 4: fill(static_cast<std::int32_t*>(to)); break;
+        default: fill(static_cast<std::int64_t*>(to)); break;
+        }
+        m_rows += kBlockRows;
+        done += kBlockRows;
+    }
     while (done < n) {
         startBlockIfNeeded();
         const int take = std::min(n - done, kBlockRows - m_pendingRows);
@@ -185,4 +235,38 @@ void ColumnValues::appendWords(const std::uint64_t* words, int n, IsNull isNull)
         done += take;
         sealIfFull();
     }
+}
+
+template <class Value>
+bool ColumnValues::appendByteBlock(int n, Value value)
+{
+    if (!m_holdsBytes || m_pendingRows != 0 || n != kBlockRows)
+        return false;
+    std::size_t total = 0;
+    for (int i = 0; i < n; ++i)
+        total += value(i).size();
+    if (total > 0xFFFFFFFFu)
+        return false;
+    Block& b = newByteBlock(n, total);
+    char* bytes = const_cast<char*>(b.bytes);
+    const auto fill = [&](auto* ends) {
+        std::uint32_t end = 0;
+        for (int i = 0; i < n; ++i) {
+            const std::string_view v = value(i);
+            if (v.data() == nullptr) {
+                b.nulls[i >> 6] |= std::uint64_t(1) << (i & 63);
+            } else {
+                std::memcpy(bytes + end, v.data(), v.size());
+                end += std::uint32_t(v.size());
+            }
+            ends[i] = static_cast<std::remove_reference_t<decltype(*ends)>>(end);
+        }
+        bytes[end] = 0;
+    };
+    if (b.narrowEnds)
+        fill(static_cast<std::uint16_t*>(const_cast<void*>(b.ends)));
+    else
+        fill(static_cast<std::uint32_t*>(const_cast<void*>(b.ends)));
+    m_rows += n;
+    return true;
 }

@@ -49,13 +49,27 @@ struct Binding {
     SQLLEN width = 0;   // bytes per row
     std::vector<std::uint64_t> words;   // the bound buffer: 64-bit words, so 8-byte values read as such
     std::vector<SQLLEN> indicators;
+    // Of the rows read since the buffer's width was last weighed: how many, how many of them
+    // held a value longer than the buffer, and the longest such value.
+    SQLULEN seen = 0;
+    SQLULEN over = 0;
+    SQLLEN longest = 0;
     [[nodiscard]] char* data() { return reinterpret_cast<char*>(words.data()); }
     [[nodiscard]] const char* data() const { return reinterpret_cast<const char*>(words.data()); }
+    [[nodiscard]] bool variable() const { return kind == Kind::Narrow || kind == Kind::Wide || kind == Kind::Binary; }
+    // Bytes a value may take and still be whole in its buffer (the terminator needs the rest).
+    [[nodiscard]] SQLLEN room() const { return width - (kind == Kind::Narrow ? 1 : kind == Kind::Wide ? 2 : 0); }
 };
 
-Binding BindingFor(const FieldInfo& f, const FetchOptions& options, bool blockMode)
+// Texts and bytes of unknown or large size start in buffers of this many bytes (a narrow buffer
+// is cheaper to fill: some drivers pad every value to the buffer's length) ...
+constexpr SQLLEN kBufferStart = 256;
+// ... which grow up to this where longer values are common.
+constexpr SQLLEN kBufferMost = 8192;
+
+Binding BindingFor(const FieldInfo& f, const FetchOptions& options)
 {
-    const SQLLEN limit = blockMode ? 512 : 4096;
+    const SQLLEN limit = kBufferStart;
     const SQLLEN size = SQLLEN(std::min<SQLULEN>(f.column.size, 1 << 20));
     Binding b;
     auto text = [&](SQLLEN chars) {
@@ -105,7 +119,7 @@ Binding BindingFor(const FieldInfo& f, const FetchOptions& options, bool blockMo
     }
     // Fixed-size values are laid out at their own size (drivers ignore the buffer length for
     // them); texts and bytes are padded to whole words.
-    if (b.kind == Kind::Narrow || b.kind == Kind::Wide || b.kind == Kind::Binary)
+    if (b.variable())
         b.width = (b.width + 7) & ~SQLLEN(7);
     return b;
 }
@@ -169,7 +183,7 @@ public:
 
         m_bindings.reserve(fields.size());
         for (std::size_t c = 0; c < fields.size(); ++c) {
-            Binding b = BindingFor(fields[c], m_options, rowset > 1);
+            Binding b = BindingFor(fields[c], m_options);
             b.words.resize((std::size_t(b.width) * rowset + 7) / 8);
             b.indicators.resize(rowset);
             odbc::Check(SQLBindCol(m_stmt, SQLUSMALLINT(c + 1), b.cType, b.data(), b.width, b.indicators.data()),
@@ -195,6 +209,7 @@ public:
                 odbc::Check(rc, SQL_HANDLE_STMT, m_stmt);
                 if (rowset == 1 && fetched == 0)
                     fetched = 1;
+                const SQLULEN rows = fetched;
                 if (allRowsRead(status, fetched)) {
                     // Column by column: numbers go from the bound arrays to the block at once.
                     for (std::size_t c = 0; c < m_bindings.size(); ++c)
@@ -215,6 +230,7 @@ public:
                     storeRow(i);
                     ++m_stored;
                 }
+                widenWhereValuesOverflow(rows);
                 if (m_progress && !m_result.columns.empty() && m_result.columns.front().blockCount() > 0)
                     m_progress->blocksReady(m_result);
             }
@@ -256,8 +272,64 @@ private:
                                             [&b](int i) { return b.indicators[std::size_t(i)] == SQL_NULL_DATA; });
             return;
         }
+        if ((b.kind == Kind::Narrow || b.kind == Kind::Binary) && allFit(b, rows)
+            && m_result.columns[c].appendByteBlock(int(rows), [&b](int i) -> std::string_view {
+                   const SQLLEN ind = b.indicators[std::size_t(i)];
+                   if (ind == SQL_NULL_DATA)
+                       return {};
+                   return {b.data() + std::size_t(b.width) * std::size_t(i), std::size_t(ind)};
+               }))
+            return;
         for (SQLULEN i = 0; i < rows; ++i)
             storeCell(c, i);
+    }
+
+    // Every value of the rowset is NULL or whole in its buffer.
+    static bool allFit(const Binding& b, SQLULEN rows)
+    {
+        const SQLLEN room = b.room();
+        for (SQLULEN i = 0; i < rows; ++i) {
+            const SQLLEN ind = b.indicators[i];
+            if (ind != SQL_NULL_DATA && (ind < 0 || ind > room))
+                return false;
+        }
+        return true;
+    }
+
+    // A value longer than its buffer is read again on its own. Where that happened to more than
+    // one value in 64 of the last 1024 rows, the column's buffers grow to hold the longest value
+    // seen (within kBufferMost) for the rows that follow.
+    void widenWhereValuesOverflow(SQLULEN rows)
+    {
+        for (std::size_t c = 0; c < m_bindings.size(); ++c) {
+            Binding& b = m_bindings[c];
+            if (!b.variable() || b.width >= kBufferMost)
+                continue;
+            const SQLLEN room = b.room();
+            for (SQLULEN i = 0; i < rows; ++i) {
+                const SQLLEN ind = b.indicators[i];
+                if (ind == SQL_NULL_DATA || (ind >= 0 && ind <= room))
+                    continue;
+                ++b.over;
+                b.longest = std::max(b.longest, ind == SQL_NO_TOTAL ? 2 * b.width : ind);
+            }
+            b.seen += rows;
+            if (b.seen < SQLULEN(ColumnValues::kBlockRows))
+                continue;
+            const bool widen = b.over * 64 > b.seen;
+            const SQLLEN longest = b.longest;
+            b.seen = b.over = 0;
+            b.longest = 0;
+            if (!widen)
+                continue;
+            SQLLEN width = b.width;
+            while (width - (b.width - room) < longest && width < kBufferMost)
+                width *= 2;
+            b.width = std::min(width, kBufferMost);
+            b.words.assign((std::size_t(b.width) * m_rowset + 7) / 8, 0);
+            odbc::Check(SQLBindCol(m_stmt, SQLUSMALLINT(c + 1), b.cType, b.data(), b.width, b.indicators.data()),
+                        SQL_HANDLE_STMT, m_stmt);
+        }
     }
 
     void storeRow(SQLULEN i)
@@ -342,8 +414,7 @@ private:
 
     void storeVariable(std::size_t c, SQLULEN i, const Binding& b, const char* p, SQLLEN ind, ColumnValues& out)
     {
-        const SQLLEN room = b.width - (b.kind == Kind::Narrow ? 1 : b.kind == Kind::Wide ? 2 : 0);
-        if (ind != SQL_NO_TOTAL && ind <= room) {
+        if (ind != SQL_NO_TOTAL && ind <= b.room()) {
             if (b.kind == Kind::Wide)
                 out.appendUtf16(reinterpret_cast<const char16_t*>(p), std::size_t(ind) / 2);
             else

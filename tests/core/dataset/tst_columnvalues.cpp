@@ -15,6 +15,7 @@ private slots:
     void wordsOfEveryWidth_data();
     void wordsOfEveryWidth();
     void filterOnNarrowBlocks();
+    void textsWholeBlocksOrOneByOne();
 };
 
 void TestColumnValues::wordsOfEveryWidth_data()
@@ -48,21 +49,94 @@ void TestColumnValues::wordsOfEveryWidth()
             return std::numeric_limits<qint64>::min() + 1;
         return values[std::size_t(r % qint64(values.size()))];
     };
-    ColumnValues column(Storage::Int64);
+    // One value at a time, and in runs as a fetch hands them over: whole blocks, and runs that
+    // straddle blocks. A NULL's word in a run is whatever the buffer held.
+    for (const int run : {1, ColumnValues::kBlockRows, 700}) {
+        ColumnValues column(Storage::Int64);
+        if (run == 1) {
+            for (qint64 r = 0; r < rows; ++r) {
+                if (const auto v = expected(r))
+                    column.appendWord(std::uint64_t(*v));
+                else
+                    column.appendNull();
+            }
+        } else {
+            std::vector<std::uint64_t> words(std::size_t(run), 0);
+            for (qint64 first = 0; first < rows; first += run) {
+                const int n = int(std::min<qint64>(run, rows - first));
+                for (int i = 0; i < n; ++i)
+                    words[std::size_t(i)] = std::uint64_t(expected(first + i).value_or(0x5EEDBEEF));
+                column.appendWords(words.data(), n, [&](int i) { return !expected(first + i).has_value(); });
+            }
+        }
+        column.finishFetch();
+        QCOMPARE(column.fetchedRows(), rows);
+        for (qint64 r = 0; r < rows; ++r) {
+            const auto v = expected(r);
+            QCOMPARE(column.isNull(r), !v.has_value());
+            QCOMPARE(qint64(column.word(r)), v.value_or(0));
+            const auto block = column.block(int(r / ColumnValues::kBlockRows));
+            QCOMPARE(qint64(block.word(int(r % ColumnValues::kBlockRows))), v.value_or(0));
+        }
+    }
+}
+
+void TestColumnValues::textsWholeBlocksOrOneByOne()
+{
+    // Three and a half blocks: short texts; texts over 64 KiB in all (wider row ends); short
+    // texts again; a short last block. NULLs and empty texts among them.
+    const qint64 rows = ColumnValues::kBlockRows * 3 + ColumnValues::kBlockRows / 2;
+    auto expected = [&](qint64 r) -> std::optional<std::string> {
+        if (r % 9 == 4)
+            return std::nullopt;
+        if (r % 9 == 7)
+            return std::string();
+        const bool long_ = r / ColumnValues::kBlockRows == 1;
+        return std::to_string(r) + std::string(long_ ? 100 : r % 5, char('a' + r % 26));
+    };
+    const auto check = [&](const ColumnValues& column) {
+        QCOMPARE(column.fetchedRows(), rows);
+        for (qint64 r = 0; r < rows; ++r) {
+            const auto v = expected(r);
+            QCOMPARE(column.isNull(r), !v.has_value());
+            QCOMPARE(std::string(column.bytes(r)), v.value_or(std::string()));
+            const auto block = column.block(int(r / ColumnValues::kBlockRows));
+            QCOMPARE(std::string(block.text(int(r % ColumnValues::kBlockRows))), v.value_or(std::string()));
+        }
+    };
+    ColumnValues oneByOne(Storage::Text);
     for (qint64 r = 0; r < rows; ++r) {
         if (const auto v = expected(r))
-            column.appendWord(std::uint64_t(*v));
+            oneByOne.appendBytes(v->data(), v->size());
         else
-            column.appendNull();
+            oneByOne.appendNull();
     }
-    column.finishFetch();
-    QCOMPARE(column.fetchedRows(), rows);
-    for (qint64 r = 0; r < rows; ++r) {
-        const auto v = expected(r);
-        QCOMPARE(column.isNull(r), !v.has_value());
-        QCOMPARE(qint64(column.word(r)), v.value_or(0));
-        const auto block = column.block(int(r / ColumnValues::kBlockRows));
-        QCOMPARE(qint64(block.word(int(r % ColumnValues::kBlockRows))), v.value_or(0));
+    oneByOne.finishFetch();
+    check(oneByOne);
+
+    // Whole blocks where one can be taken at once; the rest (a block already begun, a short
+    // run) is refused and goes one by one.
+    for (const int run : {ColumnValues::kBlockRows, 700}) {
+        ColumnValues column(Storage::Text);
+        for (qint64 first = 0; first < rows; first += run) {
+            const int n = int(std::min<qint64>(run, rows - first));
+            std::vector<std::optional<std::string>> values;
+            for (int i = 0; i < n; ++i)
+                values.push_back(expected(first + i));
+            const bool whole = column.appendByteBlock(n, [&](int i) {
+                return values[std::size_t(i)] ? std::string_view(*values[std::size_t(i)]) : std::string_view();
+            });
+            QCOMPARE(whole, n == ColumnValues::kBlockRows && first % ColumnValues::kBlockRows == 0);
+            if (!whole)
+                for (const auto& v : values) {
+                    if (v)
+                        column.appendBytes(v->data(), v->size());
+                    else
+                        column.appendNull();
+                }
+        }
+        column.finishFetch();
+        check(column);
     }
 }
 

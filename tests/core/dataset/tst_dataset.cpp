@@ -128,6 +128,8 @@ private slots:
     void joinIsReadOnly_data() { backends(); }
     void manyRowsAcrossBlocks_data() { backends(); }
     void manyRowsAcrossBlocks();
+    void textsOfEveryLength_data() { backends(); }
+    void textsOfEveryLength();
     void joinIsReadOnly();
 
 private:
@@ -682,6 +684,41 @@ void TestDataset::manyRowsAcrossBlocks()
     QVERIFY(d.locate(1, "row 1500"));
     QVERIFY(!d.locate(1, "row 2999"));   // present, but filtered out
     QCOMPARE(d.recNo(), 2);
+}
+
+// Short texts first, then a stretch where most are longer than a fetch buffer starts out, then
+// lengths all over the place (some beyond any buffer), with NULLs and empty texts among them:
+// every value arrives whole and in its own row.
+void TestDataset::textsOfEveryLength()
+{
+    OPEN_BACKEND(b);
+    const auto units = [](qint64 i) -> qint64 {
+        return i <= 1100 ? i % 40 : i <= 2300 ? 100 + (i * 37) % 900 : (i * 53) % 4000;
+    };
+    const QString repeat = b.name.startsWith(u"sqlite") ? QStringLiteral("replace(hex(zeroblob(%1)), '00', 'aé王')")
+                                                         : QStringLiteral("repeat('aé王', %1)");
+    const QString sql = QStringLiteral(
+        "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 4000) "
+        "SELECT i AS id, CASE WHEN i %% 13 = 0 THEN NULL WHEN i %% 11 = 0 THEN '' "
+        "ELSE %1 END AS t FROM s ORDER BY i")
+                            .arg(repeat.arg(QStringLiteral("CASE WHEN i <= 1100 THEN i %% 40 WHEN i <= 2300 "
+                                                           "THEN 100 + (i * 37) %% 900 ELSE (i * 53) %% 4000 END")))
+                            .replace(QStringLiteral("%%"), QStringLiteral("%"));
+    Dataset d;
+    QVERIFY(d.open(m_connection, sql));
+    QCOMPARE(d.recordCount(), 4000);
+    for (qint64 r = 0; r < d.recordCount(); ++r) {
+        const qint64 i = r + 1;
+        QCOMPARE(d.isNull(r, 1), i % 13 == 0);
+        if (i % 13 == 0)
+            continue;
+        const QString expected = i % 11 == 0 ? QString() : QStringLiteral("aé王").repeated(units(i));
+        if (d.displayText(r, 1) != expected)
+            QFAIL(qPrintable(QStringLiteral("row %1: %2 characters, expected %3")
+                                 .arg(i)
+                                 .arg(d.displayText(r, 1).size())
+                                 .arg(expected.size())));
+    }
 }
 
 void TestDataset::insertReadsBackTheStoredRow_data()
