@@ -250,9 +250,9 @@ const CellValue* GivenValue(const std::vector<std::pair<int, CellValue>>& insert
     return nullptr;
 }
 
-// Parameters as a PostgreSQL session takes them: bytes as they are, everything else as the
+// Parameters as libpq takes them: bytes as they are, everything else as the
 // text it is shown and typed as (the server reads it by the column's own type).
-std::vector<PostgresParameter> SessionParameters(const std::vector<FieldInfo>& fields,
+std::vector<PostgresParameter> LibpqParameters(const std::vector<FieldInfo>& fields,
                                                  const std::vector<std::pair<int, CellValue>>& params)
 {
     std::vector<PostgresParameter> out;
@@ -347,12 +347,12 @@ void WriteSingleRow(Connection& c, const WriteTarget& target, const std::vector<
             Run(c, fields, s.sql, s.parameters, false);
         } else if (c.insideUsersTransaction()) {
             // A transaction the user began stays theirs to commit or roll back: the write is
-            // kept or undone within it, at a savepoint. On PostgreSQL on the session itself:
+            // kept or undone within it, at a savepoint. On PostgreSQL on the libpq connection itself:
             // psqlODBC keeps savepoints of its own there and releasing one of them ends ours.
-            auto* session = static_cast<pg_conn*>(c.postgresSession());
+            auto* pg = static_cast<pg_conn*>(c.postgresConnection());
             auto command = [&](const char* sql) {
-                if (session)
-                    RunPostgresCommand(session, sql);
+                if (pg)
+                    RunPostgresCommand(pg, sql);
                 else
                     Run(c, fields, QString::fromLatin1(sql), {}, false);
             };
@@ -367,7 +367,7 @@ void WriteSingleRow(Connection& c, const WriteTarget& target, const std::vector<
             };
             qint64 n = 0;
             try {
-                n = session ? RunPostgresWrite(session, s.sql, SessionParameters(fields, s.parameters))
+                n = pg ? RunPostgresWrite(pg, s.sql, LibpqParameters(fields, s.parameters))
                             : Run(c, fields, s.sql, s.parameters, false);
             } catch (...) {
                 undo();

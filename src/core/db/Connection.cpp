@@ -33,7 +33,7 @@ void Connection::takeFrom(Connection& other)
     m_open = std::exchange(other.m_open, false);
     m_sqlite = std::exchange(other.m_sqlite, nullptr);
     m_postgres = std::exchange(other.m_postgres, nullptr);
-    m_postgresSession = std::exchange(other.m_postgresSession, nullptr);
+    m_postgresConnection = std::exchange(other.m_postgresConnection, nullptr);
     m_native = std::exchange(other.m_native, std::nullopt);
     m_odbcString = std::move(other.m_odbcString);
     other.m_odbcString.clear();
@@ -81,8 +81,8 @@ void Connection::openOdbc(const QString& odbcConnectionString, std::optional<int
     m_sqlite = IsSqliteDriver(driverName()) ? opened : nullptr;
     m_native = m_sqlite ? NativeSqliteSettingsFor(odbcConnectionString) : std::nullopt;
     void* postgres = TakeOpenedPostgres();
-    m_postgresSession = postgres && IsPostgresDriver(driverName()) ? postgres : nullptr;
-    m_postgres = m_postgresSession && ServesPostgresNatively(odbcConnectionString) && PostgresSpeaksUtf8(postgres)
+    m_postgresConnection = postgres && IsPostgresDriver(driverName()) ? postgres : nullptr;
+    m_postgres = m_postgresConnection && ServesPostgresNatively(odbcConnectionString) && PostgresSpeaksUtf8(postgres)
                      ? postgres
                      : nullptr;
 }
@@ -94,20 +94,20 @@ void Connection::close()
     m_open = false;
     m_sqlite = nullptr;
     m_postgres = nullptr;
-    m_postgresSession = nullptr;
+    m_postgresConnection = nullptr;
     m_native.reset();
     m_dbc.reset();
 }
 
 bool Connection::insideUsersTransaction() const
 {
-    if (m_postgresSession)
-        return PostgresTransactionOpen(m_postgresSession);
+    if (m_postgresConnection)
+        return PostgresTransactionOpen(m_postgresConnection);
     if (m_sqlite)
         return SqliteTransactionOpen(m_sqlite);
     if (!m_open || !IsMariaDbDriver(driverName()))
         return false;
-    // MariaDB tells whether a transaction is open in the session.
+    // MariaDB tells whether a transaction is open on the connection.
     try {
         const odbc::Handle stmt = newStatement();
         std::vector<SQLWCHAR> text = odbc::ToSqlW(QStringLiteral("SELECT @@in_transaction"));

@@ -70,16 +70,16 @@ public:
     [[nodiscard]] const std::optional<NativeSqliteSettings>& nativeSqlite() const { return m_native; }
     // The libpq connection (a PGconn) under psqlODBC when statements run through libpq on it
     // (NativePostgresRule), else null. As with SQLite, catalogue calls and write-back go through
-    // the driver on that same connection (one session, one transaction state); only a write
-    // inside the user's own transaction runs on the session directly (RecordWriter).
+    // the driver on that same connection (one server connection, one transaction state); only a write
+    // inside the user's own transaction runs on that connection directly (RecordWriter).
     [[nodiscard]] void* postgresHandle() const { return m_postgres; }
     [[nodiscard]] bool servesPostgresNatively() const { return m_postgres != nullptr; }
     // Whether a transaction the user began is open on the connection, as far as the database
     // can tell (PostgreSQL, MariaDB, SQLite); false where it cannot.
     [[nodiscard]] bool insideUsersTransaction() const;
-    // The PostgreSQL session under the driver (a PGconn), whichever engine runs the statements;
+    // The libpq connection under the driver (a PGconn), whichever engine runs the statements;
     // null for other drivers.
-    [[nodiscard]] void* postgresSession() const { return m_postgresSession; }
+    [[nodiscard]] void* postgresConnection() const { return m_postgresConnection; }
     [[nodiscard]] odbc::Handle newStatement() const;
 
 private:
@@ -88,7 +88,7 @@ private:
     odbc::Handle m_dbc;
     void* m_sqlite = nullptr;
     void* m_postgres = nullptr;
-    void* m_postgresSession = nullptr;   // under psqlODBC, whichever engine runs the statements
+    void* m_postgresConnection = nullptr;   // under psqlODBC, whichever engine runs the statements
     std::optional<NativeSqliteSettings> m_native;
     bool m_open = false;
     QString m_odbcString;

@@ -5,6 +5,6 @@
 #include "db/FieldTypes.h"
 
 [[nodiscard]] ColumnDescription PostgresColumn(unsigned typeOid, int typeModifier);
-// A column of any type whose values are read as the server's text (dates while the session's
+// A column of any type whose values are read as the server's text (dates while the connection's
 // DateStyle is not ISO).
 [[nodiscard]] ColumnDescription PostgresTextColumn();

@@ -1,5 +1,5 @@
 #pragma once
-// Commands run on a PostgreSQL session directly, past the driver: a write and the savepoint
+// Commands run on a PostgreSQL connection directly, past the driver: a write and the savepoint
 // around it inside a transaction the user began (the driver keeps savepoints of its own there,
 // and a RELEASE of one of its own would end ours).
 #include <QString>

@@ -3,7 +3,7 @@
 // libpq's PQconnectdbParams; this program defines that function itself (exported from every
 // executable, so the driver's call lands here first), hands the call on to libpq and notes the
 // connection it returns on the calling thread. Statements then run on that connection
-// directly, in the same session as the driver's own calls.
+// directly, on the same server connection as the driver's own calls.
 
 // Forgets what this thread noted (before a connection opens).
 void ForgetOpenedPostgres();

@@ -122,7 +122,7 @@ private:
     void describe(const PGresult* r)
     {
         const int count = PQnfields(r);
-        // Dates are read from the ISO form, the one the driver sets at login; a session switched
+        // Dates are read from the ISO form, the one the driver sets at login; a connection switched
         // to another has them kept as the server's text. A switch by an earlier statement of the
         // same script is reported only when the script ends: the first value tells then.
         const char* dateStyle = PQparameterStatus(m_conn, "DateStyle");

@@ -22,7 +22,7 @@ struct PostgresReadEnd {
 
 // Reads every result until the query is done. With `stop` raised between blocks it asks the
 // server to cancel (`requestCancel`) and reads what is left without keeping it. Dates and times
-// of a result described while the session's DateStyle is not ISO are kept as the server's text.
+// of a result described while the connection's DateStyle is not ISO are kept as the server's text.
 // Throws OdbcError with the server's message when a statement failed (after reading the rest).
 PostgresReadEnd ReadPostgresResults(pg_conn* connection, ResultSink& sink, const std::atomic<bool>& stop,
                                     const std::function<void()>& requestCancel);

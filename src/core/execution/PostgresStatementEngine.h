@@ -1,6 +1,6 @@
 #pragma once
 // Statements of a PostgreSQL connection through libpq, on the connection psqlODBC opened
-// (Connection::servesPostgresNatively), so they share the driver's session: its transaction,
+// (Connection::servesPostgresNatively), so they share the driver's server connection: its transaction,
 // temporary tables and settings. Values come as the server writes them (what psql shows):
 // dates and timestamps with their era, past year 9999 and at +/-infinity, which the driver's
 // date structures cannot carry. Fields are described as the driver describes them; their base
@@ -8,7 +8,7 @@
 // query under way on the connection cannot be interrupted by another). Every statement of a
 // script runs in turn; cancel() asks the server to cancel.
 // A text holding a statement that begins or ends a transaction runs through the driver: the
-// driver keeps its own account of the session's transaction (whether to commit after its own
+// driver keeps its own account of the connection's transaction (whether to commit after its own
 // statements), and learns of one only from statements it runs itself.
 #include "execution/OdbcStatementEngine.h"
 #include "execution/PostgresResultReader.h"

@@ -1,5 +1,5 @@
 // libpq as the engine of a connection to psqlODBC: when it is chosen, that it describes a result
-// as the driver does, that it works in the driver's own session (temporary tables, notices,
+// as the driver does, that it works on the driver's own server connection (temporary tables, notices,
 // errors that leave the connection usable), and how "?" markers reach the server.
 #include "common/TestSupport.h"
 #include "config/Settings.h"
@@ -166,9 +166,9 @@ private slots:
         c.execute("DROP TABLE kinds");
     }
 
-    // Statements and write-back share the driver's session: a temporary table made by a
+    // Statements and write-back share the driver's server connection: a temporary table made by a
     // statement is edited through the driver.
-    void oneSessionWithTheDriver()
+    void oneConnectionWithTheDriver()
     {
         REQUIRE_TEST_PG();
         Connection c;
@@ -250,7 +250,7 @@ private slots:
         QCOMPARE(DatasetCells(d), "0");
     }
 
-    // Dates are read from the ISO form; a session switched to another keeps them as its text,
+    // Dates are read from the ISO form; a connection switched to another keeps them as its text,
     // also when the switch is an earlier statement of the same script.
     void anotherDateStyleKeepsTheServersText()
     {
