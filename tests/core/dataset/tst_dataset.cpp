@@ -97,6 +97,8 @@ private slots:
     void valueGoesToTheRecordItWasTypedIn();
     void bytesAreTypedInHexadecimal();
     void datesAsTheServerHasThem();
+    void doubleKeyedRowIsEdited_data();
+    void doubleKeyedRowIsEdited();
     void editInsideTheUsersTransaction_data();
     void editInsideTheUsersTransaction();
     void initTestCase();
@@ -896,7 +898,7 @@ void TestDataset::exactValues_data()
            "(2, '-0', '-0', '24:00:00', false, repeat('x', 12000)), (3, 3.4e38, 0.12345678901234568, '00:00:00.000001', NULL, repeat('y', 9000))"
         << QStringList{"1|0.1|0.30000000000000004|23:59:59.999999|True|a", "2|-0|-0|24:00:00|False|x*12000",
                        "3|3.4e+38|0.12345678901234568|00:00:00.000001|<null>|y*9000"};
-QTest::newRow("PostgreSQL through its driver")
+    QTest::newRow("PostgreSQL through its driver")
         << "postgres-odbc" << "CREATE TABLE ev (id INTEGER PRIMARY KEY, r REAL, d DOUBLE PRECISION, t TIME(6), b BOOLEAN, txt TEXT)"
         << "INSERT INTO ev VALUES (1, 0.1, 0.30000000000000004, '23:59:59.999999', true, 'a'), "
            "(2, '-0', '-0', '24:00:00', false, repeat('x', 12000)), (3, 3.4e38, 0.12345678901234568, '00:00:00.000001', NULL, repeat('y', 9000))"
@@ -996,6 +998,43 @@ void TestDataset::datesAsTheServerHasThem()
     QCOMPARE(ScalarText(m_connection, "SELECT d::text FROM bc WHERE n = 7"), QString("12345-06-07"));
     d.close();
     m_connection.execute("DROP TABLE bc");
+}
+
+void TestDataset::doubleKeyedRowIsEdited_data()
+{
+    // Not SQLite through its ODBC driver: that driver itself gives doubles with 15 digits.
+    QTest::addColumn<QString>("backend");
+    QTest::newRow("sqlite") << "sqlite";
+    QTest::newRow("postgres") << "postgres";
+    QTest::newRow("postgres-odbc") << "postgres-odbc";
+    QTest::newRow("mariadb") << "mariadb";
+}
+
+// Rows keyed by doubles that need 17 digits, next to the double 15 digits would make of them,
+// are found and edited by their exact keys.
+void TestDataset::doubleKeyedRowIsEdited()
+{
+    QFETCH(QString, backend);
+    REQUIRE_TEST_DATABASE(backend);
+    m_connection.open(TestDatabaseString(backend, m_folder->dataHome() + "/dk.db"));
+    m_connection.execute("DROP TABLE IF EXISTS dk");
+    m_connection.execute("CREATE TABLE dk (x DOUBLE PRECISION PRIMARY KEY, v VARCHAR(20))");
+    m_connection.execute("INSERT INTO dk VALUES (0.30000000000000004, 'a'), (0.3, 'b'), (0.12345678901234568, 'c'), "
+                         "(0.123456789012346, 'd')");
+    Dataset d;
+    QVERIFY(d.open(m_connection, "SELECT x, v FROM dk ORDER BY v"));
+    QVERIFY2(d.canModify(), qPrintable(d.readOnlyReason()));
+    for (const int row : {0, 2}) {
+        d.moveTo(row);
+        d.setFieldText(1, d.displayText(row, 1) + " edited");
+        d.post();
+    }
+    Dataset after;
+    QVERIFY(after.open(m_connection, "SELECT x, v FROM dk ORDER BY v"));
+    QCOMPARE(DatasetCells(after), "0.30000000000000004|a edited\n0.3|b\n0.12345678901234568|c edited\n0.123456789012346|d");
+    d.close();
+    after.close();
+    m_connection.execute("DROP TABLE dk");
 }
 
 void TestDataset::editInsideTheUsersTransaction_data()
