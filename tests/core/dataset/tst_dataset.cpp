@@ -97,9 +97,10 @@ private slots:
     void valueGoesToTheRecordItWasTypedIn();
     void bytesAreTypedInHexadecimal();
     void datesAsTheServerHasThem();
-    void doubleKeyedRowIsEdited_data();
+    // Not SQLite through its ODBC driver: that driver itself gives doubles with 15 digits.
+    void doubleKeyedRowIsEdited_data() { backends({QStringLiteral("sqlite-odbc")}); }
     void doubleKeyedRowIsEdited();
-    void editInsideTheUsersTransaction_data();
+    void editInsideTheUsersTransaction_data() { backends(); }
     void editInsideTheUsersTransaction();
     void initTestCase();
     void init();
@@ -135,7 +136,8 @@ private slots:
     void joinIsReadOnly();
 
 private:
-    void backends();
+    // One data row per backend, but those named in `except`.
+    void backends(const QStringList& except = {});
     Backend backend();
     std::unique_ptr<TempWorkFolder> m_folder;
     Backend m_sqlite;
@@ -149,14 +151,12 @@ void TestDataset::initTestCase()
     m_sqlite = SqliteBackend(m_folder->dataHome() + "/dataset.db");
 }
 
-void TestDataset::backends()
+void TestDataset::backends(const QStringList& except)
 {
     QTest::addColumn<QString>("backend");
-    QTest::newRow("sqlite") << "sqlite";
-    QTest::newRow("sqlite-odbc") << "sqlite-odbc";
-    QTest::newRow("postgres") << "postgres";
-    QTest::newRow("postgres-odbc") << "postgres-odbc";
-    QTest::newRow("mariadb") << "mariadb";
+    for (const char* name : {"sqlite", "sqlite-odbc", "postgres", "postgres-odbc", "mariadb"})
+        if (!except.contains(QLatin1String(name)))
+            QTest::newRow(name) << QString::fromLatin1(name);
 }
 
 // Opens the backend of the current data row on m_connection with a fresh people table.
@@ -1000,16 +1000,6 @@ void TestDataset::datesAsTheServerHasThem()
     m_connection.execute("DROP TABLE bc");
 }
 
-void TestDataset::doubleKeyedRowIsEdited_data()
-{
-    // Not SQLite through its ODBC driver: that driver itself gives doubles with 15 digits.
-    QTest::addColumn<QString>("backend");
-    QTest::newRow("sqlite") << "sqlite";
-    QTest::newRow("postgres") << "postgres";
-    QTest::newRow("postgres-odbc") << "postgres-odbc";
-    QTest::newRow("mariadb") << "mariadb";
-}
-
 // Rows keyed by doubles that need 17 digits, next to the double 15 digits would make of them,
 // are found and edited by their exact keys.
 void TestDataset::doubleKeyedRowIsEdited()
@@ -1035,16 +1025,6 @@ void TestDataset::doubleKeyedRowIsEdited()
     d.close();
     after.close();
     m_connection.execute("DROP TABLE dk");
-}
-
-void TestDataset::editInsideTheUsersTransaction_data()
-{
-    QTest::addColumn<QString>("backend");
-    QTest::newRow("sqlite") << "sqlite";
-    QTest::newRow("sqlite-odbc") << "sqlite-odbc";
-    QTest::newRow("postgres") << "postgres";
-    QTest::newRow("postgres-odbc") << "postgres-odbc";
-    QTest::newRow("mariadb") << "mariadb";
 }
 
 // An edit written back while a transaction the user began is open stays inside it: the user's
