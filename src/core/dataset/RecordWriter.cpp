@@ -250,10 +250,10 @@ const CellValue* GivenValue(const std::vector<std::pair<int, CellValue>>& insert
     return nullptr;
 }
 
-// Parameters as libpq takes them: bytes as they are, everything else as the
-// text it is shown and typed as (the server reads it by the column's own type).
+// Parameters as libpq takes them: bytes as they are, everything else as the text it is shown
+// and typed as (the server reads it by the column's own type).
 std::vector<PostgresParameter> LibpqParameters(const std::vector<FieldInfo>& fields,
-                                                 const std::vector<std::pair<int, CellValue>>& params)
+                                               const std::vector<std::pair<int, CellValue>>& params)
 {
     std::vector<PostgresParameter> out;
     out.reserve(params.size());
@@ -347,8 +347,8 @@ void WriteSingleRow(Connection& c, const WriteTarget& target, const std::vector<
             Run(c, fields, s.sql, s.parameters, false);
         } else if (c.insideUsersTransaction()) {
             // A transaction the user began stays theirs to commit or roll back: the write is
-            // kept or undone within it, at a savepoint. On PostgreSQL on the libpq connection itself:
-            // psqlODBC keeps savepoints of its own there and releasing one of them ends ours.
+            // kept or undone within it, at a savepoint. On PostgreSQL on the libpq connection
+            // itself: psqlODBC keeps savepoints of its own there, and releasing one ends ours.
             auto* pg = static_cast<pg_conn*>(c.postgresConnection());
             auto command = [&](const char* sql) {
                 if (pg)
@@ -368,7 +368,7 @@ void WriteSingleRow(Connection& c, const WriteTarget& target, const std::vector<
             qint64 n = 0;
             try {
                 n = pg ? RunPostgresWrite(pg, s.sql, LibpqParameters(fields, s.parameters))
-                            : Run(c, fields, s.sql, s.parameters, false);
+                       : Run(c, fields, s.sql, s.parameters, false);
             } catch (...) {
                 undo();
                 throw;
