@@ -72,7 +72,13 @@ public:
     // Appends `n` words at once (numbers straight from a fetch's bound array); isNull(i) says
     // which of them stand for NULL.
     template <class IsNull>
-    void appendWords(const std::uint64_t* words, int n, IsNull isNull);
+    void appendWords(const std::uint64_t* words, int n, IsNull isNull)
+    {
+        appendWordsAt(n, [words](int i) { return words[i]; }, isNull);
+    }
+    // The same, word(i) giving each word.
+    template <class Word, class IsNull>
+    void appendWordsAt(int n, Word word, IsNull isNull);
     // Appends a whole block of texts or bytes at once, each value copied once, straight to where
     // the block keeps it: value(i) gives row i's bytes, a view without data for NULL. Only when
     // no block is being filled and `n` fills one; otherwise appends nothing and returns false.
@@ -186,8 +192,8 @@ private:
     std::unordered_map<std::int64_t, CellValue> m_overrides;
 };
 
-template <class IsNull>
-void ColumnValues::appendWords(const std::uint64_t* words, int n, IsNull isNull)
+template <class Word, class IsNull>
+void ColumnValues::appendWordsAt(int n, Word word, IsNull isNull)
 {
     int done = 0;
     // Whole blocks go straight to where the block keeps them, at their narrowest width.
@@ -195,8 +201,8 @@ void ColumnValues::appendWords(const std::uint64_t* words, int n, IsNull isNull)
         std::int64_t low = 0, high = 0;
         for (int i = done; i < done + kBlockRows; ++i)
             if (!isNull(i)) {
-                low = std::min(low, std::int64_t(words[i]));
-                high = std::max(high, std::int64_t(words[i]));
+                low = std::min(low, std::int64_t(word(i)));
+                high = std::max(high, std::int64_t(word(i)));
             }
         Block& b = newWordBlock(kBlockRows, WordBytesFor(low, high));
         const auto fill = [&](auto* to) {
@@ -206,7 +212,7 @@ void ColumnValues::appendWords(const std::uint64_t* words, int n, IsNull isNull)
                     b.nulls[i >> 6] |= std::uint64_t(1) << (i & 63);
                     to[i] = 0;
                 } else {
-                    to[i] = Int(std::int64_t(words[done + i]));
+                    to[i] = Int(std::int64_t(word(done + i)));
                 }
             }
         };
@@ -224,13 +230,15 @@ void ColumnValues::appendWords(const std::uint64_t* words, int n, IsNull isNull)
         startBlockIfNeeded();
         const int take = std::min(n - done, kBlockRows - m_pendingRows);
         std::uint64_t* to = m_pendingWords.get() + m_pendingRows;
-        std::copy(words + done, words + done + take, to);
-        for (int i = 0; i < take; ++i)
+        for (int i = 0; i < take; ++i) {
             if (isNull(done + i)) {
                 const int row = m_pendingRows + i;
                 m_pendingNulls[row >> 6] |= std::uint64_t(1) << (row & 63);
                 to[i] = 0;
+            } else {
+                to[i] = word(done + i);
             }
+        }
         m_pendingRows += take;
         done += take;
         sealIfFull();

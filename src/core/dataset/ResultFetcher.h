@@ -1,7 +1,8 @@
 #pragma once
 // Reads a whole result set into columnar storage. Column-wise bound block fetch where the
-// driver allows it and no value could be cut; otherwise one bound row at a time. A value longer
-// than its bound buffer is read again, whole, with SQLGetData.
+// driver allows it and no value could be cut; otherwise one bound row at a time (into row-wise
+// staged blocks where the driver takes a bind offset). A value longer than its bound buffer is
+// read again, whole, with SQLGetData.
 #include "db/FieldTypes.h"
 #include "dataset/ColumnValues.h"
 
@@ -27,6 +28,8 @@ struct FetchOptions {
     bool blockGetData = false;    // the driver re-reads a cell within a rowset (SQL_GD_BLOCK) correctly
     bool realAsFloat = false;     // REAL read as SQL_C_FLOAT (drivers that leave a REAL read as double unwritten)
     bool datesAsText = false;     // dates and timestamps read as text (values past the ODBC structures' range)
+    bool rowOffsets = false;      // read a row at a time, the driver places each row where a row-wise bind offset says
+    bool numbersAsText = false;   // read a row at a time, numbers are read as the driver's text and converted here
 };
 
 // Drivers that hand out texts as stored (UTF-8) are read as narrow texts.
@@ -41,6 +44,10 @@ struct FetchOptions {
 //  - MariaDB's driver claims SQL_GD_BLOCK, but a long value re-read after SQLSetPos inside a
 //    block comes back as another row's value or empty: its results with long columns are read
 //    a row at a time;
+//  - the SQLite3 and MariaDB drivers take row-wise binding with a bind offset, so their rows
+//    read one at a time still land in whole blocks;
+//  - the SQLite3 driver holds every value as text and converts numbers with the C library's
+//    locale-aware functions: converting its text here costs less;
 //  - MDBTools leaves a REAL bound as a double unwritten; every other driver reads REAL as a
 //    double (MariaDB's conversion to SQL_C_FLOAT loses values after the first row of a block).
 // (psqlODBC mangles dates beyond its structures itself, in every C type it offers: "infinity"

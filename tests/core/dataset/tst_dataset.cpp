@@ -133,6 +133,8 @@ private slots:
     void manyRowsAcrossBlocks();
     void textsOfEveryLength_data() { backends(); }
     void textsOfEveryLength();
+    void numbersReadAlikeBesideTexts_data() { backends(); }
+    void numbersReadAlikeBesideTexts();
     void joinIsReadOnly();
 
 private:
@@ -721,6 +723,50 @@ void TestDataset::textsOfEveryLength()
                                  .arg(d.displayText(r, 1).size())
                                  .arg(expected.size())));
     }
+}
+
+// A result holding texts is read a row at a time on some drivers (and its numbers, on the
+// SQLite3 driver, as text converted here); without texts it is read in blocks, the numbers
+// converted by the driver. Both must give the same numbers, odd SQLite values included (a text,
+// a real or an out-of-range integer in an INTEGER column, a text or an overflowing real in a
+// DOUBLE one), over several blocks, odd values on a block's first row as well.
+void TestDataset::numbersReadAlikeBesideTexts()
+{
+    OPEN_BACKEND(b);
+    m_connection.execute(b.dropTable.arg("mixed"));
+    m_connection.execute("CREATE TABLE mixed (id INTEGER PRIMARY KEY, n INTEGER, r DOUBLE PRECISION, t TEXT)");
+    m_connection.execute("INSERT INTO mixed WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 3000) "
+                         "SELECT i, CASE WHEN i % 17 = 0 THEN NULL ELSE i * 7919 - 1000000 END, "
+                         "CASE WHEN i % 19 = 0 THEN NULL ELSE (i - 1500) / 7.0 END, 'row ' || i FROM s");
+    if (b.name.startsWith(u"sqlite")) {
+        const QStringList odd = {"'abc'", "12.5", "'5.0'", "'1e5'", "' 7'", "'+3'", "9223372036854775807",
+                                 "-9223372036854775808", "'99999999999999999999'", "''", "'-'", "X'3132'"};
+        const QStringList oddReal = {"'x'", "'1e400'", "1e308", "-0.0", "0.30000000000000004", "'.5'", "'  1.5'",
+                                     "'Inf'", "'-1.5e-310'", "''", "42", "'0x1A'"};
+        // Rows 1025 and 2049 open the second and third block.
+        const int rows[] = {1, 2, 500, 1024, 1025, 1026, 2048, 2049, 2500, 2999, 3000, 77};
+        for (int k = 0; k < int(std::size(rows)); ++k)
+            m_connection.execute(QStringLiteral("UPDATE mixed SET n = %1, r = %2 WHERE id = %3")
+                                     .arg(odd[k], oddReal[k])
+                                     .arg(rows[k]));
+    }
+    Dataset withTexts, numbersOnly;
+    QVERIFY(withTexts.open(m_connection, "SELECT id, n, r, t FROM mixed ORDER BY id"));
+    QVERIFY(numbersOnly.open(m_connection, "SELECT id, n, r FROM mixed ORDER BY id"));
+    QCOMPARE(withTexts.recordCount(), 3000);
+    QCOMPARE(numbersOnly.recordCount(), 3000);
+    for (qint64 r = 0; r < 3000; ++r)
+        for (int f : {0, 1, 2})
+            if (withTexts.isNull(r, f) != numbersOnly.isNull(r, f)
+                || withTexts.displayText(r, f) != numbersOnly.displayText(r, f))
+                QFAIL(qPrintable(QStringLiteral("row %1, %2: \"%3\" beside texts, \"%4\" without")
+                                     .arg(r + 1)
+                                     .arg(withTexts.fieldNames()[f], withTexts.displayText(r, f),
+                                          numbersOnly.displayText(r, f))));
+    // Plain values as they are.
+    QCOMPARE(withTexts.displayText(2, 1), QString("-976243"));
+    QVERIFY(withTexts.isNull(16, 1));
+    QCOMPARE(withTexts.displayText(2999, 3), QString("row 3000"));
 }
 
 void TestDataset::insertReadsBackTheStoredRow_data()
