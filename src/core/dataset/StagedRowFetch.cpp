@@ -12,8 +12,10 @@ namespace fetch {
 // One block of rows as the driver left them: row after row, each holding every column's value
 // and length indicator at the offsets of `layout`.
 namespace {
-// Room for a number's text: 20 characters for a 64-bit integer, 24 for a double in 17 digits.
-constexpr SQLLEN kNumberText = 32;
+// Room for a number's text: 20 characters for a 64-bit integer, 22 for a double in the 15
+// digits the driver writes (a longer text is converted by the driver). The driver pads the
+// buffer to its full width, so it is no wider than that.
+constexpr SQLLEN kNumberText = 24;
 
 // A number as SQLite writes it (an integer, or a real in decimal or exponent form), else
 // nothing: anything else is left to the driver's own conversion.
@@ -32,6 +34,67 @@ std::optional<Number> ParseNumber(const char* text, std::size_t length)
     if (error != std::errc() || end != text + length || length == 0)
         return std::nullopt;
     return value;
+}
+
+[[nodiscard]] inline bool IsDigit(char ch) { return unsigned(ch - '0') < 10U; }
+
+// The common case quickly: up to 18 digits with an optional minus sign cannot overflow.
+// Anything else goes the long way.
+std::optional<std::int64_t> ParseInteger(const char* text, std::size_t length)
+{
+    const bool negative = length > 0 && text[0] == '-';
+    const std::size_t from = negative ? 1 : 0;
+    if (length == from || length - from > 18)
+        return ParseNumber<std::int64_t>(text, length);
+    std::int64_t value = 0;
+    for (std::size_t i = from; i < length; ++i) {
+        if (!IsDigit(text[i]))
+            return std::nullopt;
+        value = value * 10 + (text[i] - '0');
+    }
+    return negative ? -value : value;
+}
+
+// A decimal whose digits fit 2^53 with a power of ten up to 10^22 is one exact number times or
+// divided by another, which IEEE arithmetic rounds correctly; anything else goes the long way.
+std::optional<double> ParseReal(const char* text, std::size_t length)
+{
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char* p = text;
+    const char* const end = text + length;
+    const bool negative = p != end && *p == '-';
+    if (negative)
+        ++p;
+    std::uint64_t mantissa = 0;
+    int digits = 0;
+    int exponent = 0;
+    for (; p != end && IsDigit(*p); ++p, ++digits)
+        mantissa = mantissa * 10 + std::uint64_t(*p - '0');
+    if (p != end && *p == '.') {
+        for (++p; p != end && IsDigit(*p); ++p, ++digits, --exponent)
+            mantissa = mantissa * 10 + std::uint64_t(*p - '0');
+    }
+    if (digits == 0 || digits > 19)
+        return ParseNumber<double>(text, length);
+    if (p != end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        const bool down = p != end && *p == '-';
+        if (p != end && (*p == '-' || *p == '+'))
+            ++p;
+        int written = 0;
+        const char* const from = p;
+        for (; p != end && IsDigit(*p) && p - from < 4; ++p)
+            written = written * 10 + (*p - '0');
+        if (p == from || p != end)
+            return ParseNumber<double>(text, length);
+        exponent += down ? -written : written;
+    }
+    if (p != end || mantissa > (std::uint64_t(1) << 53) || exponent < -22 || exponent > 22)
+        return ParseNumber<double>(text, length);
+    double value = double(mantissa);
+    value = exponent < 0 ? value / kPowers[-exponent] : value * kPowers[exponent];
+    return negative ? -value : value;
 }
 }   // namespace
 
@@ -125,11 +188,11 @@ void StagedRowFetch::workOutNumber(Block& block, std::size_t c, int row)
     bool done = false;
     if (ind >= 0 && ind < kNumberText) {
         if (s.kind == Kind::Integer) {
-            if (const auto v = ParseNumber<std::int64_t>(at + s.text, std::size_t(ind))) {
+            if (const auto v = ParseInteger(at + s.text, std::size_t(ind))) {
                 word = std::uint64_t(*v);
                 done = true;
             }
-        } else if (const auto v = ParseNumber<double>(at + s.text, std::size_t(ind))) {
+        } else if (const auto v = ParseReal(at + s.text, std::size_t(ind))) {
             word = std::bit_cast<std::uint64_t>(*v);
             done = true;
         }

@@ -740,11 +740,15 @@ void TestDataset::numbersReadAlikeBesideTexts()
                          "CASE WHEN i % 19 = 0 THEN NULL ELSE (i - 1500) / 7.0 END, 'row ' || i FROM s");
     if (b.name.startsWith(u"sqlite")) {
         const QStringList odd = {"'abc'", "12.5", "'5.0'", "'1e5'", "' 7'", "'+3'", "9223372036854775807",
-                                 "-9223372036854775808", "'99999999999999999999'", "''", "'-'", "X'3132'"};
+                                 "-9223372036854775808", "'99999999999999999999'", "''", "'-'", "X'3132'",
+                                 "123456789012345678", "-123456789012345678", "1234567890123456789",
+                                 "-1234567890123456789", "0", "'-0'"};
         const QStringList oddReal = {"'x'", "'1e400'", "1e308", "-0.0", "0.30000000000000004", "'.5'", "'  1.5'",
-                                     "'Inf'", "'-1.5e-310'", "''", "42", "'0x1A'"};
+                                     "'Inf'", "'-1.5e-310'", "''", "42", "'0x1A'",
+                                     "1e22", "1e23", "1.5e-7", "9007199254740993.0", "-123456.789e3",
+                                     "2.2250738585072014e-308"};
         // Rows 1025 and 2049 open the second and third block.
-        const int rows[] = {1, 2, 500, 1024, 1025, 1026, 2048, 2049, 2500, 2999, 3000, 77};
+        const int rows[] = {1, 2, 500, 1024, 1025, 1026, 2048, 2049, 2500, 2999, 3000, 77, 3, 4, 5, 6, 7, 1023};
         for (int k = 0; k < int(std::size(rows)); ++k)
             m_connection.execute(QStringLiteral("UPDATE mixed SET n = %1, r = %2 WHERE id = %3")
                                      .arg(odd[k], oddReal[k])
@@ -764,7 +768,7 @@ void TestDataset::numbersReadAlikeBesideTexts()
                                      .arg(withTexts.fieldNames()[f], withTexts.displayText(r, f),
                                           numbersOnly.displayText(r, f))));
     // Plain values as they are.
-    QCOMPARE(withTexts.displayText(2, 1), QString("-976243"));
+    QCOMPARE(withTexts.displayText(9, 1), QString("-920810"));
     QVERIFY(withTexts.isNull(16, 1));
     QCOMPARE(withTexts.displayText(2999, 3), QString("row 3000"));
 }
