@@ -44,25 +44,35 @@
 #include <cstdio>
 
 namespace {
-// Notes the first paint of a widget at which a condition holds (the paint runs right after).
+// Notes when the first paint of a widget at which a condition holds has ended: the paint is
+// run from here, inside the paint the window system asked for, and timed.
 class PaintWatch : public QObject {
 public:
-    PaintWatch(QWidget* widget, std::function<bool()> condition) : m_condition(std::move(condition))
+    PaintWatch(QWidget* widget, std::function<bool()> condition, const QElapsedTimer& clock)
+        : m_condition(std::move(condition)), m_clock(clock)
     {
         widget->installEventFilter(this);
     }
     bool seen = false;
+    qint64 paintedAt = 0;   // nanoseconds on the clock
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint && !seen && m_condition())
-            seen = true;
-        return false;
+        if (event->type() != QEvent::Paint || seen || m_inside || !m_condition())
+            return false;
+        m_inside = true;
+        QCoreApplication::sendEvent(watched, event);   // the widget's own filters paint it
+        m_inside = false;
+        seen = true;
+        paintedAt = m_clock.nsecsElapsed();
+        return true;
     }
 
 private:
     std::function<bool()> m_condition;
+    const QElapsedTimer& m_clock;
+    bool m_inside = false;
 };
 
 int Window(const QString& mode, const QString& connection, const QString& sql)
@@ -99,13 +109,16 @@ int Window(const QString& mode, const QString& connection, const QString& sql)
         std::printf("rows=%d\nwindow_seconds=%.4f\n", frame.resultModel->rowCount(), t.nsecsElapsed() / 1e9);
     } else if (mode == u"first-rows") {
         // Until the grid has painted rows: the paint the window asks for itself, not an extra one.
-        PaintWatch painted(frame.grid->viewport(), [&] { return frame.resultModel->rowCount() > 0; });
+        PaintWatch painted(frame.grid->viewport(), [&] { return frame.resultModel->rowCount() > 0; }, t);
         frame.openResult(sql);
         while (!painted.seen && frame.isBusy())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        if (!painted.seen)
+        if (!painted.seen) {
             frame.grid->viewport()->repaint();
-        std::printf("rows=%d\nfirst_rows_seconds=%.4f\n", frame.resultModel->rowCount(), t.nsecsElapsed() / 1e9);
+            painted.paintedAt = t.nsecsElapsed();
+        }
+        // The paint's end, not the return of the event loop, which may go on to wait.
+        std::printf("rows=%d\nfirst_rows_seconds=%.4f\n", frame.resultModel->rowCount(), painted.paintedAt / 1e9);
         frame.stopStatement();
         frame.waitForStatement();
     } else if (mode == u"stall") {

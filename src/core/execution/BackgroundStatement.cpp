@@ -24,13 +24,14 @@ public:
         m_bytes = 0;
         m_owner.m_rows = 0;
         m_firstRows = true;
-        m_owner.deliver(
-            [&](Delivery& d) {
-                d.statements = tally.entries();
-                d.fields = fields;
-                d.blocks.clear();   // rows of a result this one replaces
-            },
-            true);
+        // Not announced by itself: the first rows follow at once as a rule, and a window shown
+        // empty just before them lays out and paints twice. Rows that are slow to come find the
+        // fields taken at the owner's next poll.
+        m_owner.deliver([&](Delivery& d) {
+            d.statements = tally.entries();
+            d.fields = fields;
+            d.blocks.clear();   // rows of a result this one replaces
+        });
     }
     void rowsFetched(std::vector<ColumnValues::SealedBlocks>&& columns) override
     {
@@ -77,7 +78,7 @@ void BackgroundStatement::start(std::shared_ptr<StatementEngine> engine, Stateme
         const std::lock_guard lock(m_lock);
         m_pending = Delivery();
         m_notified = false;
-        m_sinceNotice.invalidate();
+        m_sinceNotice.start();   // what is not urgent waits its turn from the start
     }
     m_running = true;
     m_worker = std::thread([this, engine = m_engine, request = std::move(request)] {
@@ -125,7 +126,7 @@ void BackgroundStatement::deliver(const std::function<void(Delivery&)>& add, boo
         add(m_pending);
         // Rows that follow others closely wait for the next notice (or the owner's poll): a
         // wake-up of the owner per block costs more than the block on a busy machine.
-        const bool due = urgent || !m_sinceNotice.isValid() || m_sinceNotice.elapsed() >= kNoticeIntervalMs;
+        const bool due = urgent || m_sinceNotice.elapsed() >= kNoticeIntervalMs;
         notify = !m_notified && due;
         if (notify) {
             m_notified = true;

@@ -1,11 +1,18 @@
 #include "workspace/FrozenTableView.h"
 
+#include "workspace/GridCellDelegate.h"
+
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QTimer>
 
 FrozenTableView::FrozenTableView(QWidget* parent) : QTableView(parent), m_view(new QTableView(this))
 {
     m_view->setObjectName(QStringLiteral("FrozenColumns"));
+    auto* cells = new GridCellDelegate(this);
+    setItemDelegate(cells);
+    m_view->setItemDelegate(cells);
+    QTimer::singleShot(0, this, [this, cells] { cells->prepare(font()); });
     m_view->setFocusPolicy(Qt::NoFocus);
     m_view->verticalHeader()->hide();
     m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -51,10 +58,15 @@ void FrozenTableView::syncColumns()
             m_view->setColumnWidth(c, columnWidth(c));
     }
     m_view->setVisible(m_frozen > 0 && columns > 0);
-    m_view->setFont(font());
-    m_view->setPalette(palette());
+    // Only what changed: setting a font, palette or style sheet restyles the view, which costs a
+    // new result's first page milliseconds.
+    if (m_view->font() != font())
+        m_view->setFont(font());
+    if (m_view->palette() != palette())
+        m_view->setPalette(palette());
     m_view->setAlternatingRowColors(alternatingRowColors());
-    m_view->horizontalHeader()->setStyleSheet(horizontalHeader()->styleSheet());
+    if (m_view->horizontalHeader()->styleSheet() != horizontalHeader()->styleSheet())
+        m_view->horizontalHeader()->setStyleSheet(horizontalHeader()->styleSheet());
     layoutFrozen();
 }
 

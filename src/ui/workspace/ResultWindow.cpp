@@ -16,6 +16,7 @@
 #include "workspace/EditorText.h"
 #include "workspace/FrozenTableView.h"
 #include "workspace/ResultModel.h"
+#include "workspace/TextWidths.h"
 #include "execution/BackgroundLogin.h"
 #include "execution/BackgroundStatement.h"
 #include "execution/MemoryBudget.h"
@@ -33,6 +34,8 @@
 #include <QScopedValueRollback>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace {
 void StyleGrid(QTableView* grid)
@@ -581,13 +584,13 @@ void ResultWindow::sizeColumns()
     // widest number), measured with the grid's font: asking the delegate for every cell's size
     // hint costs a first page many milliseconds.
     constexpr int kSampleRows = 100, kCellPadding = 12, kWidest = 200;
-    const QFontMetrics metrics(grid->font());
+    TextWidths widths(grid->font());
     const int rows = resultModel->rowCount();
     for (int c = 0; c < resultModel->columnCount(); ++c) {
         int width = grid->horizontalHeader()->sectionSizeHint(c);
         const auto measure = [&](int row) {
             const QString text = resultModel->data(resultModel->index(row, c), Qt::DisplayRole).toString();
-            width = std::max(width, metrics.horizontalAdvance(text) + kCellPadding);
+            width = std::max(width, int(std::ceil(widths.of(text))) + kCellPadding);
         };
         for (int r = 0; r < std::min(rows, kSampleRows); ++r)
             measure(r);
