@@ -245,6 +245,35 @@ void ColumnValues::appendWordsAt(int n, Word word, IsNull isNull)
     }
 }
 
+// Copies a value of a few bytes, most cells' size, without a call: two overlapping moves of
+// the widest size that fits, never touching a byte outside either range.
+inline void CopyShort(char* to, const char* from, std::size_t n)
+{
+    const auto move = [&]<class Unit>(Unit) {
+        Unit head, tail;
+        std::memcpy(&head, from, sizeof(Unit));
+        std::memcpy(&tail, from + n - sizeof(Unit), sizeof(Unit));
+        std::memcpy(to, &head, sizeof(Unit));
+        std::memcpy(to + n - sizeof(Unit), &tail, sizeof(Unit));
+    };
+    struct Pair {
+        std::uint64_t a, b;
+    };
+    if (n > 32)
+        std::memcpy(to, from, n);
+    else if (n >= 16)
+        move(Pair{});
+    else if (n >= 8)
+        move(std::uint64_t{});
+    else if (n >= 4)
+        move(std::uint32_t{});
+    else if (n > 0) {
+        to[0] = from[0];
+        to[n / 2] = from[n / 2];
+        to[n - 1] = from[n - 1];
+    }
+}
+
 template <class Value>
 bool ColumnValues::appendByteBlock(int n, Value value)
 {
@@ -264,7 +293,7 @@ bool ColumnValues::appendByteBlock(int n, Value value)
             if (v.data() == nullptr) {
                 b.nulls[i >> 6] |= std::uint64_t(1) << (i & 63);
             } else {
-                std::memcpy(bytes + end, v.data(), v.size());
+                CopyShort(bytes + end, v.data(), v.size());
                 end += std::uint32_t(v.size());
             }
             ends[i] = static_cast<std::remove_reference_t<decltype(*ends)>>(end);

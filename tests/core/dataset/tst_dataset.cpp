@@ -704,7 +704,7 @@ void TestDataset::textsOfEveryLength()
     const QString sql = QStringLiteral(
         "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 4000) "
         "SELECT i AS id, CASE WHEN i %% 13 = 0 THEN NULL WHEN i %% 11 = 0 THEN '' "
-        "ELSE %1 END AS t FROM s ORDER BY i")
+        "ELSE %1 END AS t, substr('abcdefghijklmnopqrstuvwxyz0123456789ABCD', 1, i %% 41) AS a FROM s ORDER BY i")
                             .arg(repeat.arg(QStringLiteral("CASE WHEN i <= 1100 THEN i %% 40 WHEN i <= 2300 "
                                                            "THEN 100 + (i * 37) %% 900 ELSE (i * 53) %% 4000 END")))
                             .replace(QStringLiteral("%%"), QStringLiteral("%"));
@@ -723,6 +723,11 @@ void TestDataset::textsOfEveryLength()
                                  .arg(d.displayText(r, 1).size())
                                  .arg(expected.size())));
     }
+    // Every byte length up to 40, in whole blocks.
+    const QString letters = QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789ABCD");
+    for (qint64 r = 0; r < d.recordCount(); ++r)
+        if (d.displayText(r, 2) != letters.left((r + 1) % 41))
+            QFAIL(qPrintable(QStringLiteral("row %1: \"%2\"").arg(r + 1).arg(d.displayText(r, 2))));
 }
 
 // A result holding texts is read a row at a time on some drivers (and its numbers, on the
