@@ -5,6 +5,9 @@
 
 #include <QMetaObject>
 
+#include <chrono>
+#include <utility>
+
 class BackgroundStatement::Sink final : public ResultSink {
 public:
     explicit Sink(BackgroundStatement& owner) : m_owner(owner), m_budget(FetchMemoryBudget()) {}
@@ -41,8 +44,17 @@ public:
             m_owner.m_rows += columns.front().rows;
             tally.fetched(columns.front().rows);
         }
-        m_owner.deliver([&columns](Delivery& d) { d.blocks.push_back(std::move(columns)); }, m_firstRows);
-        m_firstRows = false;
+        const bool first = std::exchange(m_firstRows, false);
+        if (first && m_owner.m_holdFirstRows) {
+            {
+                const std::lock_guard lock(m_owner.m_lock);
+                m_owner.m_firstRowsShown = false;
+            }
+            m_owner.deliver([&columns](Delivery& d) { d.blocks.push_back(std::move(columns)); }, true);
+            m_owner.waitForFirstRowsShown();
+        } else {
+            m_owner.deliver([&columns](Delivery& d) { d.blocks.push_back(std::move(columns)); }, first);
+        }
         if (m_bytes > m_budget) {
             m_owner.m_overBudget = true;
             m_owner.m_stop = true;
@@ -146,11 +158,32 @@ BackgroundStatement::Delivery BackgroundStatement::take()
     return out;
 }
 
+void BackgroundStatement::waitForFirstRowsShown()
+{
+    std::unique_lock lock(m_lock);
+    m_firstRowsSeen.wait_for(lock, std::chrono::milliseconds(m_holdMs.load()),
+                             [this] { return m_firstRowsShown || m_ownerWaits || m_stop.load(); });
+    m_firstRowsShown = true;
+}
+
+void BackgroundStatement::firstRowsShown()
+{
+    {
+        const std::lock_guard lock(m_lock);
+        m_firstRowsShown = true;
+    }
+    m_firstRowsSeen.notify_all();
+}
+
 void BackgroundStatement::stop()
 {
     if (!m_running)
         return;
-    m_stop = true;
+    {
+        const std::lock_guard lock(m_lock);
+        m_stop = true;
+    }
+    m_firstRowsSeen.notify_all();
     if (m_engine)
         m_engine->cancel();
 }
@@ -162,7 +195,15 @@ bool BackgroundStatement::isRunning() const
 
 void BackgroundStatement::wait()
 {
+    // An owner that waits for the end shows nothing meanwhile: no hold.
+    {
+        const std::lock_guard lock(m_lock);
+        m_ownerWaits = true;
+    }
+    m_firstRowsSeen.notify_all();
     join();
+    const std::lock_guard lock(m_lock);
+    m_ownerWaits = false;
 }
 
 void BackgroundStatement::join()

@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -38,6 +39,16 @@ public:
     // Starts the statement. Nothing else may use the engine (or its connection) until the
     // delivery with `finished` was taken.
     void start(std::shared_ptr<StatementEngine> engine, StatementRequest request);
+    // With `hold`, the worker waits after handing over a result's first rows until
+    // firstRowsShown() (at most `atMostMs`): the owner draws them without the fetch beside it
+    // on the machine's other core, which slowed the first page by a third. stop() and wait()
+    // end a hold.
+    void setHoldAfterFirstRows(bool hold, int atMostMs = kFirstRowsHoldMs)
+    {
+        m_holdFirstRows = hold;
+        m_holdMs = atMostMs;
+    }
+    void firstRowsShown();
     void stop();
     [[nodiscard]] bool isRunning() const;
     [[nodiscard]] std::int64_t rowsFetched() const { return m_rows.load(); }
@@ -53,6 +64,7 @@ signals:
 
 public:
     static constexpr int kNoticeIntervalMs = 50;
+    static constexpr int kFirstRowsHoldMs = 50;
 
 private:
     class Sink;
@@ -65,6 +77,12 @@ private:
     std::atomic<bool> m_overBudget{false};
     std::atomic<bool> m_running{false};
     std::atomic<std::int64_t> m_rows{0};
+    void waitForFirstRowsShown();
+    std::atomic<bool> m_holdFirstRows{false};
+    std::atomic<int> m_holdMs{kFirstRowsHoldMs};
+    bool m_firstRowsShown = true;   // under m_lock
+    bool m_ownerWaits = false;      // under m_lock
+    std::condition_variable m_firstRowsSeen;
     mutable std::mutex m_lock;
     Delivery m_pending;
     bool m_notified = false;

@@ -176,6 +176,9 @@ ResultWindow::ResultWindow(const WorkspaceParts& parts, QWidget* parent)
     AttachContextMenu(structureGrid, contextMenu);
 
     grid->installEventFilter(this);
+    // A result's first rows are drawn while its fetch waits (see takeDelivery).
+    m_run->setHoldAfterFirstRows(true);
+    grid->viewport()->installEventFilter(this);
     // Widths the user gives the columns are remembered for the statement.
     connect(grid->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
         if (m_sizingColumns || !result.isOpen())
@@ -216,6 +219,13 @@ ResultWindow::~ResultWindow()
 
 bool ResultWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == grid->viewport()) {
+        if (event->type() == QEvent::Paint && m_releaseAfterPaint) {
+            m_releaseAfterPaint = false;
+            QTimer::singleShot(0, this, [this] { m_run->firstRowsShown(); });
+        }
+        return false;
+    }
     if (watched == parentWidget() && event->type() == QEvent::Close)
         stopStatement();   // the tab closes: what it runs stops, its rows so far stay
     if (watched == grid && event->type() == QEvent::KeyPress && isBusy()
@@ -478,6 +488,12 @@ void ResultWindow::takeDelivery()
     if (!d.blocks.empty() && !m_columnsSized) {
         m_columnsSized = true;
         sizeColumns();
+        // The fetch waits until these first rows are drawn, right after the grid's next paint
+        // (at once when the grid is not shown).
+        if (grid->isVisible())
+            m_releaseAfterPaint = true;
+        else
+            m_run->firstRowsShown();
     }
     if (!d.finished) {
         if (result.fetching() && m_progressShown.elapsed() >= 100) {

@@ -126,6 +126,7 @@ private:
     std::vector<StatementCount> m_statements;
     QString m_engineName;   // of the statement running or last run
     bool m_columnsSized = false;
+    bool m_releaseAfterPaint = false;   // the fetch waits for the paint of its first rows
     QElapsedTimer m_progressShown;
     QTimer m_poll;   // takes rows announced together with later ones
     QList<Deferred> m_deferred;

@@ -1,6 +1,7 @@
 // Statements on a worker thread: results arrive block by block on the owner's thread, a stop
 // ends a statement or a fetch promptly on every test database, a fetch stops at the memory
-// budget, and an object destroyed mid-fetch ends its worker.
+// budget, a fetch held after its first rows goes on when released, and an object destroyed
+// mid-fetch ends its worker.
 #include "common/TestSupport.h"
 #include "db/Connection.h"
 #include "dataset/Dataset.h"
@@ -196,6 +197,54 @@ private slots:
         QCOMPARE(g.statements[3], (StatementCount{true, 3}));
         QCOMPARE(g.dataset.recordCount(), 3);
         QCOMPARE(g.dataset.displayText(2, 0), "4");
+    }
+
+    // A fetch held after its first rows (as a result window holds it until they are drawn)
+    // waits for its owner, and goes on, or ends, when told to, or when the owner waits for it.
+    void heldAfterFirstRows_data()
+    {
+        QTest::addColumn<QString>("release");
+        for (const char* how : {"shown", "stop", "wait"})
+            QTest::newRow(how) << QString::fromLatin1(how);
+    }
+    void heldAfterFirstRows()
+    {
+        QFETCH(QString, release);
+        Connection c;
+        c.open(NewSqliteFile(m_folder->dataHome() + "/held.db"));
+        c.execute("CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT)");
+        c.execute("INSERT INTO t WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+                  "SELECT i, 'name ' || i FROM n");
+        const QString sql = QStringLiteral("SELECT * FROM t ORDER BY id");
+        Gathered g;
+        BackgroundStatement run;
+        run.setHoldAfterFirstRows(true, 60000);   // longer than any test: only a release ends it
+        QObject::connect(&run, &BackgroundStatement::progressed, &run, [&] { Drain(run, g, c, sql); });
+        run.start(MakeStatementEngine(c), StatementRequest{sql, {}});
+        QTRY_VERIFY(g.dataset.isOpen() && g.dataset.recordCount() > 0);
+        QCOMPARE(g.dataset.recordCount(), 1024);
+        QTest::qWait(200);
+        QCOMPARE(run.rowsFetched(), 1024);   // held
+        QElapsedTimer clock;
+        clock.start();
+        if (release == u"shown") {
+            run.firstRowsShown();
+            QTRY_VERIFY_WITH_TIMEOUT(g.finished, 10000);
+            QCOMPARE(g.outcome, BackgroundStatement::Outcome::Completed);
+            QCOMPARE(g.dataset.recordCount(), 5000);
+        } else if (release == u"stop") {
+            run.stop();
+            QTRY_VERIFY_WITH_TIMEOUT(g.finished, 10000);
+            QCOMPARE(g.outcome, BackgroundStatement::Outcome::Cancelled);
+            QCOMPARE(g.dataset.recordCount(), 1024);
+        } else {
+            run.wait();
+            Drain(run, g, c, sql);
+            QVERIFY(g.finished);
+            QCOMPARE(g.dataset.recordCount(), 5000);
+        }
+        QVERIFY(clock.elapsed() < 10000);
+        run.wait();
     }
 
     void destroyedWhileFetchingEndsItsWorker()
