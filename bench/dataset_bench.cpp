@@ -8,11 +8,13 @@
 //                                                        every row by its type, keeping nothing
 // Prints key=value lines (seconds, bytes).
 #include "base/MemoryArena.h"
-#include "db/SqliteThreading.h"
-#include "db/Connection.h"
+#include "db/sqlite/SqliteThreading.h"
+#include "db/OpenSession.h"
+#include "db/SessionQuery.h"
+#include "db/odbc/OdbcSession.h"
+#include "execution/SessionWorker.h"
 #include "dataset/Dataset.h"
 #include "execution/BackgroundStatement.h"
-#include "execution/StatementEngines.h"
 #include "db/odbc/OdbcHandles.h"
 
 #include <QCoreApplication>
@@ -46,11 +48,12 @@ long PeakResidentKiB()
 
 // The loop every fetch is measured against: texts into 256-byte buffers, numbers as numbers,
 // 1024 rows per call, nothing kept.
-int Bare(Connection& c, const QString& sql)
+int Bare(const QString& connectionString, const QString& sql)
 {
+    const std::unique_ptr<OdbcSession> c = OdbcSession::open(PlanSession(connectionString, true).odbcString, std::nullopt);
     QElapsedTimer t;
     t.start();
-    odbc::Handle stmt = c.newStatement();
+    odbc::Handle stmt = odbc::AllocStatement(c->handle());
     const SQLULEN rowset = 1024;
     SQLSetStmtAttr(stmt.get(), SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(rowset), 0);
     SQLULEN fetched = 0;
@@ -135,14 +138,14 @@ int CApi(const QString& file, const QString& sql)
     return 0;
 }
 
-int Measure(Connection& c, const QString& sql, const QString& filter, const QString& keyField, const QString& key)
+int Measure(Session& c, const QString& sql, const QString& filter, const QString& keyField, const QString& key)
 {
     Dataset d;
     QElapsedTimer t;
     t.start();
-    d.open(c, sql);
+    FillDataset(d, c, sql);
     std::printf("rows=%lld\nopen_seconds=%.4f\nengine=%s\n", (long long)d.recordCount(), t.nsecsElapsed() / 1e9,
-                qPrintable(MakeStatementEngine(c)->name()));
+                qPrintable(c.engineName()));
     std::printf("peak_kib=%ld\n", PeakResidentKiB());
 
     const long faultsBefore = MinorFaults();
@@ -162,8 +165,10 @@ int Measure(Connection& c, const QString& sql, const QString& filter, const QStr
 
 // The dataset filled as a result window fills it: the statement on a worker thread, the blocks
 // appended here as they arrive.
-int Worker(Connection& c, const QString& sql)
+int Worker(std::unique_ptr<Session> session, const QString& sql)
 {
+    SessionWorker worker;
+    worker.adopt(std::move(session));
     Dataset d;
     BackgroundStatement run;
     bool done = false;
@@ -171,7 +176,7 @@ int Worker(Connection& c, const QString& sql)
     const auto takeAll = [&] {
         BackgroundStatement::Delivery delivery = run.take();
         if (delivery.fields)
-            d.beginFetch(&c, sql, std::move(*delivery.fields), counts);
+            d.beginFetch(nullptr, sql, std::move(*delivery.fields), counts);
         for (auto& blocks : delivery.blocks)
             d.appendBlocks(std::move(blocks));
         if (delivery.finished) {
@@ -185,7 +190,7 @@ int Worker(Connection& c, const QString& sql)
     poll.start(BackgroundStatement::kNoticeIntervalMs);
     QElapsedTimer t;
     t.start();
-    run.start(MakeStatementEngine(c), StatementRequest{sql, {}});
+    run.start(worker, StatementRequest{sql, {}});
     while (!done)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     std::printf("rows=%lld\nworker_seconds=%.4f\n", (long long)d.recordCount(), t.nsecsElapsed() / 1e9);
@@ -208,11 +213,12 @@ int main(int argc, char** argv)
     if (args[1] == u"capi")
         return CApi(args[2], args[3]);
     try {
-        Connection c;
-        c.open(args[2]);
+        if (args[1] == u"bare")
+            return Bare(args[2], args[3]);
+        std::unique_ptr<Session> c = OpenSession(args[2]);
         if (args[1] == u"worker")
-            return Worker(c, args[3]);
-        return args[1] == u"bare" ? Bare(c, args[3]) : Measure(c, args[3], args[4], args[5], args[6]);
+            return Worker(std::move(c), args[3]);
+        return Measure(*c, args[3], args[4], args[5], args[6]);
     } catch (const AppError& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
         return 1;

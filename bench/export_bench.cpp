@@ -3,8 +3,9 @@
 //   export_bench "<odbc string>" "<select>" csv|txt|html|xls|xlsx
 // Prints key=value lines (seconds, bytes).
 #include "base/MemoryArena.h"
-#include "db/Connection.h"
-#include "db/SqliteThreading.h"
+#include "db/OpenSession.h"
+#include "db/SessionQuery.h"
+#include "db/sqlite/SqliteThreading.h"
 #include "dataset/Dataset.h"
 #include "export/DatasetTable.h"
 #include "export/TableExport.h"
@@ -35,10 +36,9 @@ int main(int argc, char** argv)
         return 2;
     }
     try {
-        Connection c;
-        c.open(args[1]);
+        const std::unique_ptr<Session> c = OpenSession(args[1]);
         Dataset d;
-        d.open(c, args[2]);
+        FillDataset(d, *c, args[2]);
         const QString path = QDir::temp().filePath(
             QStringLiteral("kestrine-bench-%1.%2").arg(QCoreApplication::applicationPid()).arg(args[3]));
         QElapsedTimer t;

@@ -15,7 +15,7 @@
 //                                                        started program runs it
 // Prints key=value lines (seconds).
 #include "base/MemoryArena.h"
-#include "db/SqliteThreading.h"
+#include "db/sqlite/SqliteThreading.h"
 #include "main/MainCommands.h"
 #include "main/MainStatusBar.h"
 #include "base/StartupFiles.h"
@@ -99,6 +99,7 @@ int Window(const QString& mode, const QString& connection, const QString& sql)
     QCoreApplication::processEvents();
 
     frame.openConnection(connection);
+    frame.waitForIdle();
     QElapsedTimer t;
     t.start();
     if (mode == u"window") {

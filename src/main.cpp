@@ -1,5 +1,5 @@
 #include "base/MemoryArena.h"
-#include "db/SqliteThreading.h"
+#include "db/sqlite/SqliteThreading.h"
 #include "execution/BackgroundLogin.h"
 #include "main/KestrineApplication.h"
 #include "main/MainWindow.h"

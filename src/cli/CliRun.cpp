@@ -1,17 +1,21 @@
 #include "CliRun.h"
 
+#include "base/AppError.h"
 #include "base/ErrorHandler.h"
 #include "base/WorkFolder.h"
 #include "config/SavedConnections.h"
 #include "config/TemplateCatalogue.h"
 #include "dataset/Dataset.h"
-#include "db/Connection.h"
 #include "db/OpenConnection.h"
+#include "db/OpenSession.h"
+#include "db/Session.h"
+#include "execution/MemoryBudget.h"
 #include "export/DatasetTable.h"
 #include "export/TableExport.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <cstdio>
 
 namespace {
@@ -55,7 +59,7 @@ ConnectionInfoPtr FindSavedConnection(const QString& name)
     return found;
 }
 
-std::unique_ptr<Connection> Connect(const CliArguments& args)
+std::unique_ptr<Session> Connect(const CliArguments& args)
 {
     if (!args.connectionName.isEmpty()) {
         if (!FormReadOnlyPaths())
@@ -64,29 +68,151 @@ std::unique_ptr<Connection> Connect(const CliArguments& args)
         if (!info)
             return nullptr;
         // Resolves the placeholders as the workbench does; a failure is shown on standard error.
-        std::unique_ptr<Connection> connection = OpenConnection(*info);
-        return connection->isOpen() ? std::move(connection) : nullptr;
+        return OpenConnection(*info);
     }
-    auto connection = std::make_unique<Connection>();
-    connection->open(args.connectionString);
-    return connection;
+    return OpenSession(args.connectionString);
 }
 
-void WriteToStandardOutput(ExportFormat format, const TableSource& table)
-{
-    QFile out;
-    if (!out.open(stdout, QIODevice::WriteOnly))
-        throw std::runtime_error("standard output cannot be written");
-    switch (format) {
-    case ExportFormat::Text: WriteText(out, table); break;
-    case ExportFormat::Csv: WriteCsv(out, table, false); break;
-    case ExportFormat::Html: WriteHtml(out, table); break;
-    case ExportFormat::Rtf: WriteRtf(out, table); break;
-    case ExportFormat::Xls:
-    case ExportFormat::Xlsx: break;   // refused when the arguments were read
+// Where the rows go: standard output, or a file that replaces the named one only when the
+// whole result is in it.
+class Output {
+public:
+    explicit Output(const QString& path) : m_path(path) { reopen(); }
+    QIODevice& device() { return m_path.isEmpty() ? static_cast<QIODevice&>(m_stdout) : *m_file; }
+    // A later result of the script takes the file's place; on standard output it follows.
+    void restart()
+    {
+        if (!m_path.isEmpty()) {
+            m_file->cancelWriting();
+            reopen();
+        } else {
+            m_stdout.write("\n");
+        }
     }
-    out.flush();
-}
+    void commit()
+    {
+        if (m_path.isEmpty()) {
+            m_stdout.flush();
+        } else if (!m_file->commit()) {
+            throw AppError(QStringLiteral("%1 cannot be written: %2").arg(m_path, m_file->errorString()));
+        }
+    }
+    void discard()
+    {
+        if (m_path.isEmpty())
+            m_stdout.flush();
+        else
+            m_file->cancelWriting();
+    }
+
+private:
+    void reopen()
+    {
+        if (m_path.isEmpty()) {
+            if (!m_stdout.isOpen() && !m_stdout.open(stdout, QIODevice::WriteOnly))
+                throw AppError(QStringLiteral("standard output cannot be written"));
+            return;
+        }
+        m_file = std::make_unique<QSaveFile>(m_path);
+        if (!m_file->open(QIODevice::WriteOnly))
+            throw AppError(QStringLiteral("%1 cannot be written: %2").arg(m_path, m_file->errorString()));
+    }
+    QString m_path;
+    QFile m_stdout;
+    std::unique_ptr<QSaveFile> m_file;
+};
+
+// Writes each block of rows as it arrives and lets it go: memory does not grow with the rows.
+class StreamingSink final : public ResultSink {
+public:
+    StreamingSink(Output& output, ExportFormat format, bool byteOrderMark)
+        : m_output(output), m_format(format), m_byteOrderMark(byteOrderMark)
+    {
+    }
+    void statementCounted(qint64 rows) override
+    {
+        if (rows > 0)
+            m_changed += rows;
+    }
+    void resultDescribed(const std::vector<FieldInfo>& fields, bool sameStatement) override
+    {
+        if (m_stream) {
+            m_output.restart();
+            m_rows = 0;
+        }
+        (void)sameStatement;   // a result read again from its first row starts the output again
+        m_fields = fields;
+        m_stream = TableStream::Create(m_output.device(), m_format, m_byteOrderMark);
+        m_batch.beginFetch(nullptr, QString(), m_fields, {});
+        m_stream->begin(DatasetTable(m_batch));
+    }
+    void rowsFetched(std::vector<ColumnValues::SealedBlocks>&& columns) override
+    {
+        m_batch.beginFetch(nullptr, QString(), m_fields, {});
+        m_batch.appendBlocks(std::move(columns));
+        m_rows += m_batch.recordCount();
+        m_stream->rows(DatasetTable(m_batch));
+        m_batch.close();
+    }
+    void serverMessage(const QString& text) override { PrintError(text); }
+    void finish()
+    {
+        if (m_stream)
+            m_stream->end();
+    }
+    [[nodiscard]] bool hadResult() const { return m_stream != nullptr; }
+    [[nodiscard]] qint64 changed() const { return m_changed; }
+    [[nodiscard]] qint64 rows() const { return m_rows; }
+
+private:
+    Output& m_output;
+    ExportFormat m_format;
+    bool m_byteOrderMark;
+    std::vector<FieldInfo> m_fields;
+    std::unique_ptr<TableStream> m_stream;
+    Dataset m_batch;
+    qint64 m_changed = 0;
+    qint64 m_rows = 0;
+};
+
+// A workbook is written whole: its rows are kept until the end, up to the fetch memory budget.
+class WholeResultSink final : public ResultSink {
+public:
+    explicit WholeResultSink(std::atomic<bool>& stop) : m_stop(stop), m_budget(FetchMemoryBudget()) {}
+    void statementCounted(qint64 rows) override
+    {
+        if (rows > 0)
+            m_changed += rows;
+    }
+    void resultDescribed(const std::vector<FieldInfo>& fields, bool) override
+    {
+        result.beginFetch(nullptr, QString(), fields, {});
+        m_bytes = 0;
+        described = true;
+    }
+    void rowsFetched(std::vector<ColumnValues::SealedBlocks>&& columns) override
+    {
+        for (const ColumnValues::SealedBlocks& c : columns)
+            m_bytes += c.bytes;
+        result.appendBlocks(std::move(columns));
+        if (m_bytes > m_budget) {
+            overBudget = true;
+            m_stop = true;
+        }
+    }
+    void serverMessage(const QString& text) override { PrintError(text); }
+    Dataset result;
+    bool described = false;
+    bool overBudget = false;
+    [[nodiscard]] qint64 changed() const { return m_changed; }
+
+private:
+    std::atomic<bool>& m_stop;
+    std::size_t m_budget;
+    std::size_t m_bytes = 0;
+    qint64 m_changed = 0;
+};
+
 }   // namespace
 
 int ListSavedConnections()
@@ -104,19 +230,51 @@ int ListSavedConnections()
 int RunStatement(const CliArguments& args)
 {
     try {
-        const std::unique_ptr<Connection> connection = Connect(args);
-        if (!connection)
+        const std::unique_ptr<Session> session = Connect(args);
+        if (!session)
             return 1;
-        Dataset result;
-        if (!result.open(*connection, args.sql)) {
-            std::printf("%lld rows affected\n", static_cast<long long>(result.affectedRows()));
+        const bool workbook = args.format == ExportFormat::Xls || args.format == ExportFormat::Xlsx;
+        std::atomic<bool> stop{false};
+        if (workbook) {
+            WholeResultSink sink(stop);
+            session->run(StatementRequest{args.sql, {}}, sink, stop);
+            if (sink.overBudget) {
+                PrintError(QStringLiteral("the result is larger than the memory limit for one result (%1 MB); nothing was "
+                                          "written (text, CSV, HTML and RTF are written as the rows come, without a limit)")
+                               .arg(FetchMemoryBudget() >> 20));
+                return 1;
+            }
+            if (!sink.described) {
+                std::printf("%lld rows affected\n", static_cast<long long>(sink.changed()));
+                return 0;
+            }
+            sink.result.endFetch(WriteDecision(), QString());
+            const DatasetTable table(sink.result);
+            if (const QString cut = ExportReportText(SaveTable(args.output, args.format, table)); !cut.isEmpty())
+                PrintError(cut);
             return 0;
         }
-        const DatasetTable table(result);
-        if (args.output.isEmpty())
-            WriteToStandardOutput(args.format, table);
-        else if (const QString cut = ExportReportText(SaveTable(args.output, args.format, table)); !cut.isEmpty())
-            PrintError(cut);
+        Output output(args.output);
+        StreamingSink sink(output, args.format, !args.output.isEmpty());
+        try {
+            session->run(StatementRequest{args.sql, {}}, sink, stop);
+            sink.finish();
+        } catch (const std::exception& error) {
+            output.discard();
+            if (sink.hadResult())
+                PrintError(QStringLiteral("the result stopped short after %1 rows: %2")
+                               .arg(sink.rows())
+                               .arg(ErrorMessage(error)));
+            else
+                PrintError(ErrorMessage(error));
+            return 1;
+        }
+        if (!sink.hadResult()) {
+            output.discard();
+            std::printf("%lld rows affected\n", static_cast<long long>(sink.changed()));
+            return 0;
+        }
+        output.commit();
         return 0;
     } catch (const std::exception& error) {
         PrintError(ErrorMessage(error));

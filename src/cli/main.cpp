@@ -2,7 +2,7 @@
 // result with the workbench's own writers. It links the widget-free library alone, only reads
 // the working folder and never writes there (no SQL log, no configuration).
 #include "base/MemoryArena.h"
-#include "db/SqliteThreading.h"
+#include "db/sqlite/SqliteThreading.h"
 #include "CliArguments.h"
 #include "CliRun.h"
 

@@ -2,7 +2,7 @@
 
 #include "main/MainWindow.h"
 #include "config/SavedConnections.h"
-#include "db/Connection.h"
+
 #include "explorer/ConnectionTree.h"
 #include "explorer/ExplorerCommands.h"
 #include "explorer/ExplorerPanel.h"
@@ -15,7 +15,7 @@
 ShopWindow::ShopWindow(const QStringList& setupStatements)
     : connectionString(NewSqliteFile(folder.dataHome() + "/shop.db"))
 {
-    Connection c;
+    TestSession c;
     c.open(connectionString);
     for (const QString& sql : setupStatements)
         c.execute(sql);

@@ -15,6 +15,9 @@
 #include "config/ConfigDocument.h"
 #include "dataset/Dataset.h"
 #include "db/ConnectionStringParser.h"
+#include "db/OpenSession.h"
+#include "db/Session.h"
+#include "db/SessionQuery.h"
 #include "lang/LanguageText.h"
 
 #include <QFile>
@@ -224,4 +227,35 @@ QString DatasetCells(const Dataset& d)
         rows << cells.join(u'|');
     }
     return rows.join(u'\n');
+}
+
+TestSession::TestSession() = default;
+TestSession::~TestSession() = default;
+
+void TestSession::open(const QString& connectionString, bool useOdbcDriver)
+{
+    m_session.reset();
+    m_session = OpenSession(connectionString, useOdbcDriver);
+}
+
+void TestSession::close()
+{
+    m_session.reset();
+}
+
+qint64 TestSession::execute(const QString& sql)
+{
+    return (**this).execute(sql);
+}
+
+Session& TestSession::operator*() const
+{
+    if (!m_session)
+        throw AppError(QStringLiteral("the test's session is not open"));
+    return *m_session;
+}
+
+bool Query(Dataset& dataset, TestSession& session, const QString& sql, const QStringList& textParameters)
+{
+    return FillDataset(dataset, *session, sql, textParameters);
 }

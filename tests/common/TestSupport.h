@@ -11,6 +11,28 @@
 #include <memory>
 
 class Dataset;
+class Session;
+
+// A session opened for a test as the program opens one (OpenSession), held by value: open()
+// replaces the one it held, execute() runs statements without rows.
+class TestSession {
+public:
+    TestSession();
+    ~TestSession();
+    void open(const QString& connectionString, bool useOdbcDriver = false);
+    void close();
+    [[nodiscard]] bool isOpen() const { return m_session != nullptr; }
+    qint64 execute(const QString& sql);
+    [[nodiscard]] Session& operator*() const;
+    [[nodiscard]] Session* operator->() const { return &**this; }
+    [[nodiscard]] Session* get() const { return m_session.get(); }
+
+private:
+    std::unique_ptr<Session> m_session;
+};
+
+// Runs a query on the session into the dataset (FillDataset).
+bool Query(Dataset& dataset, TestSession& session, const QString& sql, const QStringList& textParameters = {});
 
 // Points XDG_DATA_HOME at a fresh temporary folder for its lifetime. With `prepared`, the
 // working folder is created, the embedded files are written and the shared paths formed,

@@ -1,6 +1,6 @@
 #include "completion/SchemaCatalog.h"
 
-#include "db/Connection.h"
+#include "db/Session.h"
 
 namespace {
 bool IsSystemSchema(const QString& schema)
@@ -30,29 +30,21 @@ const CatalogTable* SchemaCatalog::find(const QString& name) const
     return nullptr;
 }
 
-SchemaCatalog LoadSchemaCatalog(Connection& connection)
+SchemaCatalog LoadSchemaCatalog(Session& session)
 {
     SchemaCatalog catalog;
-    catalog.identifierQuote = odbc::InfoText(connection.handle(), SQL_IDENTIFIER_QUOTE_CHAR).trimmed();
+    catalog.identifierQuote = session.identifierQuote().trimmed();
     QHash<QString, qsizetype> index;
-    for (const SchemaRow& row : connection.tablesSchema()) {
+    for (const SchemaRow& row : session.tables()) {
         if (IsSystemSchema(row.schema) || (row.type != u"TABLE" && row.type != u"VIEW"))
             continue;
         index.insert(Key(row.schema, row.name), catalog.tables.size());
         catalog.tables.append({row.schema, row.name, {}});
     }
-    const QString current = connection.currentCatalog();
-    odbc::Handle stmt = connection.newStatement();
-    odbc::Check(SQLColumnsW(stmt.get(), nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0), SQL_HANDLE_STMT, stmt.get());
-    for (SQLRETURN rc = SQLFetch(stmt.get()); rc != SQL_NO_DATA; rc = SQLFetch(stmt.get())) {
-        odbc::Check(rc, SQL_HANDLE_STMT, stmt.get());
-        const QString cat = odbc::GetDataText(stmt.get(), 1);
-        const QString schema = odbc::GetDataText(stmt.get(), 2);
-        if (schema.isEmpty() && !current.isEmpty() && !cat.isEmpty() && cat != current)
-            continue;
-        const auto at = index.constFind(Key(schema, odbc::GetDataText(stmt.get(), 3)));
+    for (const TableColumn& c : session.allColumns()) {
+        const auto at = index.constFind(Key(c.schema, c.table));
         if (at != index.constEnd())
-            catalog.tables[*at].columns << odbc::GetDataText(stmt.get(), 4);
+            catalog.tables[*at].columns << c.column;
     }
     return catalog;
 }

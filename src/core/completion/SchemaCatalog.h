@@ -1,11 +1,11 @@
 #pragma once
 // The names a connection's statements can use: its tables and views with their columns, read
-// from the driver's catalogue in two calls (no statement runs).
+// from the session's catalogue in two questions (no statement is reported as run).
 #include <QHash>
 #include <QString>
 #include <QStringList>
 
-class Connection;
+class Session;
 
 struct CatalogTable {
     QString schema;
@@ -21,5 +21,5 @@ struct SchemaCatalog {
     [[nodiscard]] const CatalogTable* find(const QString& name) const;
 };
 
-// Throws OdbcError. System schemas (pg_catalog, information_schema) are left out.
-[[nodiscard]] SchemaCatalog LoadSchemaCatalog(Connection& connection);
+// Throws DatabaseError. System schemas (pg_catalog, information_schema) are left out.
+[[nodiscard]] SchemaCatalog LoadSchemaCatalog(Session& session);

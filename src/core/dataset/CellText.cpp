@@ -1,6 +1,6 @@
 #include "dataset/CellText.h"
 
-#include "db/DateTimeValue.h"
+#include "dataset/DateTimeValue.h"
 
 #include <QRegularExpression>
 #include <cctype>

@@ -1,7 +1,7 @@
 #pragma once
 // Stored values to and from the text the grid shows and the user types.
 #include "dataset/ColumnValues.h"
-#include "dataset/ResultFetcher.h"
+#include "db/odbc/ResultFetcher.h"
 
 #include <QString>
 #include <bit>

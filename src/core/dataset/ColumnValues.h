@@ -5,7 +5,7 @@
 // it is full it is written, at its exact size, into the result's BlockMemory. Values changed or
 // appended after the fetch are kept aside per row and win over the fetched ones.
 #include "dataset/BlockMemory.h"
-#include "db/FieldTypes.h"
+#include "dataset/FieldTypes.h"
 
 #include <algorithm>
 #include <cstdint>

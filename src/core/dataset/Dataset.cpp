@@ -1,12 +1,10 @@
 #include "dataset/Dataset.h"
 
-#include "db/ColumnCatalog.h"
-#include "execution/StatementEngines.h"
-#include "db/Connection.h"
+#include "base/DatabaseError.h"
 #include "dataset/CellText.h"
 #include "dataset/FilterEvaluator.h"
-#include "db/odbc/OdbcError.h"
-#include "db/odbc/OdbcHandles.h"
+
+#include <sqlext.h>
 #include "lang/LanguageText.h"
 #include "lang/Prompts.h"
 
@@ -14,7 +12,7 @@
 
 namespace {
 // SQLite's "database is locked" (SQLITE_BUSY, SQLITE_LOCKED) after its busy timeout.
-bool IsLockedError(const OdbcError& e)
+bool IsLockedError(const DatabaseError& e)
 {
     return e.nativeError() == 5 || e.nativeError() == 6 || e.message().contains(QLatin1String("database is locked"));
 }
@@ -23,73 +21,11 @@ bool IsLockedError(const OdbcError& e)
 Dataset::Dataset() = default;
 Dataset::~Dataset() = default;
 
-bool Dataset::open(Connection& connection, const QString& sql)
-{
-    return open(connection, sql, {});
-}
-
-namespace {
-// Fills a dataset on the thread that runs the statement.
-class DatasetFiller final : public ResultSink {
-public:
-    DatasetFiller(Dataset& dataset, Connection& connection, const QString& sql)
-        : m_dataset(dataset), m_connection(connection), m_sql(sql)
-    {
-    }
-    void statementCounted(qint64 rows) override { tally.counted(rows); }
-    void resultDescribed(const std::vector<FieldInfo>& fields, bool sameStatement) override
-    {
-        if (sameStatement)
-            tally.restarted();
-        else
-            tally.described();
-        described = true;
-        m_dataset.beginFetch(&m_connection, m_sql, fields, tally.entries());
-    }
-    void rowsFetched(std::vector<ColumnValues::SealedBlocks>&& columns) override
-    {
-        if (!columns.empty())
-            tally.fetched(columns.front().rows);
-        m_dataset.appendBlocks(std::move(columns));
-    }
-    StatementTally tally;
-    bool described = false;
-
-private:
-    Dataset& m_dataset;
-    Connection& m_connection;
-    const QString& m_sql;
-};
-}   // namespace
-
-bool Dataset::open(Connection& connection, const QString& sql, const QStringList& textParameters)
-{
-    close();
-    const std::unique_ptr<StatementEngine> engine = MakeStatementEngine(connection);
-    DatasetFiller filler(*this, connection, sql);
-    const std::atomic<bool> never{false};
-    try {
-        engine->run(StatementRequest{sql, textParameters}, filler, never);
-    } catch (const AppError& e) {
-        connection.reportExecuteComplete(sql, false, e.message());
-        close();
-        throw;
-    }
-    connection.reportExecuteComplete(sql, true, QString());
-    if (!filler.described) {
-        setNoRows(sql, filler.tally.entries());
-        return false;
-    }
-    m_statements = filler.tally.entries();
-    endFetch(engine->writeTarget(sql, m_fields), QString());
-    return true;
-}
-
-void Dataset::beginFetch(Connection* connection, const QString& sql, std::vector<FieldInfo> fields,
+void Dataset::beginFetch(RowWriter* writer, const QString& sql, std::vector<FieldInfo> fields,
                          std::vector<StatementCount> statements)
 {
     close();
-    m_connection = connection;
+    m_writer = writer;
     m_sql = sql;
     m_statements = std::move(statements);
     m_affected = -1;
@@ -144,7 +80,7 @@ void Dataset::setNoRows(const QString& sql, std::vector<StatementCount> statemen
 void Dataset::openRows(const QStringList& names, const QList<QList<std::optional<QString>>>& rows)
 {
     close();
-    m_connection = nullptr;
+    m_writer = nullptr;
     m_sql.clear();
     for (qsizetype f = 0; f < names.size(); ++f) {
         FieldInfo field;
@@ -576,8 +512,8 @@ void Dataset::post()
     try {
         const BoundStatement s = inserting ? BuildInsert(*m_target, m_fields, changes)
                                            : BuildUpdate(*m_target, m_fields, originalRow(row), changes);
-        WriteSingleRow(*m_connection, *m_target, m_fields, s, inserting);
-    } catch (const OdbcError& e) {
+        m_writer->writeRow(*m_target, m_fields, s, inserting);
+    } catch (const DatabaseError& e) {
         if (IsLockedError(e)) {
             // Another program holds the database: nothing was written, and the record keeps the
             // change so it can be written again once the lock is gone.
@@ -606,7 +542,7 @@ void Dataset::readBackInserted(std::int64_t row, const std::vector<std::pair<int
     // as stored, so it can be edited and deleted at once.
     std::optional<std::vector<CellValue>> stored;
     try {
-        stored = ReadBackInserted(*m_connection, *m_target, m_fields, inserted);
+        stored = m_writer->readBackInserted(*m_target, m_fields, inserted);
     } catch (const AppError&) {
         // Not found again: handled below like a row that cannot be told apart.
     }
@@ -683,7 +619,7 @@ void Dataset::deleteRecord()
     const std::int64_t row = storageRow(m_current);
     requireIdentified(row);
     const BoundStatement s = BuildDelete(*m_target, m_fields, originalRow(row));
-    WriteSingleRow(*m_connection, *m_target, m_fields, s, false);
+    m_writer->writeRow(*m_target, m_fields, s, false);
     materializeLive();
     m_live.erase(std::find(m_live.begin(), m_live.end(), std::uint32_t(row)));
     if (m_filtered)

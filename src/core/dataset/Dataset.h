@@ -3,11 +3,12 @@
 // storage, browsed, filtered and searched on the client, and edited record by record with
 // each change written back to the base table at once (post).
 //
-// Not thread-safe; one thread uses a Dataset at a time. The Connection must outlive it.
+// Not thread-safe; one thread uses a Dataset at a time. The writer its rows are written back
+// through (the session that read them) must outlive it.
 #include "dataset/ColumnValues.h"
+#include "dataset/FieldInfo.h"
 #include "dataset/FilterParser.h"
 #include "dataset/RecordWriter.h"
-#include "dataset/ResultFetcher.h"
 #include "dataset/StatementCount.h"
 
 #include <QString>
@@ -17,8 +18,6 @@
 #include <optional>
 #include <set>
 #include <vector>
-
-class Connection;
 
 class Dataset {
 public:
@@ -30,21 +29,15 @@ public:
     Dataset(const Dataset&) = delete;
     Dataset& operator=(const Dataset&) = delete;
 
-    // Runs `sql` and fetches its whole result. True when it returned a result set; false when
-    // it returned none (affectedRows() then tells how many rows it changed). Throws on failure;
-    // the dataset is then closed and holds nothing.
-    bool open(Connection& connection, const QString& sql);
-    // The same with texts bound to the statement's "?" markers, in order (a name that goes into a
-    // string literal is bound, never spliced into the text).
-    bool open(Connection& connection, const QString& sql, const QStringList& textParameters);
     // Holds the given texts (nullopt for NULL) as a read-only result of text fields, without a
     // statement: for lists the program assembles itself.
     void openRows(const QStringList& names, const QList<QList<std::optional<QString>>>& rows);
     void close();
 
-    // --- filled while a statement runs on another thread (BackgroundStatement), called here ---
-    // The rows are read-only until endFetch(); the grid may show those appended so far.
-    void beginFetch(Connection* connection, const QString& sql, std::vector<FieldInfo> fields,
+    // --- filled while a statement runs (on this thread, or on a worker that hands its blocks over) ---
+    // The rows are read-only until endFetch(); the grid may show those appended so far. Edits
+    // are written back through `writer` (null: none).
+    void beginFetch(RowWriter* writer, const QString& sql, std::vector<FieldInfo> fields,
                     std::vector<StatementCount> statements);
     void appendBlocks(std::vector<ColumnValues::SealedBlocks>&& columns);
     // The fetch is over; `incompleteReason` says why rows are missing (empty: all are there).
@@ -138,7 +131,7 @@ private:
     void readBackInserted(std::int64_t row, const std::vector<std::pair<int, CellValue>>& inserted);
     void requireIdentified(std::int64_t row) const;
 
-    Connection* m_connection = nullptr;
+    RowWriter* m_writer = nullptr;
     State m_state = State::Inactive;
     QString m_sql;
     qint64 m_affected = -1;

@@ -2,14 +2,12 @@
 // Writes one changed, deleted or new record back to its base table. Every value and every key
 // is bound as a parameter; a write must affect exactly one row, or nothing is changed.
 #include "dataset/ColumnValues.h"
-#include "dataset/ResultFetcher.h"
+#include "dataset/FieldInfo.h"
 
 #include <QString>
 #include <memory>
 #include <optional>
 #include <vector>
-
-class Connection;
 
 // Where a result's records are written: the base table and how a record is found in it.
 struct WriteTarget {
@@ -34,20 +32,11 @@ struct BoundStatement {
 [[nodiscard]] BoundStatement BuildInsert(const WriteTarget& target, const std::vector<FieldInfo>& fields,
                                          const std::vector<std::pair<int, CellValue>>& values);
 
-// Runs the statement inside a transaction where the driver has them (otherwise after counting
-// the rows it would touch) and keeps it only when exactly one row was affected. Throws AppError
-// saying how many rows would have changed; the database is then left as it was.
-void WriteSingleRow(Connection& connection, const WriteTarget& target, const std::vector<FieldInfo>& fields,
-                    const BoundStatement& statement, bool isInsert);
-
-// The row a successful INSERT stored, every field in the result's order, read back on the same
-// connection: by the key when the insert gave all of it; else by the row the database just made
-// (SQLite's last_insert_rowid(), the key column's sequence on PostgreSQL, LAST_INSERT_ID() on
-// MySQL and MariaDB, @@IDENTITY on SQL Server); else by the inserted values. nullopt when no
-// single row is found that way. Throws OdbcError.
-[[nodiscard]] std::optional<std::vector<CellValue>> ReadBackInserted(Connection& connection, const WriteTarget& target,
-                                                                     const std::vector<FieldInfo>& fields,
-                                                                     const std::vector<std::pair<int, CellValue>>& inserted);
+// The column as statements on the target name it (its base column, quoted).
+[[nodiscard]] QString QuotedColumn(const WriteTarget& target, const FieldInfo& field);
+// `"a" = ? AND "b" IS NULL ...` over the `which` fields of `values`: whereSql and whereParameters.
+[[nodiscard]] BoundStatement BuildConditions(const WriteTarget& target, const std::vector<FieldInfo>& fields,
+                                             const std::vector<CellValue>& values, const std::vector<int>& which);
 
 // The base-table name of a plain single-table SELECT (the name after FROM, without quotes),
 // or empty for anything else (joins, unions, grouping, sub-selects).
@@ -62,5 +51,23 @@ struct WriteDecision {
     // tables and columns, nullability, serial columns); they take the place of those described.
     std::vector<FieldInfo> fields;
 };
-[[nodiscard]] WriteDecision DecideWriteTarget(Connection& connection, const QString& sql,
-                                              const std::vector<FieldInfo>& fields);
+
+// Writes records of a result back to the database they came from: the dataset calls it, the
+// session that read the result implements it.
+class RowWriter {
+public:
+    virtual ~RowWriter() = default;
+    // Runs the statement and keeps it only when exactly one row was affected: inside a
+    // transaction where the database has them (at a savepoint inside one the user began),
+    // otherwise after counting the rows it would touch. Throws AppError saying how many rows
+    // would have changed; the database is then left as it was.
+    virtual void writeRow(const WriteTarget& target, const std::vector<FieldInfo>& fields,
+                          const BoundStatement& statement, bool isInsert) = 0;
+    // The row a successful INSERT stored, every field in the result's order, read back on the
+    // same connection: by the key when the insert gave all of it; else by the row the database
+    // just made (its generated key); else by the inserted values. nullopt when no single row is
+    // found that way.
+    [[nodiscard]] virtual std::optional<std::vector<CellValue>>
+    readBackInserted(const WriteTarget& target, const std::vector<FieldInfo>& fields,
+                     const std::vector<std::pair<int, CellValue>>& inserted) = 0;
+};

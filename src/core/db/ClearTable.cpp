@@ -1,11 +1,8 @@
 #include "db/ClearTable.h"
 
-#include "db/Connection.h"
 #include "db/OpenConnection.h"
 #include "db/SchemaObjects.h"
-#include "history/AutoLog.h"
-
-#include <QDateTime>
+#include "db/Session.h"
 
 QString ClearTableStatement(const SchemaObject& table)
 {
@@ -14,11 +11,9 @@ QString ClearTableStatement(const SchemaObject& table)
 
 bool ClearTable(TConnectionInfo& info, const SchemaObject& table)
 {
-    const std::unique_ptr<Connection> connection = OpenConnection(info);
-    if (!connection->isOpen())
+    const std::unique_ptr<Session> session = OpenConnection(info);
+    if (!session)
         return false;
-    const QString statement = ClearTableStatement(table);
-    connection->execute(statement);
-    AppendAutoLog(statement, QDateTime::currentDateTime());
+    session->execute(ClearTableStatement(table));
     return true;
 }

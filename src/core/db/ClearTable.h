@@ -1,6 +1,5 @@
 #pragma once
-// Emptying a table of a saved connection: "Delete From <quoted name>" on a connection of its
-// own, recorded in the automatic SQL log as it was run.
+// Emptying a table of a saved connection: "Delete From <quoted name>" on a session of its own.
 #include <QString>
 
 struct TConnectionInfo;
@@ -11,5 +10,5 @@ struct SchemaObject;
 [[nodiscard]] QString ClearTableStatement(const SchemaObject& table);
 
 // False when the connection could not be opened (OpenConnection has shown why). Throws
-// OdbcError when the statement fails; it is then not logged.
+// DatabaseError when the statement fails.
 bool ClearTable(TConnectionInfo& info, const SchemaObject& table);

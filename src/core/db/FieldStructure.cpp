@@ -1,6 +1,7 @@
 #include "db/FieldStructure.h"
 
-#include "db/ColumnCatalog.h"
+#include "dataset/Dataset.h"
+#include "db/Session.h"
 
 bool HasSqlServerSystemTables(const QString& dbmsName)
 {
@@ -33,13 +34,13 @@ QString FieldStructureQuery()
     return text;
 }
 
-StructureRows CatalogStructure(Connection& connection, const SchemaObject& object)
+StructureRows CatalogStructure(Session& session, const SchemaObject& object)
 {
     StructureRows out;
     out.names = {QStringLiteral("FieldName"), QStringLiteral("FieldType"), QStringLiteral("Length"),
                  QStringLiteral("Description"), QStringLiteral("Nullable"), QStringLiteral("Key"),
                  QStringLiteral("Default")};
-    const QList<ColumnDefinition> columns = ReadColumnDefinitions(connection, object);
+    const QList<ColumnDefinition> columns = session.columns(object);
     for (const ColumnDefinition& c : columns) {
         QList<std::optional<QString>> row;
         row << c.name << c.typeName;
@@ -59,5 +60,20 @@ StructureRows CatalogStructure(Connection& connection, const SchemaObject& objec
         for (qsizetype i = 0; i < columns.size(); ++i)
             if (columns[i].keyPosition > 0)
                 out.rows[i][5] = QStringLiteral("PK %1").arg(columns[i].keyPosition);
+    return out;
+}
+
+StructureRows StructureRowsOf(const Dataset& result)
+{
+    StructureRows out;
+    if (!result.isOpen())
+        return out;
+    out.names = result.fieldNames();
+    for (qint64 r = 0; r < result.recordCount(); ++r) {
+        QList<std::optional<QString>> row;
+        for (int f = 0; f < result.fieldCount(); ++f)
+            row << (result.isNull(r, f) ? std::nullopt : std::optional<QString>(result.displayText(r, f)));
+        out.rows.append(std::move(row));
+    }
     return out;
 }

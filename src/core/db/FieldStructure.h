@@ -1,7 +1,7 @@
 #pragma once
 // The field structure of a table or view, as the result window's structure view shows it.
 // SQL Server keeps field descriptions in its system tables and is asked there by a statement;
-// every other database is asked through the driver's catalogue, which runs no statement.
+// every other database is asked through its session's catalogue, which reports no statement.
 #include "db/SchemaObjects.h"
 
 #include <QList>
@@ -9,7 +9,8 @@
 #include <QStringList>
 #include <optional>
 
-class Connection;
+class Dataset;
+class Session;
 
 // True for a database that has SQL Server's system tables (by the DBMS name the driver gives).
 [[nodiscard]] bool HasSqlServerSystemTables(const QString& dbmsName);
@@ -23,5 +24,8 @@ struct StructureRows {
     QList<QList<std::optional<QString>>> rows;
 };
 
-// The structure from the catalogue. Throws OdbcError.
-[[nodiscard]] StructureRows CatalogStructure(Connection& connection, const SchemaObject& object);
+// A structure query's rows as texts (its field names as the titles).
+[[nodiscard]] StructureRows StructureRowsOf(const Dataset& result);
+
+// The structure from the catalogue. Throws DatabaseError.
+[[nodiscard]] StructureRows CatalogStructure(Session& session, const SchemaObject& object);

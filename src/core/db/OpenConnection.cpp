@@ -2,20 +2,19 @@
 
 #include "base/ErrorHandler.h"
 #include "config/SavedConnections.h"
-#include "db/Connection.h"
+#include "db/OpenSession.h"
 #include "db/Placeholders.h"
 #include "lang/LanguageText.h"
 #include "lang/Prompts.h"
 
-std::unique_ptr<Connection> OpenConnection(TConnectionInfo& info)
+std::unique_ptr<Session> OpenConnection(TConnectionInfo& info)
 {
-    auto connection = std::make_unique<Connection>();
     try {
         info.ConnectionString = ResolveConnectionString(info.ConnectionString, info);
-        connection->open(info.ConnectionString);
+        return OpenSession(info.ConnectionString);
     } catch (const std::exception& e) {
         ShowWarning(JoinMessage(GetLanguageText("1012", QStringLiteral("由于以下原因，连接数据库失败！")),
                                 ErrorMessage(e)));
     }
-    return connection;
+    return nullptr;
 }

@@ -1,12 +1,11 @@
 #pragma once
-// Opening a saved connection.
+// Opening a saved connection's session.
 #include <memory>
 
-class Connection;
+class Session;
 struct TConnectionInfo;
 
 // Resolves the record's placeholders, stores the resolved string back into
-// info.ConnectionString and opens it. Always returns a new connection: open on success;
-// closed after a failure, which has then been shown with warning "1012" followed by the
-// driver's message. No error escapes.
-[[nodiscard]] std::unique_ptr<Connection> OpenConnection(TConnectionInfo& info);
+// info.ConnectionString and opens a session on it. Null after a failure, which has then been
+// shown with warning "1012" followed by the reason. No error escapes.
+[[nodiscard]] std::unique_ptr<Session> OpenConnection(TConnectionInfo& info);

@@ -2,6 +2,7 @@
 
 #include "base/AppError.h"
 #include "db/ConnectionStringParser.h"
+#include "db/DatabaseKind.h"
 #include "lang/LanguageText.h"
 
 #include <QRegularExpression>
@@ -83,7 +84,11 @@ const Provider* findProvider(const QString& name)
 }
 
 QString driverOf(const KeyValueList& odbc);
-bool isSqliteDriver(const QString& driver);
+
+bool IsKind(DatabaseKind kind, const QString& driver)
+{
+    return DatabaseKindOfDriver(driver) == kind;
+}
 
 // MariaDB Connector/ODBC's Option bits: report found (matched) rows; allow several statements.
 constexpr qint64 kMariaDbFoundRows = 2;
@@ -130,7 +135,7 @@ QString emitValue(const QString& key, const QString& value, Quoting quoting, con
 
 QString QuoteOdbcValue(const QString& key, const QString& value, const QString& driver)
 {
-    const QString registered = isSqliteDriver(driver) ? QString::fromLatin1(drivers::kSqlite) : driver;
+    const QString registered = IsKind(DatabaseKind::Sqlite, driver) ? QString::fromLatin1(drivers::kSqlite) : driver;
     return emitValue(key, value, quotingOf(registered), driver);
 }
 
@@ -313,21 +318,8 @@ QString driverOf(const KeyValueList& odbc)
     return {};
 }
 
-bool isSqliteDriver(const QString& driver)
-{
-    return driver.compare(QLatin1String(drivers::kSqlite), Qt::CaseInsensitive) == 0
-           || driver.endsWith(QLatin1String("libsqlite3odbc.so"));
-}
 
-bool isMariaDbDriver(const QString& driver)
-{
-    return driver.contains(QLatin1String("MariaDB"), Qt::CaseInsensitive) || driver.contains(QLatin1String("maodbc"));
-}
 
-bool isPostgreSqlDriver(const QString& driver)
-{
-    return driver.startsWith(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) || driver.contains(QLatin1String("psqlodbc"));
-}
 
 // An ODBC string handed through. The SQLite3 driver is told never to create a file; it and
 // psqlODBC are told to hand out a result as it is read instead of holding all of it in memory
@@ -344,12 +336,12 @@ OdbcTarget passThrough(QString odbcString)
         odbcString += QLatin1String(keyValue) + u';';
     };
     const QString driver = driverOf(keys);
-    if (isSqliteDriver(driver)) {
+    if (IsKind(DatabaseKind::Sqlite, driver)) {
         add(u"NoCreat", "NoCreat=1");
         add(u"StepAPI", "StepAPI=1");
         // A file another program is writing to is waited for a few seconds, not indefinitely.
         add(u"Timeout", "Timeout=5000");
-    } else if (isMariaDbDriver(driver)) {
+    } else if (IsKind(DatabaseKind::MariaDb, driver)) {
         // The multi-statement bit is OR-ed into the user's own Option value, never replacing it.
         static const QRegularExpression option(QStringLiteral("(^|;)(\\s*Option\\s*=\\s*)(\\d+)"),
                                                QRegularExpression::CaseInsensitiveOption);
@@ -359,7 +351,7 @@ OdbcTarget passThrough(QString odbcString)
                                QString::number(m.captured(3).toLongLong() | kMariaDbMultiStatements));
         else
             add(u"Option", qPrintable(QStringLiteral("Option=%1").arg(kMariaDbFoundRows | kMariaDbMultiStatements)));
-    } else if (isPostgreSqlDriver(driver)) {
+    } else if (IsKind(DatabaseKind::Postgres, driver)) {
         add(u"UseDeclareFetch", "UseDeclareFetch=1");
         add(u"Fetch", "Fetch=1024");
         // Debian's driver entry turns on a log file per connection in the temporary folder.
@@ -395,7 +387,8 @@ bool isBlankString(const QString& s)
 }
 }
 
-OdbcTarget TranslateConnectionString(const QString& stored)
+namespace {
+OdbcTarget Translate(const QString& stored)
 {
     if (isBlankString(stored))
         throw AppError(OwnText("The connection string is empty.", "连接串为空。"));
@@ -434,4 +427,12 @@ OdbcTarget TranslateConnectionString(const QString& stored)
         break;
     }
     noDriver(provider, QString::fromLatin1(p->database));
+}
+}   // namespace
+
+OdbcTarget TranslateConnectionString(const QString& stored)
+{
+    OdbcTarget target = Translate(stored);
+    target.keys = ParseOdbcString(target.connectionString);
+    return target;
 }

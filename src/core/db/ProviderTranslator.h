@@ -9,6 +9,8 @@
 //  - Provider=MSDASQL, and strings that already name a Driver, DSN or FILEDSN, pass through.
 //  - A string with neither Provider nor Driver/DSN but a Server is taken as SQL Server.
 //  - Strings that reach the SQLite3 driver get NoCreat=1, so opening never creates a file.
+#include "db/ConnectionStringParser.h"
+
 #include <QString>
 #include <optional>
 
@@ -16,6 +18,7 @@ struct OdbcTarget {
     QString connectionString;                 // for SQLDriverConnect
     QString driver;                           // registered driver name, when the translator chose it
     std::optional<int> loginTimeoutSeconds;   // when the stored string asked for one (at most the cap)
+    KeyValueList keys;                        // the string's keys, read by ODBC rules
 };
 
 // A login cannot be cancelled once the driver has it, so no string makes it wait longer.

@@ -1,17 +1,16 @@
 #include "db/SchemaListing.h"
 
 #include "config/SavedConnections.h"
-#include "db/Connection.h"
 #include "db/OpenConnection.h"
 #include "db/SchemaObjects.h"
-#include "db/odbc/OdbcHandles.h"
+#include "db/Session.h"
 
 namespace {
 // Walks the schema rows of an open connection with the progress told about each.
 template <class Visit>
-void WalkRows(Connection& connection, ListingProgress* progress, Visit visit)
+void WalkRows(Session& session, ListingProgress* progress, Visit visit)
 {
-    const QList<SchemaRow> rows = connection.tablesSchema();
+    const QList<SchemaRow> rows = session.tables();
     struct Finish {
         ListingProgress* p;
         ~Finish()
@@ -32,17 +31,17 @@ void WalkRows(Connection& connection, ListingProgress* progress, Visit visit)
 
 std::optional<QList<ObjectItem>> ListObjects(TConnectionInfo& info, int kind, ListingProgress* progress)
 {
-    const std::unique_ptr<Connection> connection = OpenConnection(info);
-    if (!connection->isOpen())
+    const std::unique_ptr<Session> session = OpenConnection(info);
+    if (!session)
         return std::nullopt;
-    return ListObjectsOn(*connection, kind, progress);
+    return ListObjectsOn(*session, kind, progress);
 }
 
-QList<ObjectItem> ListObjectsOn(Connection& connection, int kind, ListingProgress* progress)
+QList<ObjectItem> ListObjectsOn(Session& session, int kind, ListingProgress* progress)
 {
-    const QString quote = odbc::InfoText(connection.handle(), SQL_IDENTIFIER_QUOTE_CHAR);
+    const QString quote = session.identifierQuote();
     QList<ObjectItem> items;
-    WalkRows(connection, progress, [&](const SchemaRow& row) {
+    WalkRows(session, progress, [&](const SchemaRow& row) {
         if (ObjectKindAccepts(kind, row.type))
             items.append({ObjectCaption(row), ObjectImageIndex(row.type), SchemaObjectOf(row, quote)});
     });
@@ -51,11 +50,11 @@ QList<ObjectItem> ListObjectsOn(Connection& connection, int kind, ListingProgres
 
 QStringList ListTableNames(TConnectionInfo& info, ListingProgress* progress)
 {
-    const std::unique_ptr<Connection> connection = OpenConnection(info);
-    if (!connection->isOpen())
+    const std::unique_ptr<Session> session = OpenConnection(info);
+    if (!session)
         return {};
     QStringList names;
-    WalkRows(*connection, progress, [&](const SchemaRow& row) {
+    WalkRows(*session, progress, [&](const SchemaRow& row) {
         if (row.type == QLatin1String("TABLE"))
             names << ObjectCaption(row);
     });

@@ -1,6 +1,6 @@
 #pragma once
 // Listing a saved connection's objects through the tables schema rowset. Each listing opens
-// a connection of its own (OpenConnection, which shows why when it fails) and closes it after.
+// a session of its own (OpenConnection, which shows why when it fails) and closes it after.
 #include "db/SchemaObjects.h"
 
 #include <QList>
@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <optional>
 
-class Connection;
+class Session;
 struct TConnectionInfo;
 
 // Told about every schema row as the listing walks them: start(rows), then step() per row,
@@ -32,7 +32,7 @@ struct ObjectItem {
 [[nodiscard]] std::optional<QList<ObjectItem>> ListObjects(TConnectionInfo& info, int kind, ListingProgress* progress);
 
 // The same on a connection that is already open (on any thread; `progress` may be null).
-[[nodiscard]] QList<ObjectItem> ListObjectsOn(Connection& connection, int kind, ListingProgress* progress);
+[[nodiscard]] QList<ObjectItem> ListObjectsOn(Session& session, int kind, ListingProgress* progress);
 
 // The captions of the rows of type "TABLE"; empty when the connection could not be opened.
 [[nodiscard]] QStringList ListTableNames(TConnectionInfo& info, ListingProgress* progress = nullptr);

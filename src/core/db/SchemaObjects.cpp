@@ -1,6 +1,6 @@
 #include "db/SchemaObjects.h"
 
-#include "db/Connection.h"
+#include "db/CatalogTypes.h"
 
 QString ObjectCaption(const SchemaRow& row)
 {

@@ -1,7 +1,8 @@
 #include "execution/BackgroundLogin.h"
 
 #include "base/AppError.h"
-#include "db/Connection.h"
+#include "db/OpenSession.h"
+#include "db/Session.h"
 
 #include <QMetaObject>
 #include <chrono>
@@ -19,7 +20,6 @@ int g_live = 0;
 struct BackgroundLogin::Shared {
     std::mutex lock;
     QObject* owner = nullptr;   // null once abandoned
-    std::unique_ptr<Connection> connection;
     QString error;
 };
 
@@ -33,7 +33,6 @@ BackgroundLogin::~BackgroundLogin()
 void BackgroundLogin::start(const QString& connectionString, Work work)
 {
     abandon();
-    m_connection.reset();
     m_error.clear();
     m_shared = std::make_shared<Shared>();
     m_shared->owner = this;
@@ -43,12 +42,12 @@ void BackgroundLogin::start(const QString& connectionString, Work work)
         ++g_live;
     }
     std::thread([shared = m_shared, connectionString, work = std::move(work)] {
-        auto connection = std::make_unique<Connection>();
+        std::unique_ptr<Session> session;
         QString error;
         try {
-            connection->open(connectionString);
+            session = OpenSession(connectionString);
             if (work)
-                work(*connection);
+                work(*session);
         } catch (const AppError& e) {
             error = e.message();
         } catch (const std::exception& e) {
@@ -57,7 +56,6 @@ void BackgroundLogin::start(const QString& connectionString, Work work)
         {
             const std::lock_guard lock(shared->lock);
             if (shared->owner) {
-                shared->connection = error.isEmpty() ? std::move(connection) : nullptr;
                 shared->error = error;
                 // The owner cannot go away while the lock is held; a queued call to an object
                 // destroyed later is dropped by Qt.
@@ -67,7 +65,7 @@ void BackgroundLogin::start(const QString& connectionString, Work work)
                     Qt::QueuedConnection);
             }
         }
-        connection.reset();   // abandoned or failed: closed here, on the worker
+        session.reset();   // closed here, on the thread that opened it
         const std::lock_guard live(g_liveLock);
         --g_live;
         g_liveChanged.notify_all();
@@ -82,7 +80,6 @@ void BackgroundLogin::collect(const Shared* which)
         const std::lock_guard lock(m_shared->lock);
         if (m_shared->owner != this)
             return;
-        m_connection = std::move(m_shared->connection);
         m_error = m_shared->error;
         m_shared->owner = nullptr;
     }
@@ -99,11 +96,6 @@ void BackgroundLogin::abandon()
     }
     m_shared.reset();
     m_running = false;
-}
-
-std::unique_ptr<Connection> BackgroundLogin::takeConnection()
-{
-    return std::move(m_connection);
 }
 
 bool BackgroundLogin::waitForAbandoned(int milliseconds)

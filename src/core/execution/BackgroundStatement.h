@@ -1,18 +1,19 @@
 #pragma once
-// Runs one statement with an engine on a worker thread and hands its results, block by block,
-// to the thread that owns this object. stop() cancels at any time: the database is asked to
-// stop what it executes, and the fetch ends within one block. The rows of a result stop at the
-// fetch memory budget. Destroying the object stops the statement and waits for the worker.
+// Runs one statement on a session's worker and hands its results, block by block, to the
+// thread that owns this object. stop() cancels at any time: the database is asked to stop what
+// it executes, and the fetch ends within one block. The rows of a result stop at the fetch
+// memory budget. Destroying the object stops the statement without waiting for it (a statement
+// still queued behind another job is dropped).
+#include "dataset/RecordWriter.h"
+#include "dataset/ResultSink.h"
 #include "dataset/StatementCount.h"
-#include "execution/StatementEngine.h"
 
-#include <QElapsedTimer>
 #include <QObject>
-#include <condition_variable>
+#include <QStringList>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <thread>
+
+class SessionWorker;
 
 class BackgroundStatement : public QObject {
     Q_OBJECT
@@ -29,6 +30,7 @@ public:
         bool finished = false;
         Outcome outcome = Outcome::Completed;
         QString error;            // Failed: the database's message
+        QStringList messages;     // what the server said beside the statements (notices)
         WriteDecision decision;   // with a result: where its rows can be written
         qint64 milliseconds = 0;  // from start to the end
     };
@@ -36,9 +38,9 @@ public:
     explicit BackgroundStatement(QObject* parent = nullptr);
     ~BackgroundStatement() override;
 
-    // Starts the statement. Nothing else may use the engine (or its connection) until the
-    // delivery with `finished` was taken.
-    void start(std::shared_ptr<StatementEngine> engine, StatementRequest request);
+    // Queues the statement on the worker's session (it runs after the jobs posted before it).
+    // The worker must outlive this object.
+    void start(SessionWorker& worker, StatementRequest request);
     // With `hold`, the worker waits after handing over a result's first rows until
     // firstRowsShown() (at most `atMostMs`): the owner draws them without the fetch beside it
     // on the machine's other core, which slowed the first page by a third. stop() and wait()
@@ -51,7 +53,7 @@ public:
     void firstRowsShown();
     void stop();
     [[nodiscard]] bool isRunning() const;
-    [[nodiscard]] std::int64_t rowsFetched() const { return m_rows.load(); }
+    [[nodiscard]] std::int64_t rowsFetched() const;
     [[nodiscard]] Delivery take();
     // Waits for the worker to end (after stop(), or for a synchronous caller).
     void wait();
@@ -67,24 +69,12 @@ public:
     static constexpr int kFirstRowsHoldMs = 50;
 
 private:
+    struct State;
     class Sink;
-    void deliver(const std::function<void(Delivery&)>& add, bool urgent = false);
-    void join();
+    static void Run(const std::shared_ptr<State>& state, class Session* session, const StatementRequest& request);
 
-    std::shared_ptr<StatementEngine> m_engine;
-    std::thread m_worker;
-    std::atomic<bool> m_stop{false};
-    std::atomic<bool> m_overBudget{false};
-    std::atomic<bool> m_running{false};
-    std::atomic<std::int64_t> m_rows{0};
-    void waitForFirstRowsShown();
-    std::atomic<bool> m_holdFirstRows{false};
-    std::atomic<int> m_holdMs{kFirstRowsHoldMs};
-    bool m_firstRowsShown = true;   // under m_lock
-    bool m_ownerWaits = false;      // under m_lock
-    std::condition_variable m_firstRowsSeen;
-    mutable std::mutex m_lock;
-    Delivery m_pending;
-    bool m_notified = false;
-    QElapsedTimer m_sinceNotice;
+    std::shared_ptr<State> m_state;
+    SessionWorker* m_worker = nullptr;
+    bool m_holdFirstRows = false;
+    int m_holdMs = kFirstRowsHoldMs;
 };

@@ -4,7 +4,7 @@
 // grid's Save As writes when every record is selected.
 #include "export/TableSource.h"
 
-#include "db/FieldTypes.h"
+#include "dataset/FieldTypes.h"
 
 class Dataset;
 

@@ -77,39 +77,6 @@ void ReportRow(const ExportProgress& progress, int row, int rows)
         throw ExportCancelled();
 }
 
-// Rows of cells joined by `separator`, rows by CR LF, none after the last. `add` appends one
-// cell's text (given as UTF-8 in `cell`) to the output in its written form.
-template <class Add>
-void WriteDelimited(QIODevice& device, const TableSource& t, char separator, const ExportProgress& progress, Add add)
-{
-    if (t.columnCount() == 0)
-        return;
-    BufferedOut out(device);
-    std::string& line = out.buffer();
-    std::string cell;
-    for (int c = 0; c < t.columnCount(); ++c) {
-        if (c)
-            line += separator;
-        const QByteArray title = t.title(c).toUtf8();
-        cell.assign(title.constData(), std::size_t(title.size()));
-        add(line, cell);
-    }
-    const int rows = t.rowCount(), columns = t.columnCount();
-    for (int r = 0; r < rows; ++r) {
-        ReportRow(progress, r, rows);
-        line += "\r\n";
-        for (int c = 0; c < columns; ++c) {
-            if (c)
-                line += separator;
-            cell.clear();
-            t.appendCellUtf8(r, c, cell);
-            add(line, cell);
-        }
-        out.rowDone();
-    }
-    out.finish();
-}
-
 void AddPlain(std::string& out, const std::string& cell)
 {
     out += cell;
@@ -194,71 +161,206 @@ void RtfRow(QByteArray& out, const TableSource& t, int row, bool bold)
 }
 }   // namespace
 
+namespace {
+// Rows of cells joined by `separator`, rows by CR LF, none after the last. `add` appends one
+// cell's text (given as UTF-8) to the output in its written form.
+template <class Add>
+class DelimitedStream final : public TableStream {
+public:
+    DelimitedStream(QIODevice& device, char separator, Add add, const char* preamble = nullptr)
+        : m_out(device), m_separator(separator), m_add(add), m_preamble(preamble)
+    {
+    }
+    void begin(const TableSource& t) override
+    {
+        m_columns = t.columnCount();
+        if (m_columns == 0)
+            return;
+        std::string& line = m_out.buffer();
+        if (m_preamble)
+            line += m_preamble;
+        for (int c = 0; c < m_columns; ++c) {
+            if (c)
+                line += m_separator;
+            const QByteArray title = t.title(c).toUtf8();
+            m_cell.assign(title.constData(), std::size_t(title.size()));
+            m_add(line, m_cell);
+        }
+        m_out.rowDone();
+    }
+    void rows(const TableSource& t, const ExportProgress& progress) override
+    {
+        if (m_columns == 0)
+            return;
+        std::string& line = m_out.buffer();
+        const int rows = t.rowCount();
+        for (int r = 0; r < rows; ++r) {
+            ReportRow(progress, r, rows);
+            line += "\r\n";
+            for (int c = 0; c < m_columns; ++c) {
+                if (c)
+                    line += m_separator;
+                m_cell.clear();
+                t.appendCellUtf8(r, c, m_cell);
+                m_add(line, m_cell);
+            }
+            m_out.rowDone();
+        }
+    }
+    void end() override { m_out.finish(); }
+
+private:
+    BufferedOut m_out;
+    char m_separator;
+    Add m_add;
+    const char* m_preamble;
+    int m_columns = 0;
+    std::string m_cell;
+};
+
+class HtmlStream final : public TableStream {
+public:
+    explicit HtmlStream(QIODevice& device) : m_out(device) {}
+    void begin(const TableSource& t) override
+    {
+        m_columns = t.columnCount();
+        if (m_columns == 0)
+            return;
+        std::string& line = m_out.buffer();
+        line += "<!DOCTYPE html>\r\n<html><head><meta charset=\"utf-8\"><title>Kestrine CS</title></head><body>\r\n"
+                "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">\r\n<tr>";
+        for (int c = 0; c < m_columns; ++c) {
+            const QByteArray title = t.title(c).toUtf8();
+            m_cell.assign(title.constData(), std::size_t(title.size()));
+            line += "<th>";
+            AddHtml(line, m_cell);
+            line += "</th>";
+        }
+        line += "</tr>\r\n";
+        m_out.rowDone();
+    }
+    void rows(const TableSource& t, const ExportProgress& progress) override
+    {
+        if (m_columns == 0)
+            return;
+        std::string& line = m_out.buffer();
+        const int rows = t.rowCount();
+        for (int r = 0; r < rows; ++r) {
+            ReportRow(progress, r, rows);
+            line += "<tr>";
+            for (int c = 0; c < m_columns; ++c) {
+                m_cell.clear();
+                t.appendCellUtf8(r, c, m_cell);
+                line += "<td>";
+                AddHtml(line, m_cell);
+                line += "</td>";
+            }
+            line += "</tr>\r\n";
+            m_out.rowDone();
+        }
+    }
+    void end() override
+    {
+        if (m_columns > 0)
+            m_out.buffer() += "</table>\r\n</body></html>\r\n";
+        m_out.finish();
+    }
+
+private:
+    BufferedOut m_out;
+    int m_columns = 0;
+    std::string m_cell;
+};
+
+class RtfStream final : public TableStream {
+public:
+    explicit RtfStream(QIODevice& device) : m_device(device) {}
+    void begin(const TableSource& t) override
+    {
+        m_columns = t.columnCount();
+        if (m_columns == 0)
+            return;
+        write("{\\rtf1\\ansi\\ansicpg936\\deff0\\uc1{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}"
+              "{\\f1\\fnil\\fcharset134 SimSun;}}\\f0\\fs20\r\n");
+        QByteArray row;
+        RtfRow(row, t, -1, true);
+        write(row);
+    }
+    void rows(const TableSource& t, const ExportProgress& progress) override
+    {
+        if (m_columns == 0)
+            return;
+        QByteArray row;
+        for (int r = 0; r < t.rowCount(); ++r) {
+            ReportRow(progress, r, t.rowCount());
+            row.clear();
+            RtfRow(row, t, r, false);
+            write(row);
+        }
+    }
+    void end() override
+    {
+        if (m_columns > 0)
+            write("\\pard\\par}\r\n");
+    }
+
+private:
+    void write(const QByteArray& bytes)
+    {
+        if (m_device.write(bytes) != bytes.size())
+            throw ExportWriteFailed();
+    }
+    QIODevice& m_device;
+    int m_columns = 0;
+};
+
+void WriteWhole(TableStream& stream, const TableSource& t, const ExportProgress& progress)
+{
+    if (t.columnCount() == 0)
+        return;
+    stream.begin(t);
+    stream.rows(t, progress);
+    stream.end();
+}
+}   // namespace
+
+std::unique_ptr<TableStream> TableStream::Create(QIODevice& out, ExportFormat format, bool byteOrderMark)
+{
+    switch (format) {
+    case ExportFormat::Text: return std::make_unique<DelimitedStream<decltype(&AddPlain)>>(out, '\t', &AddPlain);
+    case ExportFormat::Csv:
+        return std::make_unique<DelimitedStream<decltype(&AddQuoted)>>(out, ';', &AddQuoted,
+                                                                       byteOrderMark ? "\xEF\xBB\xBF" : nullptr);
+    case ExportFormat::Html: return std::make_unique<HtmlStream>(out);
+    case ExportFormat::Rtf: return std::make_unique<RtfStream>(out);
+    case ExportFormat::Xls:
+    case ExportFormat::Xlsx: break;
+    }
+    throw AppError(OwnText("Workbooks are written whole, not as their rows come.", "工作簿只能整体写入，不能边读边写。"));
+}
+
 void WriteText(QIODevice& out, const TableSource& t, const ExportProgress& progress)
 {
-    WriteDelimited(out, t, '\t', progress, AddPlain);
+    DelimitedStream stream(out, '\t', &AddPlain);
+    WriteWhole(stream, t, progress);
 }
 
 void WriteCsv(QIODevice& out, const TableSource& t, bool byteOrderMark, const ExportProgress& progress)
 {
-    if (t.columnCount() == 0)
-        return;
-    if (byteOrderMark)
-        out.write("\xEF\xBB\xBF");
-    WriteDelimited(out, t, ';', progress, AddQuoted);
+    DelimitedStream stream(out, ';', &AddQuoted, byteOrderMark ? "\xEF\xBB\xBF" : nullptr);
+    WriteWhole(stream, t, progress);
 }
 
 void WriteHtml(QIODevice& device, const TableSource& t, const ExportProgress& progress)
 {
-    if (t.columnCount() == 0)
-        return;
-    BufferedOut out(device);
-    std::string& line = out.buffer();
-    line += "<!DOCTYPE html>\r\n<html><head><meta charset=\"utf-8\"><title>Kestrine CS</title></head><body>\r\n"
-            "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">\r\n<tr>";
-    std::string cell;
-    for (int c = 0; c < t.columnCount(); ++c) {
-        const QByteArray title = t.title(c).toUtf8();
-        cell.assign(title.constData(), std::size_t(title.size()));
-        line += "<th>";
-        AddHtml(line, cell);
-        line += "</th>";
-    }
-    line += "</tr>\r\n";
-    const int rows = t.rowCount(), columns = t.columnCount();
-    for (int r = 0; r < rows; ++r) {
-        ReportRow(progress, r, rows);
-        line += "<tr>";
-        for (int c = 0; c < columns; ++c) {
-            cell.clear();
-            t.appendCellUtf8(r, c, cell);
-            line += "<td>";
-            AddHtml(line, cell);
-            line += "</td>";
-        }
-        line += "</tr>\r\n";
-        out.rowDone();
-    }
-    line += "</table>\r\n</body></html>\r\n";
-    out.finish();
+    HtmlStream stream(device);
+    WriteWhole(stream, t, progress);
 }
 
 void WriteRtf(QIODevice& out, const TableSource& t, const ExportProgress& progress)
 {
-    if (t.columnCount() == 0)
-        return;
-    out.write("{\\rtf1\\ansi\\ansicpg936\\deff0\\uc1{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}"
-              "{\\f1\\fnil\\fcharset134 SimSun;}}\\f0\\fs20\r\n");
-    QByteArray row;
-    RtfRow(row, t, -1, true);
-    out.write(row);
-    for (int r = 0; r < t.rowCount(); ++r) {
-        ReportRow(progress, r, t.rowCount());
-        row.clear();
-        RtfRow(row, t, r, false);
-        out.write(row);
-    }
-    out.write("\\pard\\par}\r\n");
+    RtfStream stream(out);
+    WriteWhole(stream, t, progress);
 }
 
 ExportReport SaveTable(const QString& path, ExportFormat format, const TableSource& table, const ExportProgress& progress)
@@ -324,7 +426,7 @@ QByteArray TableCsv(const TableSource& table)
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    WriteDelimited(buffer, table, ';', {}, AddQuoted);
+    WriteCsv(buffer, table, false);
     return buffer.data();
 }
 

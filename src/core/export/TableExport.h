@@ -9,6 +9,7 @@
 #include <QPair>
 #include <QIODevice>
 #include <functional>
+#include <memory>
 
 // Told how many of the records a save has written, every so many; returns false to cancel it.
 using ExportProgress = std::function<bool(qint64 done, qint64 total)>;
@@ -22,6 +23,20 @@ void WriteText(QIODevice& out, const TableSource& table, const ExportProgress& p
 void WriteCsv(QIODevice& out, const TableSource& table, bool byteOrderMark = true, const ExportProgress& progress = {});
 void WriteHtml(QIODevice& out, const TableSource& table, const ExportProgress& progress = {});
 void WriteRtf(QIODevice& out, const TableSource& table, const ExportProgress& progress = {});
+// A text format (Text, CSV, HTML, RTF) written as its rows come, in the same bytes as the
+// writers above give for the whole table: the title row, batches of rows, the end. Nothing is
+// written for a table without columns.
+class TableStream {
+public:
+    // Throws AppError for a workbook format.
+    [[nodiscard]] static std::unique_ptr<TableStream> Create(QIODevice& out, ExportFormat format, bool byteOrderMark = true);
+    virtual ~TableStream() = default;
+    virtual void begin(const TableSource& titles) = 0;
+    // Every row of `batch` (whose columns are those of the titles).
+    virtual void rows(const TableSource& batch, const ExportProgress& progress = {}) = 0;
+    virtual void end() = 0;
+};
+
 // Thrown by a writer whose progress asked to cancel.
 struct ExportCancelled {};
 // What a save had to change to fit the format: workbook cells cut to 32,767 characters.

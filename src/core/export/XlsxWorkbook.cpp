@@ -5,7 +5,7 @@
 
 #include "base/AppError.h"
 #include "config/ConfigDocument.h"
-#include "db/DateTimeValue.h"
+#include "dataset/DateTimeValue.h"
 
 #include <QDir>
 #include <QFileInfo>

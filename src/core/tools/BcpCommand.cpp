@@ -2,8 +2,9 @@
 
 #include "base/AppError.h"
 #include "config/SavedConnections.h"
-#include "db/Connection.h"
 #include "db/OpenConnection.h"
+#include "db/Session.h"
+#include "db/SessionQuery.h"
 #include "dataset/Dataset.h"
 #include "lang/LanguageText.h"
 
@@ -50,26 +51,24 @@ bool IsServerFolder(const QString& folder)
     return windows.match(folder).hasMatch();
 }
 
-BcpSession::BcpSession(ConnectionInfoPtr info) : m_info(std::move(info)) {}
+BcpExportConnection::BcpExportConnection(ConnectionInfoPtr info) : m_info(std::move(info)) {}
 
-BcpSession::~BcpSession() = default;
+BcpExportConnection::~BcpExportConnection() = default;
 
-CommandShellOutput BcpSession::run(const QString& statement)
+CommandShellOutput BcpExportConnection::run(const QString& statement)
 {
-    if (!m_connection)
-        m_connection = OpenConnection(*m_info);
-    if (!m_connection->isOpen()) {
-        m_connection.reset();   // OpenConnection has said why; the next run tries again
+    if (!m_session)
+        m_session = OpenConnection(*m_info);
+    if (!m_session)   // OpenConnection has said why; the next run tries again
         throw AppError(OwnText("The export's connection could not be opened.", "无法打开导出所用的连接。"));
-    }
-    return ReadCommandShellOutput(*m_connection, statement);
+    return ReadCommandShellOutput(*m_session, statement);
 }
 
-CommandShellOutput ReadCommandShellOutput(Connection& connection, const QString& statement)
+CommandShellOutput ReadCommandShellOutput(Session& session, const QString& statement)
 {
     Dataset result;
     CommandShellOutput lines;
-    if (!result.open(connection, statement) || result.fieldCount() == 0)
+    if (!FillDataset(result, session, statement) || result.fieldCount() == 0)
         return lines;
     for (qint64 r = 0; r < result.recordCount(); ++r)
         lines << (result.isNull(r, 0) ? std::nullopt : std::optional<QString>(result.displayText(r, 0)));

@@ -8,7 +8,7 @@
 #include <memory>
 #include <optional>
 
-class Connection;
+class Session;
 
 // The part of "owner.table" before the first "."; empty without one.
 [[nodiscard]] QString OwnerPart(const QString& name);
@@ -26,9 +26,9 @@ class Connection;
 [[nodiscard]] bool IsServerFolder(const QString& folder);
 
 // The lines the command shell procedure answers with: the first column of each row of its
-// result, NULL (an empty line) as nullopt. Throws OdbcError when the server refuses the statement.
+// result, NULL (an empty line) as nullopt. Throws DatabaseError when the server refuses the statement.
 using CommandShellOutput = QList<std::optional<QString>>;
-[[nodiscard]] CommandShellOutput ReadCommandShellOutput(Connection& connection, const QString& statement);
+[[nodiscard]] CommandShellOutput ReadCommandShellOutput(Session& session, const QString& statement);
 
 // What one bcp run did, read from its output: bcp reports "N rows copied." when it copied the
 // table, and "SQLState = ...", "Error = ..." or nothing of the kind when it did not.
@@ -41,14 +41,14 @@ struct BcpOutcome {
 
 // The export's connection: opened from the saved connection on the first statement and used
 // for every following one.
-class BcpSession {
+class BcpExportConnection {
 public:
-    explicit BcpSession(ConnectionInfoPtr info);
-    ~BcpSession();
+    explicit BcpExportConnection(ConnectionInfoPtr info);
+    ~BcpExportConnection();
     // Throws when the connection is not open or the server refuses the statement.
     [[nodiscard]] CommandShellOutput run(const QString& statement);
 
 private:
     ConnectionInfoPtr m_info;
-    std::unique_ptr<Connection> m_connection;
+    std::unique_ptr<Session> m_session;
 };

@@ -2,7 +2,8 @@
 
 #include "base/AppError.h"
 #include "config/TemplateCatalogue.h"
-#include "db/Connection.h"
+#include "db/OpenSession.h"
+#include "db/SessionQuery.h"
 #include "db/Placeholders.h"
 #include "dataset/Dataset.h"
 #include "lang/LanguageText.h"
@@ -61,7 +62,7 @@ QString QtFileFilter(const QString& filter)
 }
 
 ConnectionWizardState::ConnectionWizardState(const QString& type)
-    : m_type(type), m_arrangement(ArrangementFor(type)), m_connection(std::make_unique<Connection>())
+    : m_type(type), m_arrangement(ArrangementFor(type))
 {
     if (m_arrangement.browseKind)
         m_browseKind = *m_arrangement.browseKind;
@@ -69,11 +70,12 @@ ConnectionWizardState::ConnectionWizardState(const QString& type)
         m_fileFilter = *m_arrangement.fileFilter;
     if (m_arrangement.marker)
         m_marker = *m_arrangement.marker;
-    m_opener = [](Connection& c, const QString& text) { c.open(text); };
-    m_lister = [](Connection& c, const QString& sql) {
+    m_opener = [](const QString& text) { (void)OpenSession(text); };
+    m_lister = [](const QString& text, const QString& sql) {
         QStringList names;
         Dataset d;
-        if (d.open(c, sql))
+        const std::unique_ptr<Session> session = OpenSession(text);
+        if (FillDataset(d, *session, sql))
             for (qint64 i = 0; i < d.recordCount(); ++i)
                 names << d.displayText(i, 0);
         return names;
@@ -165,11 +167,10 @@ void ConnectionWizardState::updatePreview()
 
 bool ConnectionWizardState::tryConnect(const QString& text)
 {
-    m_connection->close();
     try {
         if (!isCustomConnect() && !m_previewError.isEmpty())
             throw AppError(m_previewError);
-        m_opener(*m_connection, text);
+        m_opener(text);
         return true;
     } catch (const LoginGivenUp&) {
         return false;
@@ -208,7 +209,12 @@ void ConnectionWizardState::fillDatabaseList()
 {
     if (!m_databases.isEmpty() || !tryConnect(m_preview))
         return;
-    m_databases = m_lister(*m_connection, QString::fromLatin1(kDatabaseListQuery));
+    try {
+        m_databases = m_lister(m_preview, QString::fromLatin1(kDatabaseListQuery));
+    } catch (const LoginGivenUp&) {
+    } catch (const AppError& e) {
+        ShowWarning(e.message());
+    }
 }
 
 bool ConnectionWizardState::save() const

@@ -11,7 +11,6 @@
 #include <memory>
 #include <optional>
 
-class Connection;
 
 enum class BrowseKind { File, Folder, DataLink };
 enum class DatabaseButton { None, DropDown, Browse };
@@ -40,10 +39,10 @@ public:
 
 class ConnectionWizardState {
 public:
-    // Opens `connection` with a connection string; throws AppError with the driver's message.
-    using Opener = std::function<void(Connection& connection, const QString& connectionString)>;
-    // Runs a query on the open connection and returns the first column of its rows as text.
-    using Lister = std::function<QStringList(Connection& connection, const QString& sql)>;
+    // Logs in with a connection string (and out again); throws AppError with the reason.
+    using Opener = std::function<void(const QString& connectionString)>;
+    // Logs in, runs a query and returns the first column of its rows as text.
+    using Lister = std::function<QStringList(const QString& connectionString, const QString& sql)>;
 
     explicit ConnectionWizardState(const QString& type);
     ~ConnectionWizardState();
@@ -113,7 +112,6 @@ private:
     QString m_editName;
     int m_editPosition = -1;
     QStringList m_databases;
-    std::unique_ptr<Connection> m_connection;
     Opener m_opener;
     Lister m_lister;
 };

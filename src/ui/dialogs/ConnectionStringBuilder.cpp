@@ -2,8 +2,8 @@
 
 #include "base/AppError.h"
 #include "base/PasswordMask.h"
-#include "db/Connection.h"
-#include "db/OdbcCatalog.h"
+#include "execution/BackgroundLogin.h"
+#include "db/odbc/OdbcCatalog.h"
 #include "lang/LanguageText.h"
 #include "lang/Prompts.h"
 
@@ -93,15 +93,19 @@ ConnectionStringBuilder::ConnectionStringBuilder(const QString& initial, QWidget
     buttons->addButton(TestButton, QDialogButtonBox::ActionRole);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(TestButton, &QPushButton::clicked, this, [this] {
-        Connection c;
-        try {
-            c.open(connectionString());
+    // The test logs in on a thread of its own; the dialog says how it went when it is done.
+    auto* test = new BackgroundLogin(this);
+    connect(test, &BackgroundLogin::finished, this, [this, test] {
+        TestButton->setEnabled(true);
+        if (test->succeeded())
             ShowInfo(GetLanguageText(QStringLiteral("1014"), QStringLiteral("测试连接成功！")));
-        } catch (const AppError& e) {
+        else
             ShowWarning(JoinMessage(GetLanguageText(QStringLiteral("1012"), QStringLiteral("由于以下原因，连接数据库失败！")),
-                                    e.message()));
-        }
+                                    test->error()));
+    });
+    connect(TestButton, &QPushButton::clicked, this, [this, test] {
+        TestButton->setEnabled(false);
+        test->start(connectionString());
     });
 
     auto* layout = new QVBoxLayout(this);

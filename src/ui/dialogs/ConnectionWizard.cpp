@@ -1,7 +1,8 @@
 #include "dialogs/ConnectionWizard.h"
 
 #include "execution/BackgroundLogin.h"
-#include "db/Connection.h"
+#include "db/Session.h"
+#include "db/SessionQuery.h"
 #include <QEventLoop>
 
 #include "base/ErrorHandler.h"
@@ -105,7 +106,17 @@ ConnectionWizard::ConnectionWizard(const QString& type, QWidget* parent)
         else
             RunGuarded([this] { m_state->test(); });
     });
-    m_state->setOpener([this](Connection& connection, const QString& text) { openInBackground(connection, text); });
+    m_state->setOpener([this](const QString& text) { openInBackground(text, {}); });
+    m_state->setLister([this](const QString& text, const QString& sql) {
+        auto names = std::make_shared<QStringList>();
+        openInBackground(text, [names, sql](Session& session) {
+            Dataset d;
+            if (FillDataset(d, session, sql))
+                for (qint64 i = 0; i < d.recordCount(); ++i)
+                    *names << d.displayText(i, 0);
+        });
+        return *names;
+    });
     connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(odbcButton, &QPushButton::clicked, this, [] { RunGuarded([] { OpenOdbcSettings(); }); });
@@ -353,7 +364,7 @@ void ConnectionWizard::browse()
         databaseCombo->setEditText(*chosen);
 }
 
-void ConnectionWizard::openInBackground(Connection& connection, const QString& text)
+void ConnectionWizard::openInBackground(const QString& text, const std::function<void(Session&)>& work)
 {
     BackgroundLogin login;
     QEventLoop wait;
@@ -365,16 +376,14 @@ void ConnectionWizard::openInBackground(Connection& connection, const QString& t
         wait.quit();
     };
     setWaiting(true);
-    login.start(text);
+    login.start(text, work);
     wait.exec();
     m_giveUp = nullptr;
     setWaiting(false);
     if (gaveUp)
         throw LoginGivenUp();
-    std::unique_ptr<Connection> opened = login.takeConnection();
-    if (!opened)
+    if (!login.succeeded())
         throw AppError(login.error());
-    connection.takeFrom(*opened);
 }
 
 void ConnectionWizard::setWaiting(bool waiting)

@@ -33,6 +33,8 @@ private:
     bool m_dropDown = false;
 };
 
+class Session;
+
 class ConnectionWizard : public QDialog {
     Q_OBJECT
 public:
@@ -73,7 +75,9 @@ private:
 
     std::unique_ptr<ConnectionWizardState> m_state;
     // Logs in on a worker thread while the dialog stays usable; the test button cancels meanwhile.
-    void openInBackground(Connection& connection, const QString& text);
+    // Logs in (and runs `work` on the session) on a thread of its own while the dialog waits;
+    // throws with the reason, or LoginGivenUp.
+    void openInBackground(const QString& text, const std::function<void(Session&)>& work);
     void setWaiting(bool waiting);
     std::function<void()> m_giveUp;   // set while a login runs
     bool m_loading = false;

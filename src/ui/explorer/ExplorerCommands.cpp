@@ -7,7 +7,7 @@
 #include "explorer/ExplorerPanel.h"
 #include "db/Placeholders.h"
 #include "db/SchemaListing.h"
-#include "db/Connection.h"
+#include "db/Session.h"
 #include "execution/BackgroundLogin.h"
 #include "lang/LanguageText.h"
 #include "lang/Prompts.h"
@@ -82,8 +82,8 @@ void ExplorerCommands::ListSchemaObjects(const ConnectionInfoPtr& info, int kind
     m_listed = std::make_shared<QList<ObjectItem>>();
     m_listingItem = new QListWidgetItem(OwnText("Listing the objects… (Esc gives up)", "正在列出对象…（按 Esc 放弃）"), list);
     m_listingItem->setFlags(Qt::NoItemFlags);
-    m_listing->start(info->ConnectionString, [items = m_listed, kind](Connection& connection) {
-        *items = ListObjectsOn(connection, kind, nullptr);
+    m_listing->start(info->ConnectionString, [items = m_listed, kind](Session& session) {
+        *items = ListObjectsOn(session, kind, nullptr);
     });
 }
 
@@ -118,13 +118,12 @@ void ExplorerCommands::listingEnded(const ConnectionInfoPtr& info)
 {
     QListWidget* list = m_panel->objectList;
     delete std::exchange(m_listingItem, nullptr);
-    const std::unique_ptr<Connection> connection = m_listing->takeConnection();
     const std::shared_ptr<QList<ObjectItem>> items = std::exchange(m_listed, nullptr);
     const auto showCount = [&] {
         m_status->setPanelText(0, GetLanguageText(QStringLiteral("1016"), QStringLiteral("数据表:"))
                                       + QString::number(list->count()));
     };
-    if (!connection) {
+    if (!m_listing->succeeded()) {
         showCount();
         ShowWarning(JoinMessage(GetLanguageText("1012", QStringLiteral("由于以下原因，连接数据库失败！")),
                                 m_listing->error()));

@@ -83,7 +83,7 @@ BulkExportDialog::BulkExportDialog(QWidget* parent)
 
     runCommandShell = [this](const ConnectionInfoPtr& info, const QString& sql) {
         if (!m_session)
-            m_session = std::make_unique<BcpSession>(info);
+            m_session = std::make_unique<BcpExportConnection>(info);
         return m_session->run(sql);
     };
     listTables = [](const ConnectionInfoPtr& info) { return ListTableNames(*info); };

@@ -45,6 +45,6 @@ public:
 
 private:
     void ApplyLanguage();
-    std::unique_ptr<BcpSession> m_session;   // the export's own connection
+    std::unique_ptr<BcpExportConnection> m_session;   // the export's own connection
     void browse();
 };

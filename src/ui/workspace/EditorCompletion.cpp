@@ -2,7 +2,8 @@
 
 #include "completion/SqlCompletion.h"
 #include "completion/SqlKeywords.h"
-#include "db/Connection.h"
+#include "db/OpenSession.h"
+#include "db/Session.h"
 
 #include <Qsci/qsciscintilla.h>
 #include <QApplication>
@@ -88,9 +89,8 @@ void EditorCompletion::load(const QString& connectionString)
     QThreadPool::globalInstance()->start([guard = QPointer<EditorCompletion>(this), connectionString] {
         auto catalogue = std::make_shared<SchemaCatalog>();
         try {
-            Connection connection;
-            connection.open(connectionString);
-            *catalogue = LoadSchemaCatalog(connection);
+            const std::unique_ptr<Session> session = OpenSession(connectionString);
+            *catalogue = LoadSchemaCatalog(*session);
         } catch (const std::exception&) {
             // No names for this connection: key words are still offered.
         }

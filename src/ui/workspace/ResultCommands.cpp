@@ -10,6 +10,10 @@
 #include "lang/LanguageText.h"
 #include "lang/Prompts.h"
 #include "db/ClearTable.h"
+#include "db/Placeholders.h"
+#include "db/Session.h"
+#include "execution/BackgroundLogin.h"
+#include "history/AutoLog.h"
 #include "workspace/ResultWindow.h"
 #include "workspace/FrozenTableView.h"
 #include "workspace/GridPrinter.h"
@@ -23,6 +27,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDateTime>
 #include <QFileDialog>
 #include <QListWidget>
 #include <QMainWindow>
@@ -175,11 +180,34 @@ void ResultCommands::ClearRecordBut()
                     + ClearTableStatement(table)))
         return;
     const ConnectionInfoPtr info = item->data(Qt::UserRole).value<ConnectionInfoPtr>();
-    if (!info || !ClearTable(*info, table))
+    if (!info)
         return;
-    ShowInfo(Lang("1020", "清空完毕！"));
-    if (ResultWindow* frame = m_active(); frame && frame->returnedRows())
-        UpdateDataBut();
+    // On a session of its own, on a thread of its own; the interface goes on meanwhile.
+    const QString statement = ClearTableStatement(table);
+    info->ConnectionString = ResolveConnectionString(info->ConnectionString, *info);
+    auto* run = new BackgroundLogin(this);
+    m_clearing = run;
+    connect(run, &BackgroundLogin::finished, this, [this, run, statement] {
+        run->deleteLater();
+        if (m_clearing == run)
+            m_clearing = nullptr;
+        RunGuarded([&] {
+            if (!run->succeeded()) {
+                ShowWarning(JoinMessage(Lang("1012", "由于以下原因，连接数据库失败！"), run->error()));
+                return;
+            }
+            AppendAutoLog(statement, QDateTime::currentDateTime());
+            ShowInfo(Lang("1020", "清空完毕！"));
+            if (ResultWindow* frame = m_active(); frame && frame->returnedRows())
+                UpdateDataBut();
+        });
+    });
+    run->start(info->ConnectionString, [statement](Session& session) { session.execute(statement); });
+}
+
+bool ResultCommands::isClearing() const
+{
+    return m_clearing != nullptr;
 }
 
 void ResultCommands::UpdateDataBut()

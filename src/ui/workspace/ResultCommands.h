@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+class BackgroundLogin;
 class ExplorerPanel;
 class MainCommands;
 class QMainWindow;
@@ -36,6 +37,8 @@ public:
     void PrintBut();
     void QhViewBut();
     void FieldCopyNameBut();
+    // A table is being emptied (on a session of its own).
+    [[nodiscard]] bool isClearing() const;
 
     // Replaces the save dialog (tests): false on Cancel, else the file name and type (1..5).
     std::function<bool(QString& fileName, int& type)> askSaveFile;
@@ -53,4 +56,5 @@ private:
     std::function<ResultWindow*()> m_active;
     std::unique_ptr<QPrinter> m_printer;
     int m_lastType = 1;
+    BackgroundLogin* m_clearing = nullptr;
 };

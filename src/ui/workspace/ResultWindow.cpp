@@ -1,13 +1,16 @@
 #include "workspace/ResultWindow.h"
 
-#include "db/FieldStructure.h"
+#include "db/Session.h"
+#include "db/SessionQuery.h"
+#include "execution/SessionWorker.h"
+#include "execution/WorkerRowWriter.h"
 
 #include "base/ErrorHandler.h"
 #include "main/KeyRouting.h"
 #include "main/MainCommands.h"
 #include "main/MainStatusBar.h"
 #include "db/FieldStructure.h"
-#include "db/FieldTypes.h"
+#include "dataset/FieldTypes.h"
 #include "history/AutoLog.h"
 #include "lang/LanguageText.h"
 #include "lang/Prompts.h"
@@ -17,10 +20,8 @@
 #include "workspace/FrozenTableView.h"
 #include "workspace/ResultModel.h"
 #include "workspace/TextWidths.h"
-#include "execution/BackgroundLogin.h"
 #include "execution/BackgroundStatement.h"
 #include "execution/MemoryBudget.h"
-#include "execution/StatementEngines.h"
 #include "base/AppError.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -31,6 +32,7 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMenu>
+#include <QPointer>
 #include <QScopedValueRollback>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -101,10 +103,10 @@ ResultWindow::ResultWindow(const WorkspaceParts& parts, QWidget* parent)
       structureModel(new ResultModel(this)),
       contextMenu(new QMenu(this)),
       m_parts(parts),
-      m_run(new BackgroundStatement(this)),
-      m_login(new BackgroundLogin(this))
+      m_worker(new SessionWorker(this)),
+      m_writer(std::make_unique<WorkerRowWriter>(*m_worker)),
+      m_run(new BackgroundStatement(this))
 {
-    connect(m_login, &BackgroundLogin::finished, this, [this] { loginEnded(); });
     connect(m_run, &BackgroundStatement::progressed, this, [this] { takeDelivery(); });
     m_poll.setInterval(BackgroundStatement::kNoticeIntervalMs);
     connect(&m_poll, &QTimer::timeout, this, [this] { takeDelivery(); });
@@ -190,8 +192,6 @@ ResultWindow::ResultWindow(const WorkspaceParts& parts, QWidget* parent)
     });
     connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex&, const QModelIndex& previous) { currentChanged(previous.row()); });
-    connection.setExecuteCompleteHandler(
-        [this](const QString& text, bool, const QString&) { commandExecuted(text); });
     result.setFilterRecordHandler([this] {
         // Cheap per record: the count is shown once the filter has run.
         if (m_statusPending)
@@ -206,7 +206,7 @@ ResultWindow::ResultWindow(const WorkspaceParts& parts, QWidget* parent)
 
 ResultWindow::~ResultWindow()
 {
-    // The worker uses this window's connection: it ends before the connection goes.
+    // The statement uses this window's dataset: it ends before the window goes.
     m_run->stop();
     m_run->wait();
     // The grids outlive the datasets (they are children, destroyed after the members); they
@@ -260,18 +260,8 @@ void ResultWindow::requireIdle() const
                                "本窗口仍在执行语句。请先停止它（Esc），或在新窗口中执行。"));
 }
 
-void ResultWindow::openConnection(const QString& connectionString)
-{
-    requireIdle();
-    connection.close();
-    m_connectionString = connectionString;
-    connection.open(connectionString);
-}
-
 void ResultWindow::commandExecuted(const QString& text)
 {
-    if (!connection.isOpen())
-        return;
     RunGuarded([&] { AppendAutoLog(text, QDateTime::currentDateTime()); });
 }
 
@@ -294,10 +284,14 @@ void ResultWindow::openResult(const QString& sql)
     startStatement(sql);
 }
 
+void ResultWindow::openConnection(const QString& connectionString)
+{
+    connectAndRun(connectionString, QString());
+}
+
 void ResultWindow::connectAndRun(const QString& connectionString, const QString& sql)
 {
     requireIdle();
-    connection.close();
     m_connectionString = connectionString;
     m_sqlAfterLogin = sql;
     m_sql = sql;
@@ -306,13 +300,12 @@ void ResultWindow::connectAndRun(const QString& connectionString, const QString&
     m_waitingFor.clear();
     showState();
     emit busyChanged(true);
-    m_login->start(connectionString);
+    m_worker->login(connectionString, false, [this](const QString& error) { loginEnded(error); });
 }
 
-void ResultWindow::loginEnded()
+void ResultWindow::loginEnded(const QString& error)
 {
-    std::unique_ptr<Connection> opened = m_login->takeConnection();
-    if (!opened) {
+    if (!error.isEmpty()) {
         m_phase = Phase::Ended;
         m_outcome = BackgroundStatement::Outcome::Failed;
         showState();
@@ -320,10 +313,28 @@ void ResultWindow::loginEnded()
         m_running = false;
         emit busyChanged(false);
         emit statementEnded(true);
-        ShowWarning(m_login->error());
+        ShowWarning(error);
         return;
     }
-    connection.takeFrom(*opened);
+    // Every statement the session runs (write-back included) goes to the SQL log, from this thread.
+    m_worker->post([guard = QPointer<ResultWindow>(this)](Session* session) {
+        if (!session)
+            return;
+        session->setExecuteCompleteHandler([guard](const QString& text, bool, const QString&) {
+            QMetaObject::invokeMethod(qApp, [guard, text] {
+                if (guard)
+                    guard->commandExecuted(text);
+            }, Qt::QueuedConnection);
+        });
+    });
+    if (m_sqlAfterLogin.isEmpty()) {
+        m_phase = Phase::Idle;
+        m_engineName = m_worker->engineName();
+        showState();
+        m_running = false;
+        emit busyChanged(false);
+        return;
+    }
     startStatement(m_sqlAfterLogin);
 }
 
@@ -346,9 +357,8 @@ void ResultWindow::startStatement(const QString& sql)
     showState();
     m_progressShown.start();
     m_poll.start();
-    std::shared_ptr<StatementEngine> engine = MakeStatementEngine(connection);
-    m_engineName = engine->name();
-    m_run->start(std::move(engine), StatementRequest{sql, {}});
+    m_engineName = m_worker->engineName();
+    m_run->start(*m_worker, StatementRequest{sql, {}});
 }
 
 bool ResultWindow::isBusy() const
@@ -358,9 +368,9 @@ bool ResultWindow::isBusy() const
 
 void ResultWindow::stopStatement()
 {
-    if (m_phase == Phase::Connecting && m_login->isRunning()) {
+    if (m_phase == Phase::Connecting) {
         // A login cannot be interrupted: it is given up, and closes by itself when it returns.
-        m_login->abandon();
+        m_worker->abandon();
         m_phase = Phase::GaveUp;
         showState();
         m_deferred.clear();
@@ -378,10 +388,17 @@ void ResultWindow::stopStatement()
 
 void ResultWindow::waitForStatement()
 {
-    while (m_login->isRunning())
+    while (m_phase == Phase::Connecting)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     m_run->wait();
     takeDelivery();
+}
+
+void ResultWindow::waitForIdle()
+{
+    waitForStatement();
+    while (m_worker->busy())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
 }
 
 void ResultWindow::afterStatement(const QString& key, const QString& what, std::function<void()> action)
@@ -475,7 +492,7 @@ void ResultWindow::takeDelivery()
             afterResultClose();
             m_columnsSized = false;
         }
-        result.beginFetch(&connection, m_sql, std::move(*d.fields), m_statements);
+        result.beginFetch(m_writer.get(), m_sql, std::move(*d.fields), m_statements);
         resultModel->setDataset(&result);
         structureGrid->hide();
         grid->show();
@@ -506,8 +523,35 @@ void ResultWindow::takeDelivery()
     // The end: how it went, in the output pane and the status bar.
     m_poll.stop();
     const QString seconds = QString::number(double(d.milliseconds) / 1000.0, 'f', 2);
+    commandExecuted(m_sql);
+    for (const QString& message : d.messages)
+        InsertAtTop(m_parts.output, QStringLiteral("-- ") + message);
+    if (d.outcome == BackgroundStatement::Outcome::Failed && result.isOpen() && result.fetching()
+        && result.recordCount() > 0) {
+        // The fetch broke off (a server that went away, a killed query): the rows read before
+        // stay, marked incomplete, and the user is told why.
+        const QString reason = OwnText("The fetch ended with an error; only the rows read before it are here: %1",
+                                       "读取因错误而中断；这里只有此前读到的记录：%1")
+                                   .arg(d.error.simplified());
+        WriteDecision readOnly;
+        readOnly.readOnlyReason = reason;
+        result.setStatements(m_statements);
+        resultModel->appendRecords(0, [&] { result.endFetch(std::move(readOnly), reason); });
+        InsertAtTop(m_parts.output, m_sql + QStringLiteral("\r\n-- ") + OwnText("%1 rows", "%1 行").arg(result.recordCount())
+                                        + QStringLiteral(", ") + OwnText("failed: %1", "失败：%1").arg(d.error.simplified()));
+        ShowResultStatus();
+        m_phase = Phase::Ended;
+        m_outcome = d.outcome;
+        m_milliseconds = d.milliseconds;
+        showState();
+        m_deferred.clear();
+        m_running = false;
+        emit busyChanged(false);
+        emit statementEnded(true);
+        ShowWarning(d.error);
+        return;
+    }
     if (d.outcome == BackgroundStatement::Outcome::Failed) {
-        connection.reportExecuteComplete(m_sql, false, d.error);
         resultModel->setDataset(nullptr);
         result.close();
         InsertAtTop(m_parts.output, m_sql + StatementCountLines(result) + QStringLiteral("\r\n-- ")
@@ -522,7 +566,6 @@ void ResultWindow::takeDelivery()
         ShowWarning(d.error);
         return;
     }
-    connection.reportExecuteComplete(m_sql, true, QString());
     QString ending;
     QString incomplete;
     switch (d.outcome) {
@@ -672,32 +715,55 @@ void ResultWindow::gridCellClicked()
 
 void ResultWindow::LoadFieldStructure(const SchemaObject& object)
 {
-    if (connection.isOpen() && HasSqlServerSystemTables(connection.dbmsName())) {
-        loadStructureFromSystemTables(object.name);
-        return;
-    }
+    // Read on the session's worker; shown when it is in.
     structureModel->setDataset(nullptr);
     structure.close();
-    try {
-        const StructureRows rows = CatalogStructure(connection, object);
-        structure.openRows(rows.names, rows.rows);
-    } catch (const AppError&) {
-        // A driver without a usable catalogue: the structure view stays empty.
-        structure.close();
-    }
-    structureModel->setDataset(&structure);
-    sizeStructureColumns();
+    auto rows = std::make_shared<StructureRows>();
+    m_worker->post(
+        [rows, object](Session* session) {
+            if (!session)
+                return;
+            try {
+                if (HasSqlServerSystemTables(session->dbmsName())) {
+                    Dataset d;
+                    FillDataset(d, *session, FieldStructureQuery(), {object.name});
+                    *rows = StructureRowsOf(d);
+                } else {
+                    *rows = CatalogStructure(*session, object);
+                }
+            } catch (const AppError&) {
+                // A database without a usable catalogue: the structure view stays empty.
+            }
+        },
+        [this, rows] { showStructure(*rows); });
 }
 
 void ResultWindow::loadStructureFromSystemTables(const QString& objectName)
 {
     structureModel->setDataset(nullptr);
     structure.close();
-    try {
-        structure.open(connection, FieldStructureQuery(), {objectName});
-    } catch (const AppError&) {
+    auto rows = std::make_shared<StructureRows>();
+    m_worker->post(
+        [rows, objectName](Session* session) {
+            if (!session)
+                return;
+            try {
+                Dataset d;
+                FillDataset(d, *session, FieldStructureQuery(), {objectName});
+                *rows = StructureRowsOf(d);
+            } catch (const AppError&) {
+            }
+        },
+        [this, rows] { showStructure(*rows); });
+}
+
+void ResultWindow::showStructure(const StructureRows& rows)
+{
+    structureModel->setDataset(nullptr);
+    if (rows.names.isEmpty())
         structure.close();
-    }
+    else
+        structure.openRows(rows.names, rows.rows);
     structureModel->setDataset(&structure);
     sizeStructureColumns();
 }

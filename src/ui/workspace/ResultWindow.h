@@ -1,8 +1,9 @@
 #pragma once
-// ResultWindow (form TDataFrame): one result tab. It owns its connection, its result and the
-// field-structure query, shows the result in an editable grid (object name "DBGridEh1") or the
-// structure in a read-only grid ("DBGridEh2"), and feeds the main window while its tab is active.
-#include "db/Connection.h"
+// ResultWindow (form TDataFrame): one result tab. It owns its session (on a worker of its own),
+// its result and the field-structure query, shows the result in an editable grid (object name
+// "DBGridEh1") or the structure in a read-only grid ("DBGridEh2"), and feeds the main window
+// while its tab is active.
+#include "db/FieldStructure.h"
 #include "execution/BackgroundStatement.h"
 #include "dataset/Dataset.h"
 #include "db/SchemaObjects.h"
@@ -14,8 +15,9 @@
 #include <functional>
 #include <memory>
 
-class BackgroundLogin;
 class FrozenTableView;
+class SessionWorker;
+class WorkerRowWriter;
 class QAction;
 class QMenu;
 class QTableView;
@@ -31,7 +33,6 @@ public:
     QString DBaseType;
     QString ConnectionName;
 
-    Connection connection;
     Dataset result;
     Dataset structure;
     FrozenTableView* grid;
@@ -41,11 +42,12 @@ public:
     QMenu* contextMenu;
     QAction *cutItem, *copyItem, *deleteItem, *pasteItem, *selectAllItem, *separatorAfterSelect, *saveItem, *separatorBeforeFilters, *filterMenuItem, *cancelFilterItem, *separatorBeforeView, *switchViewItem, *separatorAfterFieldName, *copyFieldNameItem, *freezeItem, *setNullItem = nullptr;
 
-    // Closes the connection and opens it with this string. Throws with the driver's message.
+    // Logs the window's session in with this string on its worker, without a statement after it
+    // (the status bar tells how it went).
     void openConnection(const QString& connectionString);
-    // Opens the connection again with this string on a worker thread (the login can be given
+    // Logs the window's session in again with this string on its worker (the login can be given
     // up with the stop command), then runs the statement as openResult does. A failed login is
-    // shown with the driver's message.
+    // shown with the reason.
     void connectAndRun(const QString& connectionString, const QString& sql);
     [[nodiscard]] const QString& connectionString() const { return m_connectionString; }
     // Closes the result and runs this statement on a worker thread: its rows show as they are
@@ -67,6 +69,8 @@ public:
     [[nodiscard]] bool workerRunning() const { return m_run->isRunning(); }
     // Blocks until the running statement has ended and its rows are in (tests, shutdown).
     void waitForStatement();
+    // Blocks until the session's worker has nothing left to do (tests).
+    void waitForIdle();
     [[nodiscard]] const QString& commandText() const { return m_sql; }
     // True when the window's statement returned rows (and so may be run again to refresh them).
     [[nodiscard]] bool returnedRows() const { return result.isOpen(); }
@@ -76,6 +80,7 @@ public:
     // statement, logged like any other), from the driver's catalogue elsewhere.
     void LoadFieldStructure(const SchemaObject& object);
     void loadStructureFromSystemTables(const QString& objectName);
+    void showStructure(const StructureRows& rows);
     void setStructureTitles(const QStringList& titles);
     // The window's own texts in the interface language.
     void retranslate();
@@ -113,7 +118,7 @@ private:
         std::function<void()> action;
     };
     void startStatement(const QString& sql);
-    void loginEnded();
+    void loginEnded(const QString& error);
     void endRun(bool failed);
 
     QString m_sqlAfterLogin;
@@ -132,8 +137,9 @@ private:
     QList<Deferred> m_deferred;
 
     WorkspaceParts m_parts;
+    SessionWorker* m_worker;
+    std::unique_ptr<WorkerRowWriter> m_writer;
     BackgroundStatement* m_run;
-    BackgroundLogin* m_login;
     QString m_connectionString;
     QString m_sql;
     bool m_statusPending = false;

@@ -5,7 +5,7 @@
 #include "config/ConfigDocument.h"
 #include "config/XmlReading.h"
 #include "dataset/Dataset.h"
-#include "db/Connection.h"
+#include "db/Session.h"
 #include "db/ConnectionStringParser.h"
 #include "db/ProviderTranslator.h"
 
@@ -23,7 +23,7 @@ private slots:
 
 private:
     std::unique_ptr<TempWorkFolder> m_folder;
-    Connection m_connection;
+    TestSession m_connection;
 };
 
 void TestHostileInput::initTestCase()
@@ -37,7 +37,7 @@ void TestHostileInput::initTestCase()
 void TestHostileInput::deepFilterIsRefused()
 {
     Dataset d;
-    QVERIFY(d.open(m_connection, "SELECT * FROM t"));
+    QVERIFY(Query(d, m_connection, "SELECT * FROM t"));
     const QString deep = QString(30000, u'(') + "qty > 1" + QString(30000, u')');
     try {
         d.setFilter(deep);
@@ -57,7 +57,7 @@ void TestHostileInput::deepFilterIsRefused()
 void TestHostileInput::longFilterChainsWork()
 {
     Dataset d;
-    QVERIFY(d.open(m_connection, "SELECT * FROM t"));
+    QVERIFY(Query(d, m_connection, "SELECT * FROM t"));
     QStringList conditions;
     for (int i = 0; i < 50000; ++i)
         conditions << "qty > 1";

@@ -4,7 +4,7 @@
 #include "completion/SchemaCatalog.h"
 #include "completion/SqlCompletion.h"
 #include "completion/SqlKeywords.h"
-#include "db/Connection.h"
+#include "db/Session.h"
 #include "db/odbc/OdbcHandles.h"
 
 #include <QTest>
@@ -107,13 +107,13 @@ void TestCompletion::catalogueFromDatabase()
     QFETCH(QString, backend);
     REQUIRE_TEST_DATABASE(backend);
     TempWorkFolder folder;
-    Connection c;
+    TestSession c;
     c.open(TestDatabaseString(backend, folder.dataHome() + "/completion.db"));
     c.execute("DROP VIEW IF EXISTS cp_recent");
     c.execute("DROP TABLE IF EXISTS cp_orders");
     c.execute("CREATE TABLE cp_orders (id INTEGER PRIMARY KEY, customer VARCHAR(20), amount DECIMAL(10,2))");
     c.execute("CREATE VIEW cp_recent AS SELECT id, amount FROM cp_orders");
-    const SchemaCatalog catalog = LoadSchemaCatalog(c);
+    const SchemaCatalog catalog = LoadSchemaCatalog(*c);
     const CatalogTable* orders = catalog.find("cp_orders");
     QVERIFY(orders);
     QCOMPARE(orders->columns, QStringList({"id", "customer", "amount"}));

@@ -2,7 +2,7 @@
 // test PostgreSQL and MariaDB servers.
 #include "common/TestSupport.h"
 #include "config/Settings.h"
-#include "db/Connection.h"
+#include "db/Session.h"
 #include "dataset/Dataset.h"
 
 #include <QProcess>
@@ -47,7 +47,7 @@ Backend MariaDbBackend()
 }
 
 // people: five rows covering NULLs, empty text, Chinese, a long text and a BLOB.
-void CreatePeople(Connection& c, const Backend& b)
+void CreatePeople(TestSession& c, const Backend& b)
 {
     c.execute(b.dropTable.arg("people"));
     c.execute(QStringLiteral("CREATE TABLE people (id INTEGER PRIMARY KEY, name VARCHAR(40), city %2, "
@@ -75,10 +75,10 @@ QString VisibleIds(const Dataset& d)
     return ids.join(u',');
 }
 
-QString ScalarText(Connection& c, const QString& sql)
+QString ScalarText(TestSession& c, const QString& sql)
 {
     Dataset d;
-    if (!d.open(c, sql) || d.recordCount() == 0)
+    if (!Query(d, c, sql) || d.recordCount() == 0)
         return QStringLiteral("<none>");
     return d.isNull(0, 0) ? QStringLiteral("<null>") : d.displayText(0, 0);
 }
@@ -143,7 +143,7 @@ private:
     Backend backend();
     std::unique_ptr<TempWorkFolder> m_folder;
     Backend m_sqlite;
-    Connection m_connection;
+    TestSession m_connection;
 };
 
 void TestDataset::initTestCase()
@@ -213,7 +213,7 @@ void TestDataset::typesAndValues()
 {
     OPEN_BACKEND(b);
     Dataset d;
-    QVERIFY(d.open(m_connection, "SELECT * FROM people ORDER BY id"));
+    QVERIFY(Query(d, m_connection, "SELECT * FROM people ORDER BY id"));
     QCOMPARE(d.fieldNames(), QStringList({"id", "name", "city", "score", "ratio", "born", "seen", "qty", "note", "photo"}));
     QCOMPARE(d.recordCount(), 5);
 
@@ -269,7 +269,7 @@ void TestDataset::navigation()
 {
     OPEN_BACKEND(b);
     Dataset d;
-    QVERIFY(d.open(m_connection, "SELECT id, name FROM people ORDER BY id"));
+    QVERIFY(Query(d, m_connection, "SELECT id, name FROM people ORDER BY id"));
     QCOMPARE(d.recNo(), 1);
     QVERIFY(d.bof());
     QVERIFY(!d.eof());
@@ -292,7 +292,7 @@ void TestDataset::navigation()
     QVERIFY(d.bof());
     QCOMPARE(d.recNo(), 1);
 
-    QVERIFY(d.open(m_connection, "SELECT id FROM people WHERE id > 100"));
+    QVERIFY(Query(d, m_connection, "SELECT id FROM people WHERE id > 100"));
     QCOMPARE(d.recordCount(), 0);
     QCOMPARE(d.recNo(), 0);
     QVERIFY(d.eof() && d.bof());
@@ -304,35 +304,35 @@ void TestDataset::statementsWithoutRows()
     OPEN_BACKEND(b);
     Dataset d;
     QList<QPair<QString, bool>> completed;
-    m_connection.setExecuteCompleteHandler(
+    m_connection->setExecuteCompleteHandler(
         [&](const QString& sql, bool ok, const QString&) { completed.append({sql, ok}); });
-    QVERIFY(!d.open(m_connection, "UPDATE people SET qty = qty WHERE id < 3"));
+    QVERIFY(!Query(d, m_connection, "UPDATE people SET qty = qty WHERE id < 3"));
     QVERIFY(!d.isOpen());
     QCOMPARE(d.affectedRows(), 2);
     QCOMPARE(completed.size(), 1);
     QCOMPARE(completed.front().first, QString("UPDATE people SET qty = qty WHERE id < 3"));
     QVERIFY(completed.front().second);
-    m_connection.setExecuteCompleteHandler({});
+    m_connection->setExecuteCompleteHandler({});
 }
 
 void TestDataset::failingStatement()
 {
     OPEN_BACKEND(b);
     Dataset d;
-    QVERIFY(d.open(m_connection, "SELECT * FROM people"));
+    QVERIFY(Query(d, m_connection, "SELECT * FROM people"));
     QString reported;
-    m_connection.setExecuteCompleteHandler([&](const QString&, bool ok, const QString& error) {
+    m_connection->setExecuteCompleteHandler([&](const QString&, bool ok, const QString& error) {
         if (!ok)
             reported = error;
     });
     try {
-        (void)d.open(m_connection, "SELECT * FROM no_such_table");
+        (void)Query(d, m_connection, "SELECT * FROM no_such_table");
         QFAIL("a missing table must fail");
     } catch (const AppError& e) {
         QVERIFY2(e.message().contains("no_such_table"), qPrintable(e.message()));
         QCOMPARE(reported, e.message());
     }
-    m_connection.setExecuteCompleteHandler({});
+    m_connection->setExecuteCompleteHandler({});
     QVERIFY(!d.isOpen());
     QCOMPARE(d.recordCount(), 0);
     QCOMPARE(d.fieldCount(), 0);
@@ -346,12 +346,12 @@ void TestDataset::errorWhileFetching()
                                        "SELECT i, %1 AS v FROM s")
                             .arg(b.failsAt2000);
     Dataset d;
-    QVERIFY(d.open(m_connection, "SELECT * FROM people"));
-    QVERIFY_THROWS_EXCEPTION(AppError, d.open(m_connection, sql));
+    QVERIFY(Query(d, m_connection, "SELECT * FROM people"));
+    QVERIFY_THROWS_EXCEPTION(AppError, Query(d, m_connection, sql));
     QVERIFY(!d.isOpen());
     QCOMPARE(d.recordCount(), 0);
     // The connection goes on working.
-    QVERIFY(d.open(m_connection, "SELECT * FROM people"));
+    QVERIFY(Query(d, m_connection, "SELECT * FROM people"));
     QCOMPARE(d.recordCount(), 5);
 }
 
@@ -401,7 +401,7 @@ void TestDataset::filter()
     QFETCH(QString, filter);
     QFETCH(QString, ids);
     Dataset d;
-    QVERIFY(d.open(m_connection, "SELECT * FROM people ORDER BY id"));
+    QVERIFY(Query(d, m_connection, "SELECT * FROM people ORDER BY id"));
     d.setFilter(filter);
     d.setFiltered(true);
     QCOMPARE(VisibleIds(d), ids);
@@ -438,7 +438,7 @@ void TestDataset::badFilterKeepsThePreviousOne()
     QFETCH(QString, filter);
     QFETCH(QString, where);
     Dataset d;
-    QVERIFY(d.open(m_connection, "SELECT * FROM people ORDER BY id"));
+    QVERIFY(Query(d, m_connection, "SELECT * FROM people ORDER BY id"));
     d.setFilter("city = 'Paris'");
     d.setFiltered(true);
     d.next();
@@ -472,7 +472,7 @@ void TestDataset::filterRecordHandler()
 {
     OPEN_BACKEND(b);
     Dataset d;
-    QVERIFY(d.open(m_connection, "SELECT * FROM people"));
+    QVERIFY(Query(d, m_connection, "SELECT * FROM people"));
     int examined = 0;
     d.setFilterRecordHandler([&] { ++examined; });
     d.setFilter("qty > 6");
@@ -513,7 +513,7 @@ void TestDataset::locate()
     QFETCH(QString, text);
     QFETCH(int, recNo);
     Dataset d;
-    QVERIFY(d.open(m_connection, "SELECT * FROM people ORDER BY id"));
+    QVERIFY(Query(d, m_connection, "SELECT * FROM people ORDER BY id"));
     d.last();
     QCOMPARE(d.locate(d.fieldIndex(field), text), recNo != 0);
     QCOMPARE(d.recNo(), recNo != 0 ? recNo : 5);
@@ -524,7 +524,7 @@ void TestDataset::editWithPrimaryKey()
 {
     OPEN_BACKEND(b);
     Dataset d;
-    QVERIFY(d.open(m_connection, "SELECT id, name, qty, note FROM people ORDER BY id"));
+    QVERIFY(Query(d, m_connection, "SELECT id, name, qty, note FROM people ORDER BY id"));
     QVERIFY2(d.canModify(), qPrintable(d.readOnlyReason()));
 
     // Change two fields of record 2.
@@ -586,7 +586,7 @@ void TestDataset::duplicateRowsWithoutKeyAreRefused()
     m_connection.execute("INSERT INTO twins VALUES (1, 'x')");
     m_connection.execute("INSERT INTO twins VALUES (2, NULL)");
     Dataset d;
-    QVERIFY(d.open(m_connection, "SELECT * FROM twins ORDER BY a"));
+    QVERIFY(Query(d, m_connection, "SELECT * FROM twins ORDER BY a"));
     QVERIFY(d.canModify());
 
     d.setFieldText(1, "changed");
@@ -613,8 +613,8 @@ void TestDataset::concurrentChangeIsRefused()
 {
     OPEN_BACKEND(b);
     Dataset d;
-    QVERIFY(d.open(m_connection, "SELECT id, name FROM people ORDER BY id"));
-    Connection other;
+    QVERIFY(Query(d, m_connection, "SELECT id, name FROM people ORDER BY id"));
+    TestSession other;
     other.open(b.connectionString);
     other.execute("UPDATE people SET name = 'Alicia' WHERE id = 1");
 
@@ -639,10 +639,10 @@ void TestDataset::joinIsReadOnly()
 {
     OPEN_BACKEND(b);
     Dataset d;
-    QVERIFY(d.open(m_connection, "SELECT p.id, q.name FROM people p JOIN people q ON p.id = q.id"));
+    QVERIFY(Query(d, m_connection, "SELECT p.id, q.name FROM people p JOIN people q ON p.id = q.id"));
     QVERIFY(!d.canModify());
     int sent = 0;
-    m_connection.setExecuteCompleteHandler([&](const QString&, bool, const QString&) { ++sent; });
+    m_connection->setExecuteCompleteHandler([&](const QString&, bool, const QString&) { ++sent; });
     try {
         d.setFieldText(1, "x");
         QFAIL("a join must be read-only");
@@ -652,11 +652,11 @@ void TestDataset::joinIsReadOnly()
     QVERIFY_THROWS_EXCEPTION(AppError, d.deleteRecord());
     QVERIFY_THROWS_EXCEPTION(AppError, d.append());
     QCOMPARE(sent, 0);
-    m_connection.setExecuteCompleteHandler({});
+    m_connection->setExecuteCompleteHandler({});
 
-    QVERIFY(d.open(m_connection, "SELECT id, qty * 2 AS twice FROM people"));
+    QVERIFY(Query(d, m_connection, "SELECT id, qty * 2 AS twice FROM people"));
     QVERIFY(!d.canModify());
-    QVERIFY(d.open(m_connection, "select * from people where qty > 1 order by id"));
+    QVERIFY(Query(d, m_connection, "select * from people where qty > 1 order by id"));
     QVERIFY(d.canModify());
 }
 
@@ -670,7 +670,7 @@ void TestDataset::manyRowsAcrossBlocks()
         "CASE WHEN i % 500 = 0 THEN %1 ELSE NULL END AS long_text, i * 0.5 AS half FROM s ORDER BY i")
                             .arg(b.longText);
     Dataset d;
-    QVERIFY(d.open(m_connection, sql));
+    QVERIFY(Query(d, m_connection, sql));
     QCOMPARE(d.recordCount(), 3000);
     for (const qint64 r : {0, 1022, 1023, 1024, 1025, 2047, 2048, 2999}) {
         const qint64 i = r + 1;
@@ -709,7 +709,7 @@ void TestDataset::textsOfEveryLength()
                                                            "THEN 100 + (i * 37) %% 900 ELSE (i * 53) %% 4000 END")))
                             .replace(QStringLiteral("%%"), QStringLiteral("%"));
     Dataset d;
-    QVERIFY(d.open(m_connection, sql));
+    QVERIFY(Query(d, m_connection, sql));
     QCOMPARE(d.recordCount(), 4000);
     for (qint64 r = 0; r < d.recordCount(); ++r) {
         const qint64 i = r + 1;
@@ -760,8 +760,8 @@ void TestDataset::numbersReadAlikeBesideTexts()
                                      .arg(rows[k]));
     }
     Dataset withTexts, numbersOnly;
-    QVERIFY(withTexts.open(m_connection, "SELECT id, n, r, t FROM mixed ORDER BY id"));
-    QVERIFY(numbersOnly.open(m_connection, "SELECT id, n, r FROM mixed ORDER BY id"));
+    QVERIFY(Query(withTexts, m_connection, "SELECT id, n, r, t FROM mixed ORDER BY id"));
+    QVERIFY(Query(numbersOnly, m_connection, "SELECT id, n, r FROM mixed ORDER BY id"));
     QCOMPARE(withTexts.recordCount(), 3000);
     QCOMPARE(numbersOnly.recordCount(), 3000);
     for (qint64 r = 0; r < 3000; ++r)
@@ -804,7 +804,7 @@ void TestDataset::insertReadsBackTheStoredRow()
     m_connection.execute(create);
     m_connection.execute("INSERT INTO gen (name) VALUES ('first')");
     Dataset d;
-    QVERIFY(d.open(m_connection, "SELECT id, name, city FROM gen"));
+    QVERIFY(Query(d, m_connection, "SELECT id, name, city FROM gen"));
     QVERIFY2(d.canModify(), qPrintable(d.readOnlyReason()));
     d.append();
     d.setFieldText(1, "new");
@@ -831,7 +831,7 @@ void TestDataset::insertWithoutKeyReadsBackByValues()
     m_connection.execute("DROP TABLE IF EXISTS loose");
     m_connection.execute("CREATE TABLE loose (name TEXT, city TEXT DEFAULT 'nowhere')");
     Dataset d;
-    QVERIFY(d.open(m_connection, "SELECT name, city FROM loose"));
+    QVERIFY(Query(d, m_connection, "SELECT name, city FROM loose"));
     d.append();
     d.setFieldText(0, "once");
     d.post();
@@ -843,7 +843,7 @@ void TestDataset::insertWithoutKeyReadsBackByValues()
     m_connection.execute("DROP TABLE loose");
     m_connection.execute("CREATE TABLE loose (name TEXT, city TEXT)");
     m_connection.execute("INSERT INTO loose VALUES ('twin', NULL)");
-    QVERIFY(d.open(m_connection, "SELECT name FROM loose"));
+    QVERIFY(Query(d, m_connection, "SELECT name FROM loose"));
     d.append();
     d.setFieldText(0, "twin");
     d.post();
@@ -863,7 +863,7 @@ void TestDataset::valueGoesToTheRecordItWasTypedIn()
     m_connection.open(m_sqlite.connectionString);
     CreatePeople(m_connection, m_sqlite);
     Dataset d;
-    QVERIFY(d.open(m_connection, "SELECT id, name, qty FROM people ORDER BY id"));
+    QVERIFY(Query(d, m_connection, "SELECT id, name, qty FROM people ORDER BY id"));
     // A value is given for record 1 but not written; then the current record moves on and a
     // value is given there: each goes to its own record.
     d.moveTo(0);
@@ -880,7 +880,7 @@ void TestDataset::bytesAreTypedInHexadecimal()
     m_connection.open(m_sqlite.connectionString);
     CreatePeople(m_connection, m_sqlite);
     Dataset d;
-    QVERIFY(d.open(m_connection, "SELECT id, photo FROM people ORDER BY id"));
+    QVERIFY(Query(d, m_connection, "SELECT id, photo FROM people ORDER BY id"));
     d.moveTo(1);
     d.setFieldText(1, "0A0C");
     d.post();
@@ -898,12 +898,12 @@ void TestDataset::bytesAreTypedInHexadecimal()
 void TestDataset::lockedDatabaseKeepsTheEdit()
 {
     const QString path = m_folder->dataHome() + "/locked.db";
-    Connection c;
+    TestSession c;
     c.open(NewSqliteFile(path) + "Timeout=300;");
     c.execute("CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT)");
     c.execute("INSERT INTO t VALUES (1, 'a')");
     Dataset d;
-    QVERIFY(d.open(c, "SELECT * FROM t"));
+    QVERIFY(Query(d, c, "SELECT * FROM t"));
     // Another program holds a write lock.
     QProcess holder;
     holder.start("python3", {"-c", "import sqlite3, sys, time\n"
@@ -981,7 +981,7 @@ void TestDataset::exactValues()
     m_connection.execute(create);
     m_connection.execute(insert);
     Dataset d;
-    QVERIFY(d.open(m_connection, "SELECT * FROM ev ORDER BY id"));
+    QVERIFY(Query(d, m_connection, "SELECT * FROM ev ORDER BY id"));
     QStringList rows;
     for (qint64 r = 0; r < d.recordCount(); ++r) {
         QStringList cells;
@@ -1024,7 +1024,7 @@ void TestDataset::datesAsTheServerHasThem()
                          "(6, '4713-01-01 BC', '4713-01-01 00:00:00 BC'), (7, '0001-01-01', '0001-12-31 23:59:59.5 BC'), "
                          "(8, '2020-02-29', '2020-02-29 12:00:00')");
     Dataset d;
-    QVERIFY(d.open(m_connection, "SELECT n, d, ts FROM bc ORDER BY n"));
+    QVERIFY(Query(d, m_connection, "SELECT n, d, ts FROM bc ORDER BY n"));
     QCOMPARE(d.recordCount(), 8);
     for (qint64 r = 0; r < d.recordCount(); ++r)
         for (const char* column : {"d", "ts"})
@@ -1067,7 +1067,7 @@ void TestDataset::doubleKeyedRowIsEdited()
     m_connection.execute("INSERT INTO dk VALUES (0.30000000000000004, 'a'), (0.3, 'b'), (0.12345678901234568, 'c'), "
                          "(0.123456789012346, 'd')");
     Dataset d;
-    QVERIFY(d.open(m_connection, "SELECT x, v FROM dk ORDER BY v"));
+    QVERIFY(Query(d, m_connection, "SELECT x, v FROM dk ORDER BY v"));
     QVERIFY2(d.canModify(), qPrintable(d.readOnlyReason()));
     for (const int row : {0, 2}) {
         d.moveTo(row);
@@ -1075,7 +1075,7 @@ void TestDataset::doubleKeyedRowIsEdited()
         d.post();
     }
     Dataset after;
-    QVERIFY(after.open(m_connection, "SELECT x, v FROM dk ORDER BY v"));
+    QVERIFY(Query(after, m_connection, "SELECT x, v FROM dk ORDER BY v"));
     QCOMPARE(DatasetCells(after), "0.30000000000000004|a edited\n0.3|b\n0.12345678901234568|c edited\n0.123456789012346|d");
     d.close();
     after.close();
@@ -1093,9 +1093,9 @@ void TestDataset::editInsideTheUsersTransaction()
     m_connection.execute("CREATE TABLE utx (id INTEGER PRIMARY KEY, v VARCHAR(20))");
     m_connection.execute("INSERT INTO utx VALUES (1, 'a'), (2, 'b')");
     Dataset d;
-    d.open(m_connection, "BEGIN");
-    d.open(m_connection, "INSERT INTO utx VALUES (3, 'c')");
-    QVERIFY(d.open(m_connection, "SELECT * FROM utx ORDER BY id"));
+    Query(d, m_connection, "BEGIN");
+    Query(d, m_connection, "INSERT INTO utx VALUES (3, 'c')");
+    QVERIFY(Query(d, m_connection, "SELECT * FROM utx ORDER BY id"));
     QVERIFY2(d.canModify(), qPrintable(d.readOnlyReason()));
     d.moveTo(0);
     d.setFieldText(1, "edited");
@@ -1107,7 +1107,7 @@ void TestDataset::editInsideTheUsersTransaction()
     d.cancel();
     QCOMPARE(ScalarText(m_connection, "SELECT v FROM utx WHERE id = 1"), QString("edited"));
     QCOMPARE(ScalarText(m_connection, "SELECT v FROM utx WHERE id = 2"), QString("meanwhile"));
-    d.open(m_connection, "ROLLBACK");
+    Query(d, m_connection, "ROLLBACK");
     QCOMPARE(ScalarText(m_connection, "SELECT count(*) FROM utx WHERE id = 3"), QString("0"));
     QCOMPARE(ScalarText(m_connection, "SELECT v FROM utx WHERE id = 1"), QString("a"));
     QCOMPARE(ScalarText(m_connection, "SELECT v FROM utx WHERE id = 2"), QString("b"));

@@ -3,13 +3,14 @@
 #include "common/TestSupport.h"
 #include "config/SavedConnections.h"
 #include "config/Settings.h"
-#include "db/Connection.h"
+#include "db/Session.h"
 #include "db/ConnectionStringParser.h"
 #include "db/OpenConnection.h"
+#include "db/SessionPlan.h"
 #include "db/Placeholders.h"
 #include "db/SchemaObjects.h"
 #include "db/ProviderTranslator.h"
-#include "db/odbc/OdbcError.h"
+#include "base/DatabaseError.h"
 #include "base/PasswordMask.h"
 
 #include <QDir>
@@ -157,7 +158,7 @@ void TestConnection::placeholdersRefused()
     // Opening says why and sends nothing to the driver.
     info.ConnectionString = templ;
     PromptRecorder prompts;
-    QVERIFY(!OpenConnection(info)->isOpen());
+    QVERIFY(!OpenConnection(info));
     QCOMPARE(prompts.prompts.size(), 1);
     QVERIFY2(prompts.prompts[0].text.contains("\";\""), qPrintable(prompts.prompts[0].text));
 }
@@ -187,7 +188,7 @@ void TestConnection::malformedStringHidesThePassword()
     PromptRecorder prompts;
     TConnectionInfo info;
     info.ConnectionString = "Provider=SQLOLEDB;Password=Top-Secret-1;Data Source";
-    QVERIFY(!OpenConnection(info)->isOpen());
+    QVERIFY(!OpenConnection(info));
     QCOMPARE(prompts.prompts.size(), 1);
     QVERIFY2(prompts.prompts[0].text.contains("Malformed"), qPrintable(prompts.prompts[0].text));
     QVERIFY2(!prompts.prompts[0].text.contains("Top-Secret-1"), qPrintable(prompts.prompts[0].text));
@@ -198,7 +199,7 @@ void TestConnection::separatorsInValuesReachTheServer()
     REQUIRE_TEST_PG();
     const QString role = "kestrine_odd";
     const QString password = "p;w}d=x{'\" end";
-    Connection admin;
+    TestSession admin;
     admin.open(pgStored());
     admin.execute("drop role if exists " + role);
     admin.execute("create role " + role + " login password 'p;w}d=x{''\" end'");
@@ -212,8 +213,8 @@ void TestConnection::separatorsInValuesReachTheServer()
     info.DbName = TestPgValue("Database");
     info.ConnectionString = templ;
     auto connection = OpenConnection(info);
-    QVERIFY2(connection->isOpen(), qPrintable(prompts.texts().join("\n")));
-    connection->close();
+    QVERIFY2(connection, qPrintable(prompts.texts().join("\n")));
+    connection.reset();
 
     // A database value that tries to add its own "location" reaches no other database.
     TConnectionInfo injected = info;
@@ -221,7 +222,7 @@ void TestConnection::separatorsInValuesReachTheServer()
     injected.UserName = TestPgValue("UID");
     injected.DbName = "nosuch;location=" + TestPgValue("Database");
     injected.ConnectionString = templ;
-    QVERIFY(!OpenConnection(injected)->isOpen());
+    QVERIFY(!OpenConnection(injected));
     QVERIFY2(prompts.texts().join("").contains("nosuch;location="), qPrintable(prompts.texts().join("\n")));
     admin.execute("drop role " + role);
 }
@@ -234,7 +235,7 @@ void TestConnection::silentServerTimesOut()
     QCOMPARE(TranslateConnectionString("Provider=PostgreSQL OLE DB Provider;Data Source=h;timeout=1000;")
                  .loginTimeoutSeconds,
              std::optional<int>(kMaxLoginTimeoutSeconds));
-    Connection c;
+    TestSession c;
     QElapsedTimer clock;
     clock.start();
     try {
@@ -254,7 +255,7 @@ void TestConnection::postgresLeavesNoLogFile()
     // (A file of an earlier process that had this process id is not this one's.)
     for (const QString& old : QDir("/tmp").entryList({QStringLiteral("psqlodbc_*%1.log").arg(getpid())}, QDir::Files))
         QFile::remove("/tmp/" + old);
-    Connection c;
+    TestSession c;
     c.open(pgStored());
     c.execute("select 1");
     c.close();
@@ -274,7 +275,7 @@ void TestConnection::mariaDbRunsScripts()
                                     ParseOdbcString(TestMariaDbOdbcString()).value(u"UID").value_or(QString()),
                                     ParseOdbcString(TestMariaDbOdbcString()).value(u"PWD").value_or(QString()));
     for (const QString& cs : {stored, TestMariaDbOdbcString()}) {
-        Connection c;
+        TestSession c;
         c.open(cs);
         c.execute("DROP TABLE IF EXISTS script");
         QCOMPARE(c.execute("CREATE TABLE script (id INT PRIMARY KEY, v INT); INSERT INTO script VALUES (1, 1), (2, 2); "
@@ -292,9 +293,9 @@ void TestConnection::openConnectionResolvesAndKeepsTheString()
     PromptRecorder prompts;
     for (int round = 0; round < 2; ++round) {
         auto connection = OpenConnection(info);
-        QVERIFY(connection->isOpen());
+        QVERIFY(connection);
         QCOMPARE(info.ConnectionString, "Driver=SQLite3;Database=" + info.DbName + ";");
-        QCOMPARE(connection->odbcConnectionString(), info.ConnectionString + "NoCreat=1;StepAPI=1;Timeout=5000;");
+        QCOMPARE(PlanSession(info.ConnectionString).odbcString, info.ConnectionString + "NoCreat=1;StepAPI=1;Timeout=5000;");
     }
     QCOMPARE(prompts.prompts.size(), 0);
 }
@@ -309,9 +310,12 @@ void TestConnection::openFailures_data()
     QTest::newRow("malformed") << false << "Provider=SQLOLEDB;Data Source" << "Malformed connection string";
     QTest::newRow("unknown driver") << false << "Driver={NoSuchDriver};Database=x" << "Can't open lib 'NoSuchDriver'";
     QTest::newRow("no Linux driver") << false << "Provider=MSDAORA.1;Data Source=orcl;" << "MSDAORA.1";
-    QTest::newRow("missing SQLite file") << false << "Driver=SQLite3;Database=" + missing << "connect failed";
+    QTest::newRow("missing SQLite file") << false << "Driver=SQLite3;Database=" + missing
+                                         << "The database file " + missing + " does not exist";
     QTest::newRow("missing SQLite file in an existing folder")
-        << false << "Driver=SQLite3;Database=" + QDir::tempPath() + "/kestrine-missing.db" << "connect failed";
+        << false << "Driver=SQLite3;Database=" + QDir::tempPath() + "/kestrine-missing.db" << "does not exist";
+    QTest::newRow("missing SQLite file through the driver")
+        << false << ThroughTheDriver("Driver=SQLite3;Database=" + QDir::tempPath() + "/kestrine-missing.db") << "connect failed";
     QTest::newRow("refused") << false
                              << "Provider=PostgreSQL OLE DB Provider;Data Source=127.0.0.1:1;location=x;User ID=u;"
                              << "Connection refused";
@@ -333,7 +337,7 @@ void TestConnection::openFailures()
     TConnectionInfo info;
     info.ConnectionString = stored;
     auto connection = OpenConnection(info);
-    QVERIFY(!connection->isOpen());
+    QVERIFY(!connection);
     QCOMPARE(prompts.prompts.size(), 1);
     const QString text = prompts.prompts[0].text;
     QCOMPARE(prompts.prompts[0].kind, PromptKind::Warning);
@@ -341,7 +345,6 @@ void TestConnection::openFailures()
     QVERIFY2(text.contains(driverSays), qPrintable(text));
     QVERIFY(!QFile::exists(QDir::tempPath() + "/kestrine-missing.db"));
     QCOMPARE(ReadAll(m_folder->path("option.xml")), option);
-    connection->close();   // closing a closed connection is harmless
 }
 
 void TestConnection::execute_data()
@@ -356,12 +359,12 @@ void TestConnection::execute()
     QFETCH(bool, postgres);
     if (postgres)
         REQUIRE_TEST_PG();
-    Connection c;
+    TestSession c;
     QList<Completed> completed;
-    c.setExecuteCompleteHandler([&](const QString& text, bool ok, const QString& error) {
+    c.open(postgres ? pgStored() : m_sqlite);
+    c->setExecuteCompleteHandler([&](const QString& text, bool ok, const QString& error) {
         completed.append({text, ok, error});
     });
-    c.open(postgres ? pgStored() : m_sqlite);
     QVERIFY(c.isOpen());
     c.execute("drop table if exists kexec");
     c.execute("create table kexec (id integer primary key, name varchar(20))");
@@ -369,7 +372,7 @@ void TestConnection::execute()
     QCOMPARE(c.execute("update kexec set name = name"), 2);
     QCOMPARE(c.execute("delete from kexec where id = 99"), 0);
     QCOMPARE(c.execute("delete from kexec where id = 1"), 1);
-    QVERIFY_THROWS_EXCEPTION(OdbcError, c.execute("selec 1"));
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, c.execute("selec 1"));
     QCOMPARE(completed.size(), 7);
     QCOMPARE(completed[2].text, QString("insert into kexec values (1, 'a'), (2, '中文')"));
     QVERIFY(completed[2].ok && completed[2].error.isEmpty());
@@ -385,12 +388,12 @@ void TestConnection::execute()
 void TestConnection::tablesSchemaSqlite()
 {
     const QString path = m_folder->dataHome() + "/schema.db";
-    Connection c;
+    TestSession c;
     c.open(NewSqliteFile(path));
     c.execute("create table t (id integer primary key, name text)");
     c.execute("create view v as select name from t");
     QList<QStringList> rows;
-    for (const SchemaRow& r : c.tablesSchema())
+    for (const SchemaRow& r : c->tables())
         rows << QStringList{r.catalog, r.schema, r.name, r.type, ObjectCaption(r)};
     QCOMPARE(rows, QList<QStringList>({{"", "", "t", "TABLE", "t"}, {"", "", "v", "VIEW", "v"}}));
 }
@@ -398,13 +401,13 @@ void TestConnection::tablesSchemaSqlite()
 void TestConnection::tablesSchemaPostgres()
 {
     REQUIRE_TEST_PG();
-    Connection c;
+    TestSession c;
     c.open(pgStored());
     for (const char* sql : {"drop schema if exists kother cascade", "drop view if exists kv",
                             "drop table if exists kt", "create schema kother", "create table kt (id int)",
                             "create view kv as select id from kt", "create table kother.kt2 (x int)"})
         c.execute(sql);
-    const QList<SchemaRow> rows = c.tablesSchema();
+    const QList<SchemaRow> rows = c->tables();
     QMap<QString, QString> typeByCaption;
     QSet<QString> systemSchemas;
     for (const SchemaRow& r : rows) {

@@ -1,7 +1,7 @@
 // Field-type names and the logical types of ODBC column types.
 #include "dataset/CellText.h"
-#include "db/DateTimeValue.h"
-#include "db/FieldTypes.h"
+#include "dataset/DateTimeValue.h"
+#include "dataset/FieldTypes.h"
 
 #include <QTest>
 #include <cmath>

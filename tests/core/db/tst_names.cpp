@@ -5,7 +5,7 @@
 #include "config/SavedConnections.h"
 #include "dataset/Dataset.h"
 #include "db/ClearTable.h"
-#include "db/Connection.h"
+#include "db/Session.h"
 #include "db/FieldStructure.h"
 #include "db/SchemaListing.h"
 #include "db/SchemaObjects.h"
@@ -17,10 +17,10 @@ namespace {
 const QStringList kNames = {"x\"; drop table y; --", "a'b", "t; drop table y", "名 字", "a.b", "a_b", "my table",
                             "x`; drop table y; --"};
 
-QString Scalar(Connection& c, const QString& sql)
+QString Scalar(TestSession& c, const QString& sql)
 {
     Dataset d;
-    if (!d.open(c, sql) || d.recordCount() == 0)
+    if (!Query(d, c, sql) || d.recordCount() == 0)
         return "<none>";
     return d.displayText(0, 0);
 }
@@ -52,9 +52,9 @@ void TestNames::oddNames()
     QFETCH(QString, backend);
     REQUIRE_TEST_DATABASE(backend);
     const QString cs = TestDatabaseString(backend, m_folder->dataHome() + "/names.db");
-    Connection admin;
+    TestSession admin;
     admin.open(cs);
-    const QString quote = odbc::InfoText(admin.handle(), SQL_IDENTIFIER_QUOTE_CHAR);
+    const QString quote = admin->identifierQuote();
     admin.execute("DROP TABLE IF EXISTS y");
     admin.execute("CREATE TABLE y (id INTEGER)");
     for (const QString& name : kNames) {
@@ -75,12 +75,12 @@ void TestNames::oddNames()
         QVERIFY2(item != items->end(), qPrintable("not listed: " + name));
         // Opened and edited as itself.
         Dataset d;
-        QVERIFY2(d.open(admin, SelectAllStatement(item->object)), qPrintable(name));
+        QVERIFY2(Query(d, admin, SelectAllStatement(item->object)), qPrintable(name));
         QCOMPARE(d.recordCount(), 2);
         QVERIFY2(d.canModify(), qPrintable(name + ": " + d.readOnlyReason()));
         QCOMPARE(d.fieldNames(), QStringList({"id", "值 v"}));
         // Its structure, and no other table's: "a_b" is also a pattern that matches "a.b".
-        const StructureRows structure = CatalogStructure(admin, item->object);
+        const StructureRows structure = CatalogStructure(*admin, item->object);
         QCOMPARE(structure.rows.size(), 2);
         QCOMPARE(structure.rows[0][0], std::optional<QString>("id"));
         QCOMPARE(structure.rows[0][5], std::optional<QString>("PK"));

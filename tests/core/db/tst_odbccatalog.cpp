@@ -1,5 +1,5 @@
 // Installed ODBC drivers and connection strings built from the usual keys.
-#include "db/OdbcCatalog.h"
+#include "db/odbc/OdbcCatalog.h"
 
 #include <QTest>
 

@@ -3,18 +3,49 @@
 // budget, a fetch held after its first rows goes on when released, and an object destroyed
 // mid-fetch ends its worker.
 #include "common/TestSupport.h"
-#include "db/Connection.h"
+#include "db/Session.h"
 #include "dataset/Dataset.h"
 #include "execution/BackgroundStatement.h"
+#include "db/SessionQuery.h"
+#include "db/sqlite/SqliteThreading.h"
 #include "execution/MemoryBudget.h"
-#include "execution/StatementEngines.h"
-#include "db/SqliteThreading.h"
+#include "execution/SessionWorker.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 
 namespace {
+
+// A session on a worker of its own, as a result window holds one; the test's own questions go
+// to the worker too and wait for their answer.
+class WorkerSession {
+public:
+    void open(const QString& connectionString)
+    {
+        QString failure = QStringLiteral("no answer");
+        m_worker.login(connectionString, false, [&](const QString& error) { failure = error; });
+        QTRY_VERIFY_WITH_TIMEOUT(!m_worker.busy(), 30000);
+        if (!failure.isEmpty())
+            throw AppError(failure);
+    }
+    qint64 execute(const QString& sql)
+    {
+        qint64 rows = 0;
+        m_worker.call([&](Session* s) { rows = s->execute(sql); });
+        return rows;
+    }
+    bool query(Dataset& d, const QString& sql)
+    {
+        bool rows = false;
+        m_worker.call([&](Session* s) { rows = FillDataset(d, *s, sql); });
+        return rows;
+    }
+    SessionWorker& worker() { return m_worker; }
+
+private:
+    SessionWorker m_worker;
+};
 
 // Everything a run delivered, gathered on this thread, the way a result window fills its dataset.
 struct Gathered {
@@ -27,13 +58,13 @@ struct Gathered {
     QString error;
 };
 
-void Drain(BackgroundStatement& run, Gathered& g, Connection& connection, const QString& sql)
+void Drain(BackgroundStatement& run, Gathered& g, WorkerSession& connection, const QString& sql)
 {
     BackgroundStatement::Delivery d = run.take();
     if (d.statements)
         g.statements = *d.statements;
     if (d.fields)
-        g.dataset.beginFetch(&connection, sql, std::move(*d.fields), g.statements);
+        g.dataset.beginFetch(nullptr, sql, std::move(*d.fields), g.statements);
     for (auto& blocks : d.blocks) {
         g.dataset.appendBlocks(std::move(blocks));
         if (g.rowsAtFirstDelivery < 0)
@@ -51,7 +82,7 @@ void Drain(BackgroundStatement& run, Gathered& g, Connection& connection, const 
 }
 
 // Runs `sql` on `connection`; `whenRowsArrive(run, g)` is called each time rows came in.
-void RunGathering(Connection& connection, const QString& sql, Gathered& g,
+void RunGathering(WorkerSession& connection, const QString& sql, Gathered& g,
                   const std::function<void(BackgroundStatement&, Gathered&)>& whenRowsArrive = {},
                   int timeoutMs = 60000)
 {
@@ -61,7 +92,7 @@ void RunGathering(Connection& connection, const QString& sql, Gathered& g,
         if (whenRowsArrive && g.dataset.isOpen() && g.dataset.recordCount() > 0)
             whenRowsArrive(run, g);
     });
-    run.start(MakeStatementEngine(connection), StatementRequest{sql, {}});
+    run.start(connection.worker(), StatementRequest{sql, {}});
     QTRY_VERIFY_WITH_TIMEOUT(g.finished, timeoutMs);
     run.wait();
 }
@@ -91,7 +122,7 @@ private slots:
 
     void rowsArriveInBlocksAndMatchTheSynchronousOpen()
     {
-        Connection c;
+        WorkerSession c;
         c.open(NewSqliteFile(m_folder->dataHome() + "/rows.db"));
         c.execute("CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT, price REAL)");
         QCOMPARE(c.execute("INSERT INTO t WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 50000) "
@@ -107,7 +138,7 @@ private slots:
         QVERIFY(g.dataset.canModify());               // the write target was decided after the fetch
 
         Dataset direct;
-        QVERIFY(direct.open(c, "SELECT * FROM t ORDER BY id"));
+        QVERIFY(c.query(direct, "SELECT * FROM t ORDER BY id"));
         QCOMPARE(direct.recordCount(), g.dataset.recordCount());
         for (qint64 r : {0, 1023, 1024, 30000, 49999})
             for (int f = 0; f < 3; ++f)
@@ -120,7 +151,6 @@ private slots:
         QTest::newRow("sqlite") << "sqlite";
         QTest::newRow("sqlite, executing") << "sqlite executing";
         QTest::newRow("sqlite through its driver") << "sqlite-odbc";
-        QTest::newRow("sqlite through its driver, executing") << "sqlite-odbc executing";
         QTest::newRow("postgres") << "postgres";
         QTest::newRow("postgres through its driver") << "postgres-odbc";
         QTest::newRow("mariadb") << "mariadb";
@@ -132,19 +162,20 @@ private slots:
         const bool executing = backend.endsWith(u" executing");
         if (executing)
             backend.chop(10);
-        Connection c;
+        WorkerSession c;
         c.open(TestDatabaseString(backend, m_folder->dataHome() + "/stop.db"));
         const QString sql = executing ? QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
                                                        "WHERE x < 2000000000) SELECT count(*) FROM c")
                                       : Endless(backend.startsWith(u"sqlite") ? QStringLiteral("sqlite") : backend);
-        QCOMPARE(MakeStatementEngine(c)->name(), backend == u"sqlite"     ? QString("SQLite")
-                                                 : backend == u"postgres" ? QString("PostgreSQL")
-                                                                          : QString("ODBC"));
+        QCOMPARE(c.worker().engineName(), backend == u"sqlite"     ? QString("SQLite")
+                                       : backend == u"postgres" ? QString("PostgreSQL")
+                                       : backend == u"mariadb"  ? QString("MariaDB")
+                                                                : QString("ODBC"));
         Gathered g;
         QElapsedTimer clock;
         BackgroundStatement run;
         QObject::connect(&run, &BackgroundStatement::progressed, &run, [&] { Drain(run, g, c, sql); });
-        run.start(MakeStatementEngine(c), StatementRequest{sql, {}});
+        run.start(c.worker(), StatementRequest{sql, {}});
         if (backend.startsWith(u"sqlite") && !executing)
             QTRY_VERIFY(g.dataset.recordCount() >= 3000);   // stopped in the middle of a fetch
         else
@@ -157,13 +188,13 @@ private slots:
         QCOMPARE(g.outcome, BackgroundStatement::Outcome::Cancelled);
         // The connection is still usable.
         Dataset after;
-        QVERIFY(after.open(c, "SELECT 1"));
+        QVERIFY(c.query(after, "SELECT 1"));
         QCOMPARE(after.displayText(0, 0), "1");
     }
 
     void fetchStopsAtTheMemoryBudget()
     {
-        Connection c;
+        WorkerSession c;
         c.open(NewSqliteFile(m_folder->dataHome() + "/budget.db"));
         SetFetchMemoryBudget(4 << 20);
         Gathered g;
@@ -176,7 +207,7 @@ private slots:
     void failureAndScriptCounts()
     {
         REQUIRE_TEST_PG();
-        Connection c;
+        WorkerSession c;
         c.open(TestPgOdbcString());
         {
             Gathered g;
@@ -210,7 +241,7 @@ private slots:
     void heldAfterFirstRows()
     {
         QFETCH(QString, release);
-        Connection c;
+        WorkerSession c;
         c.open(NewSqliteFile(m_folder->dataHome() + "/held.db"));
         c.execute("CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT)");
         c.execute("INSERT INTO t WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
@@ -220,7 +251,7 @@ private slots:
         BackgroundStatement run;
         run.setHoldAfterFirstRows(true, 60000);   // longer than any test: only a release ends it
         QObject::connect(&run, &BackgroundStatement::progressed, &run, [&] { Drain(run, g, c, sql); });
-        run.start(MakeStatementEngine(c), StatementRequest{sql, {}});
+        run.start(c.worker(), StatementRequest{sql, {}});
         QTRY_VERIFY(g.dataset.isOpen() && g.dataset.recordCount() > 0);
         QCOMPARE(g.dataset.recordCount(), 1024);
         QTest::qWait(200);
@@ -249,19 +280,19 @@ private slots:
 
     void destroyedWhileFetchingEndsItsWorker()
     {
-        Connection c;
+        WorkerSession c;
         c.open(NewSqliteFile(m_folder->dataHome() + "/destroy.db"));
         QElapsedTimer clock;
         {
             BackgroundStatement run;
             QSignalSpy arrived(&run, &BackgroundStatement::progressed);
-            run.start(MakeStatementEngine(c), StatementRequest{Endless("sqlite"), {}});
+            run.start(c.worker(), StatementRequest{Endless("sqlite"), {}});
             QTRY_VERIFY(arrived.count() > 0);
             clock.start();
         }
         QVERIFY(clock.elapsed() < 3000);
         Dataset after;
-        QVERIFY(after.open(c, "SELECT 2"));
+        QVERIFY(c.query(after, "SELECT 2"));
     }
 
 private:

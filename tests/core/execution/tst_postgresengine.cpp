@@ -1,15 +1,13 @@
-// libpq as the engine of a connection to psqlODBC: when it is chosen, that it describes a result
-// as the driver does, that it works on the driver's own server connection (temporary tables, notices,
-// errors that leave the connection usable), and how "?" markers reach the server.
+// PostgreSQL's own session (libpq): when it is chosen, that it describes a result as the driver
+// does, that statements and write-back share its one server connection (temporary tables,
+// notices, errors that leave the connection usable), and how "?" markers reach the server.
 #include "common/TestSupport.h"
 #include "config/Settings.h"
 #include "dataset/Dataset.h"
-#include "db/Connection.h"
-#include "db/NativePostgresRule.h"
-#include "db/PostgresText.h"
-#include "db/odbc/OdbcError.h"
-#include "execution/OdbcStatementEngine.h"
-#include "execution/StatementEngines.h"
+#include "db/Session.h"
+#include "base/DatabaseError.h"
+#include "db/SessionPlan.h"
+#include "db/postgres/PostgresText.h"
 
 #include <QTest>
 
@@ -66,9 +64,9 @@ private slots:
         REQUIRE_TEST_PG();
         QFETCH(QString, keys);
         QFETCH(bool, native);
-        Connection c;
+        TestSession c;
         c.open(TestPgOdbcString() + keys);
-        QCOMPARE(MakeStatementEngine(c)->name(), native ? QString("PostgreSQL") : QString("ODBC"));
+        QCOMPARE(c->engineName(), native ? QString("PostgreSQL") : QString("ODBC"));
     }
 
     void ruleReadsTheDriverAndItsKeys()
@@ -81,13 +79,13 @@ private slots:
             {"Driver=PostgreSQL Unicode;BoolsAsChar=0;Server=h;", true},
             {"BoolsAsChar=1;Driver={PostgreSQL Unicode};Server=h;", false},
             {"Driver=/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so;Server=h;sslmode=require;", true},
-            {"Driver={PostgreSQL ANSI};Server=h;", false},   // texts in the client's encoding
+            {"Driver={PostgreSQL ANSI};Server=h;", true},   // the session sets UTF-8 itself
             {"DSN=pg;", false},
             {"Driver={PostgreSQL Unicode};Server=h;MaxVarcharSize=10;", false},
             {"Driver={SQLite3};Database=/tmp/x.db;", false},
         };
         for (const auto& c : cases)
-            QVERIFY2(ServesPostgresNatively(QString::fromLatin1(c.string)) == c.native, c.string);
+            QVERIFY2((PlanSession(QString::fromLatin1(c.string)).engine == SessionEngine::Postgres) == c.native, c.string);
     }
 
     void markersAreNumberedOutsideQuotes()
@@ -109,33 +107,30 @@ private slots:
             QCOMPARE(NumberedMarkers(QString::fromLatin1(c.in)), QString::fromLatin1(c.out));
     }
 
-    void transactionStatementsAreRecognised()
+    void scriptsAreSplitIntoStatements()
     {
         const struct {
             const char* sql;
-            bool controls;
+            QStringList statements;
+            bool encoding;
         } cases[] = {
-            {"BEGIN", true},
-            {"  begin work;", true},
-            {"SELECT 1; COMMIT", true},
-            {"start transaction isolation level serializable", true},
-            {"/* note */ ROLLBACK TO SAVEPOINT a", true},
-            {"-- note\nEND", true},
-            {"SAVEPOINT a", true},
-            {"RELEASE a", true},
-            {"ABORT", true},
-            {"PREPARE TRANSACTION 'x'", true},
-            {"PREPARE q AS SELECT 1", false},
-            {"START_TIME", false},
-            {"SELECT 'BEGIN; COMMIT'", false},
-            {"SELECT \"commit\" FROM t", false},
-            {"DO $$BEGIN RAISE NOTICE 'x'; END$$", false},
-            {"CREATE FUNCTION f() RETURNS int AS $body$ BEGIN RETURN 1; END $body$ LANGUAGE plpgsql", false},
-            {"SELECT 1 AS begin", false},
-            {"UPDATE t SET \"end\" = 1", false},
+            {"SELECT 1", {"SELECT 1"}, false},
+            {"SELECT 1; SELECT 2;", {"SELECT 1", "SELECT 2"}, false},
+            {"SELECT ';'; SELECT \"a;b\" FROM t", {"SELECT ';'", "SELECT \"a;b\" FROM t"}, false},
+            {"DO $$BEGIN RAISE NOTICE 'x'; END$$; SELECT 1", {"DO $$BEGIN RAISE NOTICE 'x'; END$$", "SELECT 1"}, false},
+            {"SELECT 1 -- ;\n; /* ; */ SELECT 2", {"SELECT 1 -- ;", "/* ; */ SELECT 2"}, false},
+            {" ; ;", {}, false},
+            {"SET client_encoding TO 'LATIN1'; INSERT INTO t VALUES ('é')",
+             {"SET client_encoding TO 'LATIN1'", "INSERT INTO t VALUES ('é')"}, true},
+            {"set names 'SQL_ASCII'", {"set names 'SQL_ASCII'"}, true},
+            {"RESET ALL", {"RESET ALL"}, true},
+            {"SELECT set_config('client_encoding', 'LATIN1', false)", {"SELECT set_config('client_encoding', 'LATIN1', false)"}, true},
+            {"SELECT 'names'", {"SELECT 'names'"}, false},
         };
-        for (const auto& c : cases)
-            QVERIFY2(ControlsTransactions(QString::fromLatin1(c.sql)) == c.controls, c.sql);
+        for (const auto& c : cases) {
+            QCOMPARE(SplitStatements(QString::fromUtf8(c.sql)), c.statements);
+            QVERIFY2(MayChangeClientEncoding(QString::fromUtf8(c.sql)) == c.encoding, c.sql);
+        }
     }
 
     // Every field as the driver describes it: type, size, nullability, serial columns and where
@@ -143,7 +138,7 @@ private slots:
     void fieldsAreDescribedAsTheDriverDescribesThem()
     {
         REQUIRE_TEST_PG();
-        Connection c;
+        TestSession c;
         c.open(TestPgOdbcString());
         c.execute("DROP TABLE IF EXISTS kinds");
         c.execute("CREATE TABLE kinds (id serial PRIMARY KEY, i2 int2 NOT NULL, i8 int8, bs bigserial, n numeric(10,2), "
@@ -151,14 +146,16 @@ private slots:
                   "d date, tm time, ts timestamp, ts3 timestamp(3), tz timestamptz, iv interval, by bytea, u uuid, "
                   "j jsonb, m money, ia int[], x xml, ip inet, o oid, ch \"char\", "
                   "gid int GENERATED ALWAYS AS IDENTITY)");
+        TestSession driver;
+        driver.open(ThroughTheDriver(TestPgOdbcString()));
+        QCOMPARE(driver->engineName(), QString("ODBC"));
         for (const char* sql : {"SELECT * FROM kinds", "SELECT id AS ident, 1 AS one, 'x' AS lit, 1.5 AS num, now() AS n, "
                                                        "NULL AS nothing FROM kinds"}) {
             Dataset native;
-            QVERIFY(native.open(c, QString::fromLatin1(sql)));
-            OdbcStatementEngine odbc(c);
+            QVERIFY(Query(native, c, QString::fromLatin1(sql)));
             FieldsOnly viaDriver;
             const std::atomic<bool> never{false};
-            odbc.run(StatementRequest{QString::fromLatin1(sql), {}}, viaDriver, never);
+            driver->run(StatementRequest{QString::fromLatin1(sql), {}}, viaDriver, never);
             QCOMPARE(std::size_t(native.fieldCount()), viaDriver.fields.size());
             for (int f = 0; f < native.fieldCount(); ++f)
                 QCOMPARE(FieldSummary(native.field(f)), FieldSummary(viaDriver.fields[std::size_t(f)]));
@@ -166,19 +163,19 @@ private slots:
         c.execute("DROP TABLE kinds");
     }
 
-    // Statements and write-back share the driver's server connection: a temporary table made by a
-    // statement is edited through the driver.
-    void oneConnectionWithTheDriver()
+    // Statements and write-back share the session's one server connection: a temporary table made
+    // by a statement is edited.
+    void oneServerConnection()
     {
         REQUIRE_TEST_PG();
-        Connection c;
+        TestSession c;
         c.open(TestPgOdbcString());
-        QCOMPARE(MakeStatementEngine(c)->name(), QString("PostgreSQL"));
+        QCOMPARE(c->engineName(), QString("PostgreSQL"));
         Dataset d;
-        QVERIFY(d.open(c, "CREATE TEMP TABLE scratch (id int PRIMARY KEY, v text); "
+        QVERIFY(Query(d, c, "CREATE TEMP TABLE scratch (id int PRIMARY KEY, v text); "
                           "INSERT INTO scratch VALUES (1, 'a'), (2, 'b'); SELECT * FROM scratch ORDER BY id"));
         QCOMPARE(DatasetCells(d), "1|a\n2|b");
-        QVERIFY(d.open(c, "SELECT * FROM scratch ORDER BY id"));
+        QVERIFY(Query(d, c, "SELECT * FROM scratch ORDER BY id"));
         QVERIFY2(d.readOnlyReason().isEmpty(), qPrintable(d.readOnlyReason()));
         d.moveTo(1);
         d.setFieldText(1, "edited");
@@ -186,31 +183,31 @@ private slots:
         QCOMPARE(c.execute("UPDATE scratch SET v = v WHERE v = 'edited'"), 1);
     }
 
-    // The server's notices go nowhere, and never to a receiver the driver left behind; a failed
-    // statement says what the server said and leaves the connection usable.
+    // The server's notices go to the statement's sink (the output pane); a failed statement says
+    // what the server said and leaves the connection usable.
     void noticesAndErrors()
     {
         REQUIRE_TEST_PG();
-        Connection c;
+        TestSession c;
         c.open(TestPgOdbcString());
         Dataset d;
         for (int round = 0; round < 3; ++round) {
-            QVERIFY(d.open(c, "DO $$BEGIN RAISE NOTICE 'hello'; RAISE WARNING 'careful'; END$$; SELECT 1 AS one"));
+            QVERIFY(Query(d, c, "DO $$BEGIN RAISE NOTICE 'hello'; RAISE WARNING 'careful'; END$$; SELECT 1 AS one"));
             QCOMPARE(DatasetCells(d), "1");
             c.execute("DO $$BEGIN RAISE NOTICE 'through the driver'; END$$");
         }
         try {
-            d.open(c, "SELECT * FROM no_such_table");
+            Query(d, c, "SELECT * FROM no_such_table");
             QFAIL("a missing table was read");
-        } catch (const OdbcError& e) {
+        } catch (const DatabaseError& e) {
             QVERIFY2(e.message().startsWith("ERROR: relation \"no_such_table\" does not exist"), qPrintable(e.message()));
             QCOMPARE(e.sqlState(), QString("42P01"));
         }
         // The server runs a script as one transaction: a failure in it undoes what ran before
         // (as through the driver), and the connection goes on.
         c.execute("DROP TABLE IF EXISTS half");
-        QVERIFY_THROWS_EXCEPTION(OdbcError, d.open(c, "CREATE TABLE half (i int); SELECT 1 / 0"));
-        QVERIFY(d.open(c, "SELECT count(*) AS n FROM pg_tables WHERE tablename = 'half'"));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, Query(d, c, "CREATE TABLE half (i int); SELECT 1 / 0"));
+        QVERIFY(Query(d, c, "SELECT count(*) AS n FROM pg_tables WHERE tablename = 'half'"));
         QCOMPARE(DatasetCells(d), "0");
     }
 
@@ -226,27 +223,27 @@ private slots:
     {
         QFETCH(QString, backend);
         REQUIRE_TEST_PG();
-        Connection c;
+        TestSession c;
         c.open(TestDatabaseString(backend, QString()));
         c.execute("DROP TABLE IF EXISTS tx");
         Dataset d;
-        d.open(c, "BEGIN; CREATE TABLE tx (id int PRIMARY KEY, v text); INSERT INTO tx VALUES (1, 'a')");
-        QVERIFY(d.open(c, "SELECT * FROM tx"));
+        Query(d, c, "BEGIN; CREATE TABLE tx (id int PRIMARY KEY, v text); INSERT INTO tx VALUES (1, 'a')");
+        QVERIFY(Query(d, c, "SELECT * FROM tx"));
         QVERIFY2(d.readOnlyReason().isEmpty(), qPrintable(d.readOnlyReason()));
         d.setFieldText(1, "edited");
         d.post();
-        QVERIFY(d.open(c, "SELECT v FROM tx"));
+        QVERIFY(Query(d, c, "SELECT v FROM tx"));
         QCOMPARE(DatasetCells(d), "edited");
         // A write that matches no row is undone alone; the transaction goes on.
-        QVERIFY(d.open(c, "SELECT * FROM tx"));
+        QVERIFY(Query(d, c, "SELECT * FROM tx"));
         c.execute("UPDATE tx SET v = 'changed meanwhile'");
         d.setFieldText(1, "lost");
         QVERIFY_THROWS_EXCEPTION(AppError, d.post());
         d.cancel();
-        QVERIFY(d.open(c, "SELECT v FROM tx"));
+        QVERIFY(Query(d, c, "SELECT v FROM tx"));
         QCOMPARE(DatasetCells(d), "changed meanwhile");
-        d.open(c, "ROLLBACK");
-        QVERIFY(d.open(c, "SELECT count(*) AS n FROM pg_tables WHERE tablename = 'tx'"));
+        Query(d, c, "ROLLBACK");
+        QVERIFY(Query(d, c, "SELECT count(*) AS n FROM pg_tables WHERE tablename = 'tx'"));
         QCOMPARE(DatasetCells(d), "0");
     }
 
@@ -255,15 +252,15 @@ private slots:
     void anotherDateStyleKeepsTheServersText()
     {
         REQUIRE_TEST_PG();
-        Connection c;
+        TestSession c;
         c.open(TestPgOdbcString());
         Dataset d;
-        QVERIFY(d.open(c, "SET DateStyle = 'German'; SELECT date '2024-02-29' AS d, timestamp '2024-02-29 10:00' AS t"));
+        QVERIFY(Query(d, c, "SET DateStyle = 'German'; SELECT date '2024-02-29' AS d, timestamp '2024-02-29 10:00' AS t"));
         QCOMPARE(DatasetCells(d), "29.02.2024|29.02.2024 10:00:00");
-        QVERIFY(d.open(c, "SELECT date '2024-02-29' AS d"));
+        QVERIFY(Query(d, c, "SELECT date '2024-02-29' AS d"));
         QCOMPARE(DatasetCells(d), "29.02.2024");
-        d.open(c, "SET DateStyle = 'ISO, MDY'");
-        QVERIFY(d.open(c, "SELECT date '2024-02-29' AS d"));
+        Query(d, c, "SET DateStyle = 'ISO, MDY'");
+        QVERIFY(Query(d, c, "SELECT date '2024-02-29' AS d"));
         QCOMPARE(DatasetCells(d), "2024-02-29");
         QCOMPARE(d.field(0).type, FieldType::Date);
     }
@@ -271,10 +268,10 @@ private slots:
     void textParametersTakeThePlaceOfMarkers()
     {
         REQUIRE_TEST_PG();
-        Connection c;
+        TestSession c;
         c.open(TestPgOdbcString());
         Dataset d;
-        QVERIFY(d.open(c, "SELECT ? AS a, '?' AS b, $$?$$ AS c, ?::int + 1 AS d", {"x'y", "41"}));
+        QVERIFY(Query(d, c, "SELECT ? AS a, '?' AS b, $$?$$ AS c, ?::int + 1 AS d", {"x'y", "41"}));
         QCOMPARE(DatasetCells(d), "x'y|?|?|42");
     }
 

@@ -4,11 +4,10 @@
 #include "common/TestSupport.h"
 #include "config/Settings.h"
 #include "dataset/Dataset.h"
-#include "db/Connection.h"
-#include "db/NativeSqliteRule.h"
-#include "db/SqliteThreading.h"
-#include "db/odbc/OdbcError.h"
-#include "execution/StatementEngines.h"
+#include "db/Session.h"
+#include "db/SessionPlan.h"
+#include "db/sqlite/SqliteThreading.h"
+#include "base/DatabaseError.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -17,9 +16,9 @@
 
 namespace {
 
-QString EngineName(Connection& c)
+QString EngineName(TestSession& c)
 {
-    return MakeStatementEngine(c)->name();
+    return c->engineName();
 }
 
 QString FieldSummary(const FieldInfo& f)
@@ -64,21 +63,21 @@ private slots:
         QFETCH(QString, keys);
         QFETCH(bool, native);
         QFETCH(int, busyTimeoutMs);
-        const auto settings = NativeSqliteSettingsFor("Driver=SQLite3;Database=/tmp/x.db;" + keys);
-        QCOMPARE(settings.has_value(), native);
+        const SessionPlan plan = PlanSession("Driver=SQLite3;Database=/tmp/x.db;" + keys);
+        QCOMPARE(plan.engine == SessionEngine::Sqlite, native);
         if (native)
-            QCOMPARE(settings->busyTimeoutMs, busyTimeoutMs);
+            QCOMPARE(plan.login.busyTimeoutMs, busyTimeoutMs);
 
-        // Other drivers, a DSN, or no file never go native.
-        QVERIFY(!NativeSqliteSettingsFor("DSN=mine;Database=/tmp/x.db"));
-        QVERIFY(!NativeSqliteSettingsFor("Driver={PostgreSQL Unicode};Database=x"));
-        QVERIFY(!NativeSqliteSettingsFor("Driver=SQLite3;"));
-        QVERIFY(NativeSqliteSettingsFor("Driver={SQLite3};Database=/tmp/x.db"));
+        // Other drivers, a DSN, no file, or a connection set to use its driver never go native.
+        QCOMPARE(PlanSession("DSN=mine;Database=/tmp/x.db").engine, SessionEngine::Odbc);
+        QCOMPARE(PlanSession("Driver=SQLite3;").engine, SessionEngine::Odbc);
+        QCOMPARE(PlanSession("Driver={SQLite3};Database=/tmp/x.db").engine, SessionEngine::Sqlite);
+        QCOMPARE(PlanSession("Driver={SQLite3};Database=/tmp/x.db", true).engine, SessionEngine::Odbc);
 
         // An opened connection: the engine that serves it.
         if (keys.startsWith(u"LoadExt"))
             return;   // the driver would try to load it
-        Connection c;
+        TestSession c;
         c.open(NewSqliteFile(m_folder->dataHome() + "/choice.db") + keys);
         QCOMPARE(EngineName(c), native ? QString("SQLite") : QString("ODBC"));
     }
@@ -87,7 +86,7 @@ private slots:
     void describesAndShowsAsTheDriverDoes()
     {
         const QString path = m_folder->dataHome() + "/types.db";
-        Connection native;
+        TestSession native;
         native.open(NewSqliteFile(path));
         native.execute(
             "CREATE TABLE t (a INTEGER PRIMARY KEY, b int, c bigint, d smallint, e tinyint, f real, g double, h float, "
@@ -101,14 +100,14 @@ private slots:
             "'nv', 'clob', 'untyped', 'long', x'ff', 8, 0.25, 9, 'c0ffee', 'cv', 10, 11, 12, '1 day', "
             "'2021-06-01 08:00:00', 'memo', '23:59:58')");
         native.execute("INSERT INTO t (a) VALUES (2)");
-        Connection odbc;
+        TestSession odbc;
         odbc.open(ThroughTheDriver(QStringLiteral("Driver=SQLite3;Database=%1;").arg(path)));
         QCOMPARE(EngineName(native), "SQLite");
         QCOMPARE(EngineName(odbc), "ODBC");
 
         Dataset viaNative, viaOdbc;
-        QVERIFY(viaNative.open(native, "SELECT * FROM t ORDER BY a"));
-        QVERIFY(viaOdbc.open(odbc, "SELECT * FROM t ORDER BY a"));
+        QVERIFY(Query(viaNative, native, "SELECT * FROM t ORDER BY a"));
+        QVERIFY(Query(viaOdbc, odbc, "SELECT * FROM t ORDER BY a"));
         QCOMPARE(viaNative.fieldCount(), viaOdbc.fieldCount());
         for (int f = 0; f < viaNative.fieldCount(); ++f)
             QCOMPARE(FieldSummary(viaNative.field(f)), FieldSummary(viaOdbc.field(f)));
@@ -119,13 +118,13 @@ private slots:
         QString nativeError, odbcError;
         try {
             Dataset d;
-            d.open(native, "SELEC 1");
+            Query(d, native, "SELEC 1");
         } catch (const AppError& e) {
             nativeError = e.message();
         }
         try {
             Dataset d;
-            d.open(odbc, "SELEC 1");
+            Query(d, odbc, "SELEC 1");
         } catch (const AppError& e) {
             odbcError = e.message();
         }
@@ -136,19 +135,19 @@ private slots:
     // Exact doubles and 64-bit integers: a row keyed by a double that needs 17 digits is edited.
     void doubleKeyedRowIsEdited()
     {
-        Connection c;
+        TestSession c;
         c.open(NewSqliteFile(m_folder->dataHome() + "/double.db"));
         c.execute("CREATE TABLE k (x DOUBLE PRIMARY KEY, big INTEGER, v TEXT)");
         c.execute("INSERT INTO k VALUES (0.30000000000000004, 9223372036854775807, 'a'), (0.3, -9223372036854775808, 'b')");
         Dataset d;
-        QVERIFY(d.open(c, "SELECT * FROM k ORDER BY v"));
+        QVERIFY(Query(d, c, "SELECT * FROM k ORDER BY v"));
         QCOMPARE(DatasetCells(d), "0.30000000000000004|9223372036854775807|a\n0.3|-9223372036854775808|b");
         QVERIFY2(d.canModify(), qPrintable(d.readOnlyReason()));
         d.moveTo(0);
         d.setFieldText(d.fieldIndex("v"), "edited");
         d.post();
         Dataset after;
-        QVERIFY(after.open(c, "SELECT v FROM k ORDER BY v"));
+        QVERIFY(Query(after, c, "SELECT v FROM k ORDER BY v"));
         QCOMPARE(DatasetCells(after), "b\nedited");
     }
 
@@ -164,11 +163,11 @@ private slots:
     {
         QFETCH(QString, backend);
         REQUIRE_TEST_DATABASE(backend);
-        Connection c;
+        TestSession c;
         c.open(TestDatabaseString(backend, m_folder->dataHome() + "/script.db"));
         c.execute("DROP TABLE IF EXISTS s");
         Dataset d;
-        QVERIFY(d.open(c, "CREATE TABLE s (i INTEGER); INSERT INTO s VALUES (1), (2), (3); SELECT i FROM s WHERE i > 1 "
+        QVERIFY(Query(d, c, "CREATE TABLE s (i INTEGER); INSERT INTO s VALUES (1), (2), (3); SELECT i FROM s WHERE i > 1 "
                           "ORDER BY i"));
         QCOMPARE(DatasetCells(d), "2\n3");
         QCOMPARE(d.statements().size(), std::size_t(3));
@@ -177,11 +176,11 @@ private slots:
         QVERIFY(!OnlyQueries(d.statements()));
 
         // Two queries and a change between them: the second query is shown, the first counted.
-        QVERIFY(d.open(c, "SELECT i FROM s; UPDATE s SET i = i * 10 WHERE i = 3; SELECT i, i + 1 AS j FROM s ORDER BY i"));
+        QVERIFY(Query(d, c, "SELECT i FROM s; UPDATE s SET i = i * 10 WHERE i = 3; SELECT i, i + 1 AS j FROM s ORDER BY i"));
         QCOMPARE(DatasetCells(d), "1|2\n2|3\n30|31");
         QCOMPARE(d.statements(), (std::vector<StatementCount>{{true, 3}, {false, 1}, {true, 3}}));
 
-        QVERIFY(d.open(c, "SELECT 1 AS a; SELECT 2 AS b"));
+        QVERIFY(Query(d, c, "SELECT 1 AS a; SELECT 2 AS b"));
         QCOMPARE(d.fieldNames(), QStringList{"b"});
         QVERIFY(OnlyQueries(d.statements()));
         c.execute("DROP TABLE s");
@@ -191,7 +190,7 @@ private slots:
     // take their type from their first value that is not NULL.
     void valuesTheirTypeCannotHoldAreKept()
     {
-        Connection c;
+        TestSession c;
         c.open(NewSqliteFile(m_folder->dataHome() + "/misfit.db"));
         c.execute("CREATE TABLE m (id INTEGER PRIMARY KEY, i INTEGER, r NUMERIC, d DATE, b BLOB)");
         c.execute("INSERT INTO m VALUES (1, 1, 1.5, '2020-01-02', x'41'), (2, 'abc', 'xyz', 'not a date', 5), "
@@ -201,18 +200,18 @@ private slots:
                   "SELECT k, k FROM n");
         c.execute("INSERT INTO m (id, i) VALUES (3001, 'late')");
         Dataset d;
-        QVERIFY(d.open(c, "SELECT * FROM m WHERE id <= 3 OR id >= 3000 ORDER BY id"));
+        QVERIFY(Query(d, c, "SELECT * FROM m WHERE id <= 3 OR id >= 3000 ORDER BY id"));
         QCOMPARE(DatasetCells(d), "1|1|1.5|2020-01-02|A\n2|abc|xyz|not a date|5\n3|<null>|9007199254740993|<null>|<null>\n"
                            "3000|3000|<null>|<null>|<null>\n3001|late|<null>|<null>|<null>");
         QCOMPARE(d.field(0).type, FieldType::Integer);   // the rest became text
         for (int f = 1; f < 5; ++f)
             QCOMPARE(d.field(f).storage, Storage::Text);
-        QVERIFY(d.open(c, "SELECT i FROM m ORDER BY id"));
+        QVERIFY(Query(d, c, "SELECT i FROM m ORDER BY id"));
         QCOMPARE(d.recordCount(), 3001);
         QCOMPARE(d.displayText(3000, 0), "late");
         QCOMPARE(d.displayText(2999, 0), "3000");
 
-        QVERIFY(d.open(c, "SELECT count(*) AS n, 1.5 AS r, 'abc' AS t, NULL AS z, x'00ff' AS b, "
+        QVERIFY(Query(d, c, "SELECT count(*) AS n, 1.5 AS r, 'abc' AS t, NULL AS z, x'00ff' AS b, "
                           "CASE WHEN id = 1 THEN NULL ELSE 7 END AS later FROM m WHERE id <= 2 GROUP BY id ORDER BY id"));
         QCOMPARE(d.field(0).type, FieldType::Largeint);
         QCOMPARE(d.field(1).type, FieldType::Float);
@@ -223,10 +222,10 @@ private slots:
         QCOMPARE(d.displayText(1, 5), "7");
 
         // A statement that changed data and returns rows runs once, even when a value does not fit.
-        QVERIFY(d.open(c, "INSERT INTO m (id, i) VALUES (5000, 2), (5001, 'zz') RETURNING i"));
+        QVERIFY(Query(d, c, "INSERT INTO m (id, i) VALUES (5000, 2), (5001, 'zz') RETURNING i"));
         QCOMPARE(DatasetCells(d), "2\nzz");
         Dataset count;
-        QVERIFY(count.open(c, "SELECT count(*) FROM m WHERE id >= 5000"));
+        QVERIFY(Query(count, c, "SELECT count(*) FROM m WHERE id >= 5000"));
         QCOMPARE(count.displayText(0, 0), "2");
     }
 
@@ -234,7 +233,7 @@ private slots:
     void writeWhileAnotherProgramHoldsTheLock()
     {
         const QString path = m_folder->dataHome() + "/locked.db";
-        Connection c;
+        TestSession c;
         c.open(NewSqliteFile(path) + "Timeout=300;");
         c.execute("CREATE TABLE w (i INTEGER)");
         sqlite3* other = nullptr;
@@ -246,8 +245,8 @@ private slots:
         int native = 0;
         try {
             Dataset d;
-            d.open(c, "INSERT INTO w VALUES (1)");
-        } catch (const OdbcError& e) {
+            Query(d, c, "INSERT INTO w VALUES (1)");
+        } catch (const DatabaseError& e) {
             message = e.message();
             native = e.nativeError();
         }
@@ -260,9 +259,9 @@ private slots:
         QCOMPARE(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(other);
         Dataset d;
-        QVERIFY(!d.open(c, "INSERT INTO w VALUES (1)"));
+        QVERIFY(!Query(d, c, "INSERT INTO w VALUES (1)"));
         QCOMPARE(d.affectedRows(), 1);
-        QVERIFY(d.open(c, "SELECT i FROM w ORDER BY i"));
+        QVERIFY(Query(d, c, "SELECT i FROM w ORDER BY i"));
         QCOMPARE(DatasetCells(d), "1\n99");
     }
 

@@ -4,9 +4,9 @@
 #include "common/TestSupport.h"
 #include "dataset/CellText.h"
 #include "dataset/Dataset.h"
-#include "db/Connection.h"
+#include "db/Session.h"
 #include "export/DatasetTable.h"
-#include "db/DateTimeValue.h"
+#include "dataset/DateTimeValue.h"
 #include "export/TableExport.h"
 
 #include <cmath>
@@ -280,12 +280,12 @@ void TestExport::cellsWrittenAsTheGridShowsThem()
 void TestExport::resultWorkbookFromTheColumns()
 {
     QTemporaryDir dir;
-    Connection c;
+    TestSession c;
     c.open(NewSqliteFile(dir.filePath("wb.db")));
     c.execute("CREATE TABLE t (i INTEGER, d DOUBLE, s TEXT)");
     c.execute("INSERT INTO t VALUES (1, 1234.5678, 'a'), (-5, 1e-7, '王小明'), (NULL, NULL, NULL)");
     Dataset d;
-    QVERIFY(d.open(c, "SELECT * FROM t"));
+    QVERIFY(Query(d, c, "SELECT * FROM t"));
     const QString path = dir.filePath("wb.xlsx");
     QVERIFY(!SaveTable(path, ExportFormat::Xlsx, DatasetTable(d)).cancelled);
     QProcess reader;

@@ -7,7 +7,7 @@
 #include "config/SavedConnections.h"
 #include "config/Settings.h"
 #include "config/TemplateCatalogue.h"
-#include "db/Connection.h"
+#include "db/Session.h"
 #include "explorer/ConnectionTree.h"
 #include "dialogs/ConnectionWizard.h"
 
@@ -220,7 +220,7 @@ void TestWizard::hiddenFieldsAreStored()
     // The FoxPro templates need a driver this machine lacks: a stand-in accepts the connection.
     ConnectionWizard d("FoxPro/dBase");
     d.startNew();
-    d.state().setOpener([](Connection&, const QString&) {});
+    d.state().setOpener([](const QString&) {});
     d.databaseCombo->setEditText("/data/dbf");
     d.nameEdit->setText("legacy");
     WhenShown([](ConnectionWizard* dialog) { dialog->okButton->click(); });
@@ -305,7 +305,7 @@ void TestWizard::editKeepsValues()
         QCOMPARE(d->versionCombo->currentText(), QString("Standard"));
         QCOMPARE(d->templateCombo->currentText(), QString("OLE2"));
         QVERIFY(d->preview->toPlainText().contains("h"));
-        d->state().setOpener([](Connection&, const QString&) {});
+        d->state().setOpener([](const QString&) {});
         d->nameEdit->setText("renamed");
         d->okButton->click();
     });
@@ -335,7 +335,7 @@ void TestWizard::duplicateNamesRefusedBeforeClosing()
         d.startEdit(*ListConnections("MySQL").at(1));
     else
         d.startNew();
-    d.state().setOpener([](Connection&, const QString&) {});
+    d.state().setOpener([](const QString&) {});
     d.nameEdit->setText("taken");
     d.passwordEdit->setText("typed");
     d.show();
@@ -372,12 +372,12 @@ void TestWizard::sqlServerDatabaseList()
     // The stand-in server: refuses the first connection, then answers with two databases.
     int opens = 0;
     QStringList queries;
-    d.state().setOpener([&](Connection&, const QString& text) {
+    d.state().setOpener([&](const QString& text) {
         if (++opens == 1)
             throw AppError("Unable to connect: Adaptive Server is unavailable or does not exist");
         QVERIFY(text.contains("Data Source=127.0.0.1"));
     });
-    d.state().setLister([&](Connection&, const QString& sql) {
+    d.state().setLister([&](const QString&, const QString& sql) {
         queries << sql;
         return QStringList{"master", "shop"};
     });

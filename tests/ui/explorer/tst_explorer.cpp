@@ -7,7 +7,7 @@
 #include "execution/BackgroundLogin.h"
 #include "common/TestSupport.h"
 #include "config/SavedConnections.h"
-#include "db/Connection.h"
+#include "db/Session.h"
 #include "explorer/ConnectionTree.h"
 #include "explorer/ExplorerCommands.h"
 #include "explorer/ExplorerPanel.h"
@@ -96,7 +96,7 @@ void TestExplorer::init()
     m_folder = std::make_unique<TempWorkFolder>();
     m_prompts = std::make_unique<PromptRecorder>();
     m_sqlite = NewSqliteFile(m_folder->dataHome() + "/shop.db");
-    Connection c;
+    TestSession c;
     c.open(m_sqlite);
     c.execute("CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT)");
     c.execute("CREATE TABLE orders (id INTEGER PRIMARY KEY, customer INTEGER)");
@@ -163,7 +163,7 @@ void TestExplorer::listingSqlite()
 void TestExplorer::listingPostgres()
 {
     REQUIRE_TEST_PG();
-    Connection c;
+    TestSession c;
     c.open(TestPgOdbcString());
     c.execute("DROP VIEW IF EXISTS explorer_v");
     c.execute("DROP TABLE IF EXISTS explorer_t");

@@ -4,7 +4,7 @@
 #include "main/MainStatusBar.h"
 #include "common/ShopWindow.h"
 #include "config/SavedConnections.h"
-#include "db/Connection.h"
+#include "db/Session.h"
 #include "explorer/ConnectionTree.h"
 #include "explorer/ExplorerCommands.h"
 #include "explorer/ExplorerPanel.h"

@@ -3,7 +3,7 @@
 #include "main/MainWindow.h"
 #include "common/ShopWindow.h"
 #include "config/SavedConnections.h"
-#include "db/Connection.h"
+#include "db/Session.h"
 #include "explorer/ConnectionTree.h"
 #include "explorer/ExplorerCommands.h"
 #include "explorer/ExplorerPanel.h"
@@ -90,10 +90,10 @@ void TestResultCommands::open(const QString& object)
 
 QString TestResultCommands::query(const QString& sql)
 {
-    Connection c;
+    TestSession c;
     c.open(m_sqlite);
     Dataset d;
-    d.open(c, sql);
+    Query(d, c, sql);
     QStringList rows;
     for (qint64 r = 0; r < d.recordCount(); ++r) {
         QStringList cells;
@@ -233,7 +233,7 @@ void TestResultCommands::copyAndPaste()
 
 void TestResultCommands::copyThenPasteWritesValuesNotTitles()
 {
-    Connection c;
+    TestSession c;
     c.open(m_sqlite);
     c.execute("UPDATE people SET city = NULL WHERE id = 3");
     w().commands().get("UpdateDataBut")->trigger();
@@ -289,7 +289,7 @@ void TestResultCommands::failedPasteLeavesNothingPending()
 
 void TestResultCommands::bytesInTheGrid()
 {
-    Connection c;
+    TestSession c;
     c.open(m_sqlite);
     c.execute("CREATE TABLE files (id INTEGER PRIMARY KEY, data BLOB)");
     c.execute("INSERT INTO files VALUES (1, x'0102'), (2, NULL)");
@@ -346,6 +346,8 @@ void TestResultCommands::clearTable()
     m_prompts->answers = {true};
     w().commands().get("ClearRecordBut")->trigger();
     QCOMPARE(m_prompts->texts(PromptKind::Confirm), QStringList({"确定要清空数据吗？\r\r将执行以下命令：Delete From \"people\""}));
+    QTRY_VERIFY_WITH_TIMEOUT(!w().results().isClearing(), 10000);
+    frame()->waitForStatement();
     QCOMPARE(m_prompts->texts(PromptKind::Info), QStringList({"清空完毕！"}));
     QCOMPARE(query("select count(*) from people"), QString("0"));
     QCOMPARE(frame()->resultModel->rowCount(), 0);   // the active result was refreshed

@@ -8,7 +8,7 @@
 #include "execution/BackgroundLogin.h"
 #include "common/ShopWindow.h"
 #include "config/SavedConnections.h"
-#include "db/Connection.h"
+#include "db/Session.h"
 #include "explorer/ConnectionTree.h"
 #include "explorer/ExplorerCommands.h"
 #include "explorer/ExplorerPanel.h"
@@ -401,7 +401,7 @@ void TestWorkspace::resultMenuByView()
 void TestWorkspace::structureQueryOnStandInTables()
 {
     // Tables named like SQL Server's system tables, so the exact query can run on SQLite.
-    Connection c;
+    TestSession c;
     c.open(m_sqlite);
     c.execute("CREATE TABLE SysObjects (Id INTEGER, Name TEXT, Xtype TEXT)");
     c.execute("CREATE TABLE SysTypes (Name TEXT, XType INTEGER, UserType INTEGER)");
@@ -414,6 +414,7 @@ void TestWorkspace::structureQueryOnStandInTables()
     clickObject("customers");
     ResultWindow* frame = active();
     frame->loadStructureFromSystemTables("customers");
+    frame->waitForIdle();
     QCOMPARE(frame->structureModel->rowCount(), 2);
     const auto cell = [&](int r, int col) { return frame->structureModel->index(r, col).data(kPlainTextRole).toString(); };
     QCOMPARE(QStringList({cell(0, 0), cell(0, 1), cell(0, 2), cell(0, 3)}), QStringList({"id", "int", "4", ""}));
@@ -425,17 +426,20 @@ void TestWorkspace::structureQueryOnStandInTables()
     c.execute("INSERT INTO SysObjects VALUES (8, 'it''s', 'u')");
     c.execute("INSERT INTO SysColumns VALUES (8, 'x', 4, 56, 1)");
     frame->loadStructureFromSystemTables("it's");
+    frame->waitForIdle();
     QCOMPARE(frame->structureModel->rowCount(), 1);
     frame->loadStructureFromSystemTables("' or '1'='1");
+    frame->waitForIdle();
     QCOMPARE(frame->structureModel->rowCount(), 0);
     // Elsewhere the query fails quietly and the structure stays empty.
     frame->loadStructureFromSystemTables("nosuch");
+    frame->waitForIdle();
     QCOMPARE(m_prompts->prompts.size(), 0);
 }
 
 void TestWorkspace::nullIsShownApartFromEmptyText()
 {
-    Connection c;
+    TestSession c;
     c.open(m_sqlite);
     c.execute("UPDATE customers SET city = '' WHERE id = 1");
     c.execute("UPDATE customers SET city = NULL WHERE id = 2");
@@ -454,7 +458,7 @@ void TestWorkspace::nullIsShownApartFromEmptyText()
     frame->grid->selectionModel()->select(m->index(0, city), QItemSelectionModel::ClearAndSelect);
     frame->setNullItem->trigger();
     Dataset d;
-    QVERIFY(d.open(c, "select count(*) from customers where city is null"));
+    QVERIFY(Query(d, c, "select count(*) from customers where city is null"));
     QCOMPARE(d.displayText(0, 0), QString("2"));
     QCOMPARE(m->index(0, city).data().toString(), QString("NULL"));
 }
@@ -464,10 +468,10 @@ void TestWorkspace::gridEditWritesToDatabase()
     clickObject("customers");
     ResultWindow* frame = active();
     QVERIFY(frame->resultModel->setData(frame->resultModel->index(0, 2), "Lyon", Qt::EditRole));
-    Connection c;
+    TestSession c;
     c.open(m_sqlite);
     Dataset d;
-    QVERIFY(d.open(c, "select city from customers where id = 1"));
+    QVERIFY(Query(d, c, "select city from customers where id = 1"));
     QCOMPARE(d.displayText(0, 0), QString("Lyon"));
     // A new record left empty is dropped; one with values is written when left.
     frame->grid->setCurrentIndex(frame->resultModel->index(0, 0));
@@ -481,7 +485,7 @@ void TestWorkspace::gridEditWritesToDatabase()
     QVERIFY(frame->resultModel->setData(frame->resultModel->index(2, 0), "3", Qt::EditRole));
     QVERIFY(frame->resultModel->setData(frame->resultModel->index(2, 1), "Carol", Qt::EditRole));
     frame->grid->setCurrentIndex(frame->resultModel->index(0, 0));
-    QVERIFY(d.open(c, "select name from customers where id = 3"));
+    QVERIFY(Query(d, c, "select name from customers where id = 3"));
     QCOMPARE(d.displayText(0, 0), QString("Carol"));
     QVERIFY(m_prompts->prompts.isEmpty());
     // Ctrl+Delete asks first; Cancel keeps the record, OK deletes it.
@@ -491,7 +495,7 @@ void TestWorkspace::gridEditWritesToDatabase()
     QCOMPARE(frame->resultModel->rowCount(), 3);
     QTest::keyClick(frame->grid, Qt::Key_Delete, Qt::ControlModifier);
     QCOMPARE(frame->resultModel->rowCount(), 2);
-    QVERIFY(d.open(c, "select count(*) from customers"));
+    QVERIFY(Query(d, c, "select count(*) from customers"));
     QCOMPARE(d.displayText(0, 0), QString("2"));
 }
 
@@ -557,7 +561,7 @@ void TestWorkspace::scriptReportsEachStatement()
     QFETCH(QString, backend);
     REQUIRE_TEST_DATABASE(backend);
     const QString cs = TestDatabaseString(backend, QString());
-    Connection c;
+    TestSession c;
     c.open(cs);
     c.execute("DROP TABLE IF EXISTS ws_script");
     AddConnection("Custom Connect", "server", "", "", "", cs, "", "");
@@ -601,7 +605,7 @@ void TestWorkspace::modelTester()
 void TestWorkspace::postgresResult()
 {
     REQUIRE_TEST_PG();
-    Connection c;
+    TestSession c;
     c.open(TestPgOdbcString());
     c.execute("DROP TABLE IF EXISTS workspace_t");
     c.execute("CREATE TABLE workspace_t (id integer primary key, label text)");
@@ -620,10 +624,11 @@ void TestWorkspace::postgresResult()
     QCOMPARE(frame->resultModel->rowCount(), 2);
     QVERIFY(frame->resultModel->setData(frame->resultModel->index(1, 1), "two", Qt::EditRole));
     Dataset d;
-    QVERIFY(d.open(c, "select label from workspace_t where id = 2"));
+    QVERIFY(Query(d, c, "select label from workspace_t where id = 2"));
     QCOMPARE(d.displayText(0, 0), QString("two"));
     QVERIFY(m_prompts->prompts.isEmpty());
     // The structure of public.workspace_t, not of a same-named table elsewhere.
+    frame->waitForIdle();
     QCOMPARE(frame->structureModel->rowCount(), 2);
     QCOMPARE(frame->structureModel->index(1, 1).data(kPlainTextRole).toString(), QString("text"));
 }

@@ -1,6 +1,6 @@
 #include "db/odbc/OdbcHandles.h"
 
-#include "db/odbc/OdbcError.h"
+#include "base/DatabaseError.h"
 
 #include <QStringList>
 #include <mutex>
@@ -49,7 +49,7 @@ SQLHENV Environment()
         env = h;
     });
     if (env == SQL_NULL_HENV)
-        throw OdbcError(QStringLiteral("cannot create the ODBC environment (is unixODBC installed?)"), {}, 0);
+        throw DatabaseError(QStringLiteral("cannot create the ODBC environment (is unixODBC installed?)"), {}, 0);
     return env;
 }
 
@@ -112,7 +112,7 @@ void Check(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle)
         text = rc == SQL_INVALID_HANDLE ? QStringLiteral("invalid ODBC handle")
                                         : QStringLiteral("the ODBC driver reported an error without a message "
                                                          "(return code %1)").arg(rc);
-    throw OdbcError(text, state, native);
+    throw DatabaseError(text, state, native);
 }
 
 std::vector<SQLWCHAR> ToSqlW(const QString& text)

@@ -1,5 +1,5 @@
 #pragma once
-// RAII owners of ODBC handles and the check that turns a failed call into an OdbcError.
+// RAII owners of ODBC handles and the check that turns a failed call into an DatabaseError.
 // Strings cross the boundary as UTF-16 (the W entry points), so any text survives.
 #include <sql.h>
 #include <sqlext.h>
@@ -40,10 +40,10 @@ private:
 // True for SQL_SUCCESS and SQL_SUCCESS_WITH_INFO.
 [[nodiscard]] inline bool Succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
 
-// Throws OdbcError built from the handle's diagnostics when rc is not a success.
+// Throws DatabaseError built from the handle's diagnostics when rc is not a success.
 void Check(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle);
 
-// The text of every diagnostic record of the handle (see OdbcError).
+// The text of every diagnostic record of the handle (see DatabaseError).
 [[nodiscard]] QString DiagnosticText(SQLSMALLINT handleType, SQLHANDLE handle, QString* firstState = nullptr,
                                      int* firstNative = nullptr);
 
@@ -59,6 +59,6 @@ void Check(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle);
 
 namespace odbc {
 // The whole text of a column of the current row, read with SQLGetData in pieces.
-// `isNull` tells NULL apart from the empty text. Throws OdbcError.
+// `isNull` tells NULL apart from the empty text. Throws DatabaseError.
 [[nodiscard]] QString GetDataText(SQLHSTMT statement, SQLUSMALLINT column, bool* isNull = nullptr);
 }

@@ -1,0 +1,115 @@
+#pragma once
+// A session owns one connection to a database and its handle, and does everything that touches
+// it: statements with their streamed results, cancel, write-back of edited records, the
+// transaction state as the database reports it, and the catalogue. SQLite, PostgreSQL and
+// MariaDB are spoken natively (SqliteSession, PostgresSession, MariaDbSession); every other
+// driver through ODBC (OdbcSession). OpenSession (db/OpenSession.h) picks one.
+//
+// One thread uses a session at a time (its worker); cancel() alone may be called from any
+// other thread while a statement runs. Database failures throw DatabaseError.
+#include "dataset/RecordWriter.h"
+#include "dataset/ResultSink.h"
+#include "db/CatalogTypes.h"
+#include "db/DatabaseKind.h"
+#include "db/SchemaObjects.h"
+
+#include <QList>
+#include <QString>
+#include <atomic>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class Session : public RowWriter {
+public:
+    // Called after every statement run on this session, with its text; `errorText` is empty on
+    // success.
+    using ExecuteCompleteHandler =
+        std::function<void(const QString& commandText, bool succeeded, const QString& errorText)>;
+
+    Session() = default;
+    ~Session() override = default;
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // "SQLite", "PostgreSQL", "MariaDB" or "ODBC": what the status bar names.
+    [[nodiscard]] virtual QString engineName() const = 0;
+    [[nodiscard]] virtual DatabaseKind databaseKind() const = 0;
+    // The database's own name for itself (SQL_DBMS_NAME on ODBC).
+    [[nodiscard]] virtual QString dbmsName() const = 0;
+    // The character that quotes identifiers; empty when there is none.
+    [[nodiscard]] virtual QString identifierQuote() const = 0;
+
+    // --- statements ---
+    // Runs the statement (all statements of a script, in order) and delivers what each did to
+    // `sink`, rows block by block as they arrive. The flag is looked at between blocks and
+    // statements. Throws on failure; what was delivered stays delivered.
+    virtual RunEnd run(const StatementRequest& request, ResultSink& sink, const std::atomic<bool>& stop) = 0;
+    // Asks the database to stop what run() executes. Safe from any thread; nothing when nothing
+    // runs.
+    virtual void cancel() = 0;
+    // After run(): whether, and where, the rows of the last result can be written back, with
+    // the fields as the session came to know them after the rows.
+    virtual WriteDecision writeTarget(const QString& sql, const std::vector<FieldInfo>& fields);
+    // Runs statements that return no rows; the rows they changed (-1 when no statement could
+    // tell). Reported to the completion handler.
+    qint64 execute(const QString& sql);
+
+    // --- transactions ---
+    // Whether a transaction is open on the connection (begun by a statement and not ended, or
+    // failed and waiting for its ROLLBACK), as the database reports it; false where it cannot.
+    [[nodiscard]] virtual bool transactionOpen() = 0;
+
+    // --- catalogue (no statement is reported as run) ---
+    // Tables, views and system tables of the connection's database.
+    [[nodiscard]] virtual QList<SchemaRow> tables() = 0;
+    // The object's columns in table order, their key positions filled in.
+    [[nodiscard]] virtual QList<ColumnDefinition> columns(const SchemaObject& object) = 0;
+    // The primary key's columns in key order; empty when the table has none or it is not known.
+    [[nodiscard]] virtual QStringList primaryKey(const QString& schema, const QString& table) = 0;
+    [[nodiscard]] virtual QList<ForeignKeyDefinition> foreignKeys(const QString& schema, const QString& table) = 0;
+    [[nodiscard]] virtual QList<IndexDefinition> indexes(const QString& schema, const QString& table) = 0;
+    // Every column of every table and view, table by table in column order, in one question.
+    [[nodiscard]] virtual QList<TableColumn> allColumns() = 0;
+
+    // --- write-back ---
+    void writeRow(const WriteTarget& target, const std::vector<FieldInfo>& fields, const BoundStatement& statement,
+                  bool isInsert) final;
+    [[nodiscard]] std::optional<std::vector<CellValue>>
+    readBackInserted(const WriteTarget& target, const std::vector<FieldInfo>& fields,
+                     const std::vector<std::pair<int, CellValue>>& inserted) final;
+
+    void setExecuteCompleteHandler(ExecuteCompleteHandler handler) { m_onExecuteComplete = std::move(handler); }
+    void reportExecuteComplete(const QString& commandText, bool succeeded, const QString& errorText) const;
+
+protected:
+    // What the write-back is made of.
+    // Whether a write can be undone (transactions); otherwise its rows are counted first.
+    [[nodiscard]] virtual bool canUseTransactions() { return true; }
+    // Whether a write inside a transaction the user began can be undone at a savepoint of its
+    // own; otherwise its rows are counted first and a failed write is undone by the database.
+    [[nodiscard]] virtual bool canUseSavepoints() { return true; }
+    // A statement without rows or parameters (BEGIN, SAVEPOINT ...).
+    virtual void command(const QString& sql) = 0;
+    // A statement whose "?" markers take the values of the given fields' types; the rows it
+    // changed.
+    virtual qint64 writeBound(const QString& sql, const std::vector<FieldInfo>& fields,
+                              const std::vector<std::pair<int, CellValue>>& parameters) = 0;
+    // A query of `fields`' columns whose markers take `parameters` (typed by `parameterFields`);
+    // the row when it returns exactly one, each value read as the field stores it.
+    [[nodiscard]] virtual std::optional<std::vector<CellValue>>
+    selectRow(const QString& sql, const std::vector<FieldInfo>& fields, const std::vector<FieldInfo>& parameterFields,
+              const std::vector<std::pair<int, CellValue>>& parameters) = 0;
+    // A transaction of the program's own around one write (the database's autocommit is on).
+    virtual void beginWrite() { command(QStringLiteral("BEGIN")); }
+    virtual void commitWrite() { command(QStringLiteral("COMMIT")); }
+    virtual void rollbackWrite() { command(QStringLiteral("ROLLBACK")); }
+
+private:
+    ExecuteCompleteHandler m_onExecuteComplete;
+};
+
+// Whether a result's records can be written back, and where: one base table (its name from the
+// statement, every field's base table that one), keyed by its primary key when the result holds
+// all of it (asked of the session's catalogue), else by every value.
+[[nodiscard]] WriteDecision DecideWriteTarget(Session& session, const QString& sql, const std::vector<FieldInfo>& fields);

@@ -1,0 +1,61 @@
+#pragma once
+// The one thread that touches a session: its login, statements, write-back, catalogue questions,
+// one job at a time in the order they were posted. The thread that owns this object (the
+// interface) never waits on the database: what a job finds comes back through a callback run on
+// the owner's thread.
+//
+// A job that cannot be interrupted (a login inside a driver) can be given up: abandon() lets the
+// thread and its session go, to end on their own; the worker goes on with a new thread and no
+// session. Destroying the worker does the same: queued jobs are dropped, the running one is
+// asked to stop and finishes alone, and the session is closed on its own thread.
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class Session;
+
+class SessionWorker : public QObject {
+    Q_OBJECT
+public:
+    // Runs on the worker thread with the session (null while none is open).
+    using Work = std::function<void(Session* session)>;
+
+    explicit SessionWorker(QObject* parent = nullptr);
+    ~SessionWorker() override;
+
+    // Queues `work`; `done`, when given, then runs on this object's thread (not when the worker
+    // was destroyed or abandoned meanwhile).
+    void post(Work work, std::function<void()> done = {});
+    // Opens a session for the connection string on the worker thread, in place of the one it
+    // held (which is closed there). `done` gets the reason it failed, or an empty text; the
+    // worker then holds no session.
+    void login(const QString& connectionString, bool useOdbcDriver, std::function<void(const QString& error)> done);
+    // Runs `work` on the worker thread after the jobs queued before it and waits for it; what
+    // it throws is thrown here. For callers that must have the answer before they go on.
+    void call(const Work& work);
+    // Takes a session opened elsewhere (before any job of this worker uses it).
+    void adopt(std::unique_ptr<Session> session);
+    // Lets the running job, the queue and the session go (see above).
+    void abandon();
+    // Asks the session to stop the statement it runs. Safe from any thread; nothing when idle.
+    void cancel();
+
+    // Jobs posted whose `done` has not run yet (on the owner's thread).
+    [[nodiscard]] bool busy() const { return m_outstanding > 0; }
+    // Whether the worker holds an open session (as of the last job that ended).
+    [[nodiscard]] bool hasSession() const;
+    // The session's engine ("SQLite", "PostgreSQL", "MariaDB", "ODBC"), empty without one.
+    [[nodiscard]] QString engineName() const;
+
+    // Waits, at most `milliseconds`, for threads that were let go (at exit).
+    static bool waitForAbandoned(int milliseconds);
+
+private:
+    struct Core;
+    void startThread();
+    void letGo();
+
+    std::shared_ptr<Core> m_core;
+    int m_outstanding = 0;
+};
