@@ -1,4 +1,5 @@
 #include "base/MemoryArena.h"
+#include "db/odbc/OdbcConfiguration.h"
 #include "db/sqlite/SqliteThreading.h"
 #include "execution/BackgroundLogin.h"
 #include "main/KestrineApplication.h"
@@ -13,6 +14,7 @@ int main(int argc, char** argv)
 {
     UseOneMemoryArena();
     UseSqliteWithoutConnectionLocks();
+    odbc::UsePrivateConfiguration();
     KestrineApplication app(argc, argv);
     QCoreApplication::setApplicationVersion(QStringLiteral(KESTRINE_VERSION));
     QCommandLineParser options;

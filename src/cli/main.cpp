@@ -2,6 +2,7 @@
 // result with the workbench's own writers. It links the widget-free library alone, only reads
 // the working folder and never writes there (no SQL log, no configuration).
 #include "base/MemoryArena.h"
+#include "db/odbc/OdbcConfiguration.h"
 #include "db/sqlite/SqliteThreading.h"
 #include "CliArguments.h"
 #include "CliRun.h"
@@ -13,6 +14,7 @@ int main(int argc, char** argv)
 {
     UseOneMemoryArena();
     UseSqliteWithoutConnectionLocks();
+    odbc::UsePrivateConfiguration();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kestrine-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KESTRINE_VERSION));

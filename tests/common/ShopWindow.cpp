@@ -54,7 +54,7 @@ void ShopWindow::clickObject(const QString& object)
 void WaitForStatements(const MainWindow& window)
 {
     for (ResultWindow* frame : window.workspace().resultWindows())
-        frame->waitForStatement();
+        frame->waitForIdle();
 }
 
 ResultWindow* ShopWindow::activeFrame() const

@@ -124,6 +124,8 @@ QString TestDatabaseString(const QString& backend, const QString& sqlitePath)
         return TestPgOdbcString().isEmpty() ? QString() : ThroughTheDriver(TestPgOdbcString());
     if (backend == u"mariadb")
         return TestMariaDbOdbcString();
+    if (backend == u"mariadb-odbc")
+        return TestMariaDbOdbcString().isEmpty() ? QString() : ThroughTheDriver(TestMariaDbOdbcString());
     if (backend == u"sqlite-odbc")
         return ThroughTheDriver(NewSqliteFile(sqlitePath));
     return NewSqliteFile(sqlitePath);

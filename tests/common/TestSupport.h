@@ -108,7 +108,7 @@ private:
     do {                                    \
         if ((backend).startsWith(u"postgres")) \
             REQUIRE_TEST_PG();              \
-        else if ((backend) == u"mariadb")   \
+        else if ((backend).startsWith(u"mariadb")) \
             REQUIRE_TEST_MARIADB();         \
     } while (false)
 

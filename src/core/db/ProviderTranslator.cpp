@@ -3,6 +3,7 @@
 #include "base/AppError.h"
 #include "db/ConnectionStringParser.h"
 #include "db/DatabaseKind.h"
+#include "db/odbc/OdbcConfiguration.h"
 #include "lang/LanguageText.h"
 
 #include <QRegularExpression>
@@ -310,6 +311,7 @@ QString driverOf(const KeyValueList& odbc)
     if (auto d = odbc.value(u"Driver"))
         return d->trimmed();
     if (auto dsn = odbc.value(u"DSN")) {
+        odbc::UsePrivateConfiguration();
         char buffer[1024] = {};
         const QByteArray name = dsn->trimmed().toUtf8();
         if (SQLGetPrivateProfileString(name.constData(), "Driver", "", buffer, sizeof buffer, "odbc.ini") > 0)

@@ -156,7 +156,7 @@ void TestDataset::initTestCase()
 void TestDataset::backends(const QStringList& except)
 {
     QTest::addColumn<QString>("backend");
-    for (const char* name : {"sqlite", "sqlite-odbc", "postgres", "postgres-odbc", "mariadb"})
+    for (const char* name : {"sqlite", "sqlite-odbc", "postgres", "postgres-odbc", "mariadb", "mariadb-odbc"})
         if (!except.contains(QLatin1String(name)))
             QTest::newRow(name) << QString::fromLatin1(name);
 }
@@ -180,16 +180,20 @@ Backend TestDataset::backend()
             b.name = backend;
             b.connectionString = ThroughTheDriver(b.connectionString);
         }
-    } else if (backend == u"mariadb") {
+    } else if (backend.startsWith(u"mariadb")) {
         if (TestMariaDbOdbcString().isEmpty()) {
             if (qEnvironmentVariableIsSet("CI"))
                 qFatal("KESTRINE_TEST_MARIADB is not set: the test MariaDB was not started");
             return {};
         }
         b = MariaDbBackend();
+        if (backend == u"mariadb-odbc") {
+            b.name = backend;
+            b.connectionString = ThroughTheDriver(b.connectionString);
+        }
     }
     m_connection.open(b.connectionString);
-    if (b.name == u"mariadb") {
+    if (b.name.startsWith(u"mariadb")) {
         // The suite's statements as the other servers read them: deep recursive CTEs, || as
         // concatenation.
         m_connection.execute("SET max_recursive_iterations = 100000");
@@ -961,6 +965,12 @@ void TestDataset::exactValues_data()
                        "3|3.4e+38|0.12345678901234568|00:00:00.000001|<null>|y*9000"};
     QTest::newRow("MariaDB")
         << "mariadb" << "CREATE TABLE ev (id INTEGER PRIMARY KEY, r FLOAT, d DOUBLE, t TIME(6), b BOOLEAN, txt LONGTEXT)"
+        << "INSERT INTO ev VALUES (1, 0.1, 0.30000000000000004, '23:59:59.999999', true, repeat('a', 6000)), "
+           "(2, 1e20, 0.12345678901234568, '-838:59:59', false, repeat('x', 12000)), (3, -2.5, 1e-7, '838:59:58.5', NULL, repeat('y', 7000))"
+        << QStringList{"1|0.1|0.30000000000000004|23:59:59.999999|1|a*6000", "2|1e+20|0.12345678901234568|-838:59:59|0|x*12000",
+                       "3|-2.5|1e-07|838:59:58.5|<null>|y*7000"};
+    QTest::newRow("MariaDB through its driver")
+        << "mariadb-odbc" << "CREATE TABLE ev (id INTEGER PRIMARY KEY, r FLOAT, d DOUBLE, t TIME(6), b BOOLEAN, txt LONGTEXT)"
         << "INSERT INTO ev VALUES (1, 0.1, 0.30000000000000004, '23:59:59.999999', true, repeat('a', 6000)), "
            "(2, 1e20, 0.12345678901234568, '-838:59:59', false, repeat('x', 12000)), (3, -2.5, 1e-7, '838:59:58.5', NULL, repeat('y', 7000))"
         << QStringList{"1|0.1|0.30000000000000004|23:59:59.999999|1|a*6000", "2|1e+20|0.12345678901234568|-838:59:59|0|x*12000",

@@ -256,7 +256,8 @@ void TestConnection::postgresLeavesNoLogFile()
     for (const QString& old : QDir("/tmp").entryList({QStringLiteral("psqlodbc_*%1.log").arg(getpid())}, QDir::Files))
         QFile::remove("/tmp/" + old);
     TestSession c;
-    c.open(pgStored());
+    c.open(ThroughTheDriver(TestPgOdbcString()));
+    QCOMPARE(c->engineName(), QString("ODBC"));
     c.execute("select 1");
     c.close();
     const QStringList logs = QDir("/tmp").entryList({QStringLiteral("psqlodbc_*%1.log").arg(getpid())}, QDir::Files);

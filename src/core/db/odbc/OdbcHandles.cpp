@@ -1,6 +1,7 @@
 #include "db/odbc/OdbcHandles.h"
 
 #include "base/DatabaseError.h"
+#include "db/odbc/OdbcConfiguration.h"
 
 #include <QStringList>
 #include <mutex>
@@ -42,6 +43,7 @@ SQLHENV Environment()
     static SQLHENV env = SQL_NULL_HENV;
     static std::once_flag once;
     std::call_once(once, [] {
+        UsePrivateConfiguration();
         SQLHENV h = SQL_NULL_HENV;
         if (!Succeeded(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &h)))
             return;
