@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/resource.h>
 
 namespace {
 struct CliResult {
@@ -68,6 +69,8 @@ private slots:
     void connectionsListWithoutPasswords();
     void stringNeedsNoWorkingFolder();
     void postgresql();
+    void largeResultIsWrittenAsItComes();
+    void resultThatStopsShortFails();
 
 private:
     std::unique_ptr<ShopWindow> m_shop;
@@ -259,6 +262,47 @@ void TestCli::postgresql()
                                  m_shop->folder.dataHome());
     QCOMPARE(bad.exitCode, 1);
     QVERIFY(bad.err.contains("nosuch_table"));
+}
+
+// Rows go to the file as they arrive: the process stays small whatever the row count.
+void TestCli::largeResultIsWrittenAsItComes()
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath("big.csv");
+    rusage before{};
+    getrusage(RUSAGE_CHILDREN, &before);
+    const CliResult r = RunCli({"run", "--string", m_shop->connectionString, "--format", "csv", "--output", out,
+                                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000000) "
+                                "SELECT i, 'a customer name of some length ' || i AS name, i * 0.25 AS amount FROM n"},
+                               m_shop->folder.dataHome());
+    QCOMPARE(r.exitCode, 0);
+    QFile file(out);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.size() > 150 * 1000 * 1000);
+    file.seek(file.size() - 64);
+    QVERIFY2(file.readAll().endsWith("\"a customer name of some length 3000000\";\"750000\""), "the last row");
+    rusage after{};
+    getrusage(RUSAGE_CHILDREN, &after);
+#ifndef KESTRINE_SANITIZED
+    // The whole result would take well over 200 MB.
+    QVERIFY2(after.ru_maxrss < 120 * 1024, qPrintable(QString::number(after.ru_maxrss)));
+#endif
+}
+
+// A result that breaks off (here a division by zero in its 5,000th row) ends the command with
+// exit 1 and says how far it came; no file is left under the name.
+void TestCli::resultThatStopsShortFails()
+{
+    REQUIRE_TEST_PG();
+    QTemporaryDir dir;
+    const QString out = dir.filePath("short.csv");
+    const CliResult r = RunCli({"run", "--string", TestPgOdbcString(), "--format", "csv", "--output", out,
+                                "SELECT g, 1 / (g - 5000) AS q FROM generate_series(1, 10000) g"},
+                               m_shop->folder.dataHome());
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains("stopped short after"), r.err.constData());
+    QVERIFY2(r.err.contains("division by zero"), r.err.constData());
+    QVERIFY(!QFile::exists(out));
 }
 
 QTEST_MAIN(TestCli)

@@ -323,9 +323,10 @@ QString driverOf(const KeyValueList& odbc)
 
 
 
-// An ODBC string handed through. The SQLite3 driver is told never to create a file; it and
-// psqlODBC are told to hand out a result as it is read instead of holding all of it in memory
-// first (half the memory and faster on large results). A key the user wrote wins.
+// An ODBC string handed through. The SQLite3 driver is told never to create a file and to hand
+// out a result as it is read. psqlODBC keeps its default of reading a whole result first: its
+// cursor mode (UseDeclareFetch=1) crashes inside SQLFetch when the server goes away mid-fetch.
+// A key the user wrote wins.
 OdbcTarget passThrough(QString odbcString)
 {
     const KeyValueList keys = ParseOdbcString(odbcString);
@@ -354,8 +355,6 @@ OdbcTarget passThrough(QString odbcString)
         else
             add(u"Option", qPrintable(QStringLiteral("Option=%1").arg(kMariaDbFoundRows | kMariaDbMultiStatements)));
     } else if (IsKind(DatabaseKind::Postgres, driver)) {
-        add(u"UseDeclareFetch", "UseDeclareFetch=1");
-        add(u"Fetch", "Fetch=1024");
         // Debian's driver entry turns on a log file per connection in the temporary folder.
         add(u"CommLog", "CommLog=0");
         add(u"Debug", "Debug=0");

@@ -12,6 +12,8 @@
 #include "execution/SessionWorker.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <cstring>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -95,6 +97,18 @@ void RunGathering(WorkerSession& connection, const QString& sql, Gathered& g,
     run.start(connection.worker(), StatementRequest{sql, {}});
     QTRY_VERIFY_WITH_TIMEOUT(g.finished, timeoutMs);
     run.wait();
+}
+
+// A line of /proc/self/status in KiB ("VmRSS:", "VmHWM:").
+long ResidentKiB(const char* line)
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& l : status.readAll().split('\n'))
+        if (l.startsWith(line))
+            return l.mid(int(std::strlen(line))).trimmed().split(' ').front().toLong();
+    return -1;
 }
 
 QString Endless(const QString& backend)
@@ -202,6 +216,40 @@ private slots:
         QCOMPARE(g.outcome, BackgroundStatement::Outcome::OverBudget);
         QVERIFY(g.dataset.recordCount() > 1000);
         QVERIFY(g.dataset.recordCount() < 1000000);
+    }
+
+    // A SELECT of 20,000,000 rows stops at the memory budget on the servers too, and the process
+    // holds about the budget then, not the result.
+    void largeResultStopsAtTheBudget_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::newRow("postgres") << "postgres";
+        QTest::newRow("mariadb") << "mariadb";
+    }
+    void largeResultStopsAtTheBudget()
+    {
+        QFETCH(QString, backend);
+        REQUIRE_TEST_DATABASE(backend);
+        WorkerSession c;
+        c.open(TestDatabaseString(backend, QString()));
+        const std::size_t budget = std::size_t(96) << 20;
+        SetFetchMemoryBudget(budget);
+        const long before = ResidentKiB("VmRSS:");
+        Gathered g;
+        RunGathering(c,
+                     backend == u"postgres" ? "SELECT g, 'customer ' || g AS name, g * 0.5 AS amount FROM generate_series(1, 20000000) g"
+                                            : "SELECT seq, CONCAT('customer ', seq) AS name, seq * 0.5 AS amount FROM seq_1_to_20000000",
+                     g);
+        QCOMPARE(g.outcome, BackgroundStatement::Outcome::OverBudget);
+        QVERIFY(g.dataset.recordCount() > 100000);
+        QVERIFY(g.dataset.recordCount() < 20000000);
+        const long held = ResidentKiB("VmRSS:") - before;
+        qInfo("%lld rows held in %ld KiB of resident memory (budget %zu KiB)", (long long)g.dataset.recordCount(), held,
+              budget >> 10);
+#ifndef KESTRINE_SANITIZED
+        QVERIFY2(held < long(budget >> 10) * 11 / 10, qPrintable(QString::number(held)));
+        QVERIFY(ResidentKiB("VmHWM:") < 400 * 1024);
+#endif
     }
 
     void failureAndScriptCounts()

@@ -179,15 +179,20 @@ void MariaDbSession::killRunningQuery()
     mysql_close(killer);
 }
 
-void MariaDbSession::reconnectIfLost()
+void MariaDbSession::reconnectIfLost(ResultSink& sink)
 {
     if (mysql_errno(m_conn) == 0 || !IsConnectionLost(mysql_errno(m_conn)))
         return;
     MYSQL* fresh = Connect(m_shared->login, m_shared->timeoutSeconds);
     mysql_close(m_conn);
     m_conn = fresh;
-    const std::lock_guard lock(m_shared->lock);
-    m_shared->connectionId = mysql_thread_id(m_conn);
+    {
+        const std::lock_guard lock(m_shared->lock);
+        m_shared->connectionId = mysql_thread_id(m_conn);
+    }
+    sink.serverMessage(OwnText("The connection to the server was lost; it was made again. A transaction that was open then was "
+                              "rolled back by the server, and settings made in the session are gone.",
+                              "与服务器的连接已断开，已重新连接。当时未结束的事务已被服务器回滚，会话中所做的设置已失效。"));
 }
 
 QByteArray MariaDbSession::literal(const QByteArray& text) const
@@ -242,7 +247,7 @@ RunEnd MariaDbSession::run(const StatementRequest& request, ResultSink& sink, co
 {
     if (stop.load())
         return RunEnd::Stopped;
-    reconnectIfLost();
+    reconnectIfLost(sink);
     QByteArray text;
     if (request.textParameters.isEmpty()) {
         text = request.sql.toUtf8();

@@ -63,7 +63,7 @@ private:
     // Ends the running query on the server (KILL QUERY from a second connection), waiting for it.
     void killRunningQuery();
     // A lost connection is made again before the next statement.
-    void reconnectIfLost();
+    void reconnectIfLost(ResultSink& sink);
 
     MYSQL* m_conn;
     std::shared_ptr<Shared> m_shared;

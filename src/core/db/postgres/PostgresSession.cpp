@@ -159,7 +159,7 @@ int PostgresSession::serverProcess() const
     return PQbackendPID(m_conn);
 }
 
-void PostgresSession::reconnectIfLost()
+void PostgresSession::reconnectIfLost(ResultSink& sink)
 {
     if (PQstatus(m_conn) != CONNECTION_BAD)
         return;
@@ -172,6 +172,9 @@ void PostgresSession::reconnectIfLost()
     PQsetNoticeReceiver(m_conn, &PostgresSession::ReceiveNotice, this);
     command(QStringLiteral("SET DateStyle = 'ISO, MDY'; SET extra_float_digits = 3"));
     PQsetClientEncoding(m_conn, "UTF8");
+    sink.serverMessage(OwnText("The connection to the server was lost; it was made again. A transaction that was open then was "
+                              "rolled back by the server, and settings made in the session are gone.",
+                              "与服务器的连接已断开，已重新连接。当时未结束的事务已被服务器回滚，会话中所做的设置已失效。"));
 }
 
 void PostgresSession::keepUtf8(ResultSink& sink)
@@ -191,7 +194,7 @@ RunEnd PostgresSession::run(const StatementRequest& request, ResultSink& sink, c
     m_origins.clear();
     if (stop.load())
         return RunEnd::Stopped;
-    reconnectIfLost();
+    reconnectIfLost(sink);
     m_noticeSink = &sink;
     struct Done {
         PostgresSession* session;

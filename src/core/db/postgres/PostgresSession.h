@@ -64,7 +64,7 @@ private:
     // Sets the client encoding back to UTF-8 when a statement changed it, and says so.
     void keepUtf8(ResultSink& sink);
     // A lost connection is made again before the next statement; an open transaction is gone.
-    void reconnectIfLost();
+    void reconnectIfLost(ResultSink& sink);
     // The fields with what the catalogue says of the columns they come from.
     [[nodiscard]] std::vector<FieldInfo> namedFields(std::vector<FieldInfo> fields);
     // Rows of a catalogue query whose $n markers take the texts, every value as text.
