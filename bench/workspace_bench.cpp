@@ -16,9 +16,9 @@
 // Prints key=value lines (seconds).
 #include "base/MemoryArena.h"
 #include "db/sqlite/SqliteThreading.h"
-#include "main/MainCommands.h"
-#include "main/MainStatusBar.h"
-#include "base/StartupFiles.h"
+#include "common/MainCommands.h"
+#include "common/MainStatusBar.h"
+#include "config/StartupFiles.h"
 #include "base/WorkFolder.h"
 #include "history/AutoLog.h"
 #include "history/LogSearch.h"

@@ -1,7 +1,7 @@
 #include "CliRun.h"
 
 #include "base/AppError.h"
-#include "base/ErrorHandler.h"
+#include "lang/ErrorHandler.h"
 #include "base/WorkFolder.h"
 #include "config/SavedConnections.h"
 #include "config/TemplateCatalogue.h"

@@ -2,7 +2,7 @@
 // output, saved connections, errors, and a working folder it never writes to.
 #include "common/ShopWindow.h"
 #include "config/SavedConnections.h"
-#include "main/MainCommands.h"
+#include "common/MainCommands.h"
 #include "main/MainWindow.h"
 #include "workspace/ResultCommands.h"
 #include "workspace/ResultWindow.h"

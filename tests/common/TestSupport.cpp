@@ -10,7 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "base/StartupFiles.h"
+#include "config/StartupFiles.h"
 #include "base/WorkFolder.h"
 #include "config/ConfigDocument.h"
 #include "dataset/Dataset.h"

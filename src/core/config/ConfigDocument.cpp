@@ -1,5 +1,7 @@
 #include "config/ConfigDocument.h"
 
+#include "config/Settings.h"
+
 #include "base/AppError.h"
 #include "base/WorkFolder.h"
 #include "config/XmlReading.h"
@@ -11,6 +13,11 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <sys/stat.h>
+
+namespace {
+// The language lookups read the chosen language from the configuration (set up before main).
+[[maybe_unused]] const bool g_languageReaderSet = (SetLanguageReader(&GetLanguage), true);
+}   // namespace
 
 ConfigDocument ConfigDocument::load()
 {

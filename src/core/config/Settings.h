@@ -1,5 +1,7 @@
 #pragma once
 // The plain settings of the configuration document and its creation.
+#include "lang/LanguageText.h"
+
 #include <QString>
 
 // A setting stored in the Name attribute of a one-step element, with its default.
@@ -10,8 +12,6 @@ struct NameSetting {
 inline constexpr NameSetting kLanguageSetting{"Languages", "Simplified Chinese"};
 inline constexpr NameSetting kWindowStyleSetting{"WindowStyle", "Office"};
 
-inline constexpr char kLanguageChinese[] = "Simplified Chinese";
-inline constexpr char kLanguageEnglish[] = "English";
 
 // The root's version attribute; "0" when the document has no root or the root no version.
 [[nodiscard]] QString GetConfigVersion();

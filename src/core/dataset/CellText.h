@@ -1,7 +1,7 @@
 #pragma once
 // Stored values to and from the text the grid shows and the user types.
 #include "dataset/ColumnValues.h"
-#include "db/odbc/ResultFetcher.h"
+#include "dataset/FieldInfo.h"
 
 #include <QString>
 #include <bit>

@@ -3,7 +3,7 @@
 // columns, into a bitmap of matching rows.
 #include "dataset/ColumnValues.h"
 #include "dataset/FilterParser.h"
-#include "db/odbc/ResultFetcher.h"
+#include "dataset/FieldInfo.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #include "db/OpenConnection.h"
 
-#include "base/ErrorHandler.h"
+#include "lang/ErrorHandler.h"
 #include "config/SavedConnections.h"
 #include "db/OpenSession.h"
 #include "db/Placeholders.h"

@@ -1,9 +1,9 @@
 #include "lang/LanguageText.h"
 
 #include "base/WorkFolder.h"
-#include "config/Settings.h"
 
 #include <QFile>
+#include <atomic>
 #include <QMutex>
 #include <QMutexLocker>
 #include <sys/stat.h>
@@ -52,6 +52,8 @@ struct Cache {
     CachedTable tables[2];   // English, Chinese
 } g_cache;
 
+std::atomic<QString (*)()> g_reader{nullptr};
+
 // Texts are also looked up off the interface thread (a connection opened by a background load
 // words its errors); the cache is shared.
 QRecursiveMutex g_cacheLock;
@@ -80,7 +82,8 @@ QString CurrentLanguage()
     const QString path = OptionFilePath();
     const FileStamp stamp = FileStamp::of(path);
     if (!g_cache.languageValid || g_cache.optionPath != path || !(g_cache.optionStamp == stamp)) {
-        g_cache.language = GetLanguage();
+        const auto reader = g_reader.load();
+        g_cache.language = reader ? reader() : QString::fromLatin1(kLanguageChinese);
         g_cache.optionPath = path;
         g_cache.optionStamp = stamp;
         g_cache.languageValid = true;
@@ -122,6 +125,11 @@ QString OwnText(const char* english, const char* chinese)
 {
     const bool en = !OptionFilePath().isEmpty() && CurrentLanguage() == QLatin1String(kLanguageEnglish);
     return QString::fromUtf8(en ? english : chinese);
+}
+
+void SetLanguageReader(QString (*reader)())
+{
+    g_reader = reader;
 }
 
 void InvalidateLanguageCache()

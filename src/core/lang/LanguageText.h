@@ -15,9 +15,16 @@
 
 using LanguageTablePtr = std::shared_ptr<const IniTable>;
 
+inline constexpr char kLanguageChinese[] = "Simplified Chinese";
+inline constexpr char kLanguageEnglish[] = "English";
+
+// Where the chosen language name is read from (the configuration installs its reader); until one
+// is set, the language is Simplified Chinese.
+void SetLanguageReader(QString (*reader)());
+
 // The table for a language name, or null.
 [[nodiscard]] LanguageTablePtr LanguageTableFor(const QString& languageName);
-// The table for GetLanguage(), or null.
+// The table for the chosen language, or null.
 [[nodiscard]] LanguageTablePtr CurrentLanguageTable();
 
 // The text of `key` in the current table; `fallback` only when there is no table.

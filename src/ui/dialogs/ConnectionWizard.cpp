@@ -5,7 +5,7 @@
 #include "db/SessionQuery.h"
 #include <QEventLoop>
 
-#include "base/ErrorHandler.h"
+#include "lang/ErrorHandler.h"
 #include "explorer/ConnectionTree.h"
 #include "dialogs/ConnectionStringBuilder.h"
 #include "dialogs/DialogLanguage.h"

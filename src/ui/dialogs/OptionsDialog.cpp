@@ -1,6 +1,6 @@
 #include "dialogs/OptionsDialog.h"
 
-#include "base/ErrorHandler.h"
+#include "lang/ErrorHandler.h"
 #include "config/TemplateCatalogue.h"
 #include "dialogs/DialogLanguage.h"
 #include "dialogs/InputStringDialog.h"

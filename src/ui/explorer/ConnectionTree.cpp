@@ -1,6 +1,6 @@
 #include "explorer/ConnectionTree.h"
 
-#include "main/ImageList.h"
+#include "common/ImageList.h"
 #include "config/TemplateCatalogue.h"
 
 #include <QTreeWidget>

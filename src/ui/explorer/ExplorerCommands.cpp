@@ -1,8 +1,8 @@
 #include "explorer/ExplorerCommands.h"
 
-#include "base/ErrorHandler.h"
-#include "main/ImageList.h"
-#include "main/MainStatusBar.h"
+#include "lang/ErrorHandler.h"
+#include "common/ImageList.h"
+#include "common/MainStatusBar.h"
 #include "explorer/ConnectionTree.h"
 #include "explorer/ExplorerPanel.h"
 #include "db/Placeholders.h"

@@ -1,6 +1,6 @@
 #include "explorer/ExplorerPanel.h"
 
-#include "main/MainCommands.h"
+#include "common/MainCommands.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "history/HistoryTree.h"
 
-#include "base/ErrorHandler.h"
-#include "main/ImageList.h"
+#include "lang/ErrorHandler.h"
+#include "common/ImageList.h"
 #include "base/WorkFolder.h"
 #include "config/ConfigDocument.h"
 #include "history/SqlFileDialog.h"

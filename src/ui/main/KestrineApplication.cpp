@@ -1,6 +1,6 @@
 #include "main/KestrineApplication.h"
 
-#include "base/ErrorHandler.h"
+#include "lang/ErrorHandler.h"
 #include "lang/LanguageText.h"
 #include "lang/Prompts.h"
 

@@ -1,7 +1,7 @@
 #include "main/MainLanguage.h"
 
 #include "lang/LanguageText.h"
-#include "main/MainCommands.h"
+#include "common/MainCommands.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 #include "main/MainMenus.h"
 
 #include "commands/CommandTable.h"
-#include "main/KeyRouting.h"
-#include "main/MainCommands.h"
+#include "common/KeyRouting.h"
+#include "common/MainCommands.h"
 #include "main/MainPanels.h"
 #include "explorer/ExplorerPanel.h"
 #include "workspace/EditorMenu.h"

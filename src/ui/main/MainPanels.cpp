@@ -1,6 +1,6 @@
 #include "main/MainPanels.h"
 
-#include "main/MainCommands.h"
+#include "common/MainCommands.h"
 #include "main/VerticalTab.h"
 #include "main/WelcomePage.h"
 #include "explorer/ExplorerPanel.h"

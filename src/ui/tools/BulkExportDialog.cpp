@@ -1,7 +1,7 @@
 #include "tools/BulkExportDialog.h"
 
 #include "base/AppError.h"
-#include "base/ErrorHandler.h"
+#include "lang/ErrorHandler.h"
 #include "explorer/ConnectionTree.h"
 #include "db/SchemaListing.h"
 #include "dialogs/DialogLanguage.h"

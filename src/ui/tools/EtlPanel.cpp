@@ -1,6 +1,6 @@
 #include "tools/EtlPanel.h"
 
-#include "main/ImageList.h"
+#include "common/ImageList.h"
 #include "tools/EtlObjects.h"
 #include "tools/FieldMappingDialog.h"
 

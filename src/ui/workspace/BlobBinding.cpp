@@ -1,6 +1,6 @@
 #include "workspace/BlobBinding.h"
 
-#include "base/ErrorHandler.h"
+#include "lang/ErrorHandler.h"
 #include "dataset/Dataset.h"
 #include "workspace/ResultWindow.h"
 #include "workspace/ResultModel.h"

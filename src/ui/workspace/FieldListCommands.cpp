@@ -1,8 +1,8 @@
 #include "workspace/FieldListCommands.h"
 
-#include "base/ErrorHandler.h"
-#include "main/MainCommands.h"
-#include "main/MainStatusBar.h"
+#include "lang/ErrorHandler.h"
+#include "common/MainCommands.h"
+#include "common/MainStatusBar.h"
 #include "dialogs/FindDialog.h"
 #include "lang/LanguageText.h"
 #include "lang/Prompts.h"

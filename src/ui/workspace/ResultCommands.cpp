@@ -2,8 +2,8 @@
 
 #include <QSet>
 
-#include "base/ErrorHandler.h"
-#include "main/MainCommands.h"
+#include "lang/ErrorHandler.h"
+#include "common/MainCommands.h"
 #include "config/SavedConnections.h"
 #include "explorer/ExplorerCommands.h"
 #include "explorer/ExplorerPanel.h"

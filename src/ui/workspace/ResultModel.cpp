@@ -1,6 +1,6 @@
 #include "workspace/ResultModel.h"
 
-#include "base/ErrorHandler.h"
+#include "lang/ErrorHandler.h"
 #include "dataset/Dataset.h"
 
 #include <QBrush>

@@ -3,7 +3,7 @@
 #include "explorer/ExplorerCommands.h"
 
 #include "base/AppError.h"
-#include "base/ErrorHandler.h"
+#include "lang/ErrorHandler.h"
 #include "explorer/ConnectionTree.h"
 #include "explorer/ExplorerPanel.h"
 #include "db/Placeholders.h"

@@ -1,5 +1,5 @@
 // The default option.xml carried inside the program.
-#include "base/EmbeddedResource.h"
+#include "config/EmbeddedResource.h"
 #include "config/Settings.h"
 #include "common/TestSupport.h"
 

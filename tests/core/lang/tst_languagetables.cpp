@@ -1,5 +1,5 @@
 // The two language tables carried inside the program: stored form and every text.
-#include "base/EmbeddedResource.h"
+#include "config/EmbeddedResource.h"
 #include "common/TestSupport.h"
 #include "lang/GbkCodec.h"
 #include "lang/IniTable.h"

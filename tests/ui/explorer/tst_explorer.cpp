@@ -1,9 +1,9 @@
 // The database explorer in the main window: the connection tree, listing objects of a SQLite
 // file and of the test PostgreSQL, and the explorer commands.
-#include "main/ImageList.h"
-#include "main/MainCommands.h"
+#include "common/ImageList.h"
+#include "common/MainCommands.h"
 #include "main/MainWindow.h"
-#include "main/MainStatusBar.h"
+#include "common/MainStatusBar.h"
 #include "execution/BackgroundLogin.h"
 #include "common/TestSupport.h"
 #include "config/SavedConnections.h"

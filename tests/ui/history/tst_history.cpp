@@ -1,5 +1,5 @@
 // Saved SQL logs, the history tree and the SQL file manager.
-#include "main/MainCommands.h"
+#include "common/MainCommands.h"
 #include "main/MainWindow.h"
 #include "common/TestSupport.h"
 #include "config/ConfigDocument.h"

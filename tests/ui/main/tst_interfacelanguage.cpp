@@ -1,9 +1,9 @@
 // One language everywhere: after a switch, no visible widget, command or status panel shows a
 // text of the other language, apart from the allow-list below; Qt's own texts follow too.
 #include "common/ShopWindow.h"
-#include "main/MainCommands.h"
+#include "common/MainCommands.h"
 #include "main/MainPanels.h"
-#include "main/MainStatusBar.h"
+#include "common/MainStatusBar.h"
 #include "main/MainWindow.h"
 #include "workspace/ResultWindow.h"
 

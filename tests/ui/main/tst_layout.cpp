@@ -2,7 +2,7 @@
 // statement, kept in a file of their own; "reset layout"; a damaged layout file.
 #include "common/ShopWindow.h"
 #include "config/LayoutStore.h"
-#include "main/MainCommands.h"
+#include "common/MainCommands.h"
 #include "main/MainMenus.h"
 #include "main/MainPanels.h"
 #include "main/MainWindow.h"

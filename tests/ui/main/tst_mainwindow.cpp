@@ -1,9 +1,9 @@
 // The main window's commands, menus, bars, styles, language switching and key routing, driven
 // offscreen in a throw-away working folder.
-#include "main/KeyRouting.h"
-#include "main/MainCommands.h"
+#include "common/KeyRouting.h"
+#include "common/MainCommands.h"
 #include "main/MainWindow.h"
-#include "main/MainStatusBar.h"
+#include "common/MainStatusBar.h"
 #include "main/WelcomePage.h"
 #include "main/WindowLooks.h"
 #include "common/TestSupport.h"

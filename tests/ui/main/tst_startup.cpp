@@ -1,7 +1,7 @@
 // Start-up and shutdown of the main window in a throw-away working folder.
-#include "base/EmbeddedResource.h"
+#include "config/EmbeddedResource.h"
 #include "main/MainWindow.h"
-#include "main/MainStatusBar.h"
+#include "common/MainStatusBar.h"
 #include "main/SplashWindow.h"
 #include "base/WorkFolder.h"
 #include "common/TestSupport.h"

@@ -1,7 +1,7 @@
 // The field list panel, the filter commands and find, on a result window over a SQLite file.
-#include "main/MainCommands.h"
+#include "common/MainCommands.h"
 #include "main/MainWindow.h"
-#include "main/MainStatusBar.h"
+#include "common/MainStatusBar.h"
 #include "common/ShopWindow.h"
 #include "config/SavedConnections.h"
 #include "db/Session.h"

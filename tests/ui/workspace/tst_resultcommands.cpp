@@ -1,5 +1,5 @@
 // The commands on the active result window: records, area, saving, printing, the view switch.
-#include "main/MainCommands.h"
+#include "common/MainCommands.h"
 #include "main/MainWindow.h"
 #include "common/ShopWindow.h"
 #include "config/SavedConnections.h"

@@ -1,10 +1,10 @@
 // Result windows and running SQL in the main window, against a real SQLite file and the test
 // PostgreSQL.
-#include "base/ErrorHandler.h"
-#include "main/MainCommands.h"
+#include "lang/ErrorHandler.h"
+#include "common/MainCommands.h"
 #include "main/MainPanels.h"
 #include "main/MainWindow.h"
-#include "main/MainStatusBar.h"
+#include "common/MainStatusBar.h"
 #include "execution/BackgroundLogin.h"
 #include "common/ShopWindow.h"
 #include "config/SavedConnections.h"

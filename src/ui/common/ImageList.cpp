@@ -1,4 +1,4 @@
-#include "main/ImageList.h"
+#include "common/ImageList.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,4 +1,4 @@
-#include "main/MainStatusBar.h"
+#include "common/MainStatusBar.h"
 
 #include <QLabel>
 #include <QProgressBar>

@@ -1,4 +1,4 @@
-#include "main/KeyRouting.h"
+#include "common/KeyRouting.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "base/EmbeddedResource.h"
+#include "config/EmbeddedResource.h"
 
 #include "base/AppError.h"
 #include "config/ConfigDocument.h"

@@ -1,7 +1,7 @@
-#include "main/MainCommands.h"
+#include "common/MainCommands.h"
 
 #include "commands/CommandTable.h"
-#include "main/ImageList.h"
+#include "common/ImageList.h"
 
 #include <QAction>
 #include <QActionGroup>

@@ -1,4 +1,4 @@
-#include "base/ErrorHandler.h"
+#include "lang/ErrorHandler.h"
 
 #include "base/AppError.h"
 #include "lang/LanguageText.h"

@@ -1,7 +1,7 @@
-#include "base/StartupFiles.h"
+#include "config/StartupFiles.h"
 
 #include "base/AppError.h"
-#include "base/EmbeddedResource.h"
+#include "config/EmbeddedResource.h"
 #include "base/WorkFolder.h"
 #include "config/ConfigDocument.h"
 #include "lang/LanguageText.h"
