@@ -107,19 +107,19 @@ int Window(const QString& mode, const QString& connection, const QString& sql)
         while (frame.isBusy())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         QCoreApplication::processEvents();   // the grid lays out and paints its first page
-        std::printf("rows=%d\nwindow_seconds=%.4f\n", frame.resultModel->rowCount(), t.nsecsElapsed() / 1e9);
+        std::printf("rows=%d\nwindow_seconds=%.4f\n", frame.resultModel()->rowCount(), t.nsecsElapsed() / 1e9);
     } else if (mode == u"first-rows") {
         // Until the grid has painted rows: the paint the window asks for itself, not an extra one.
-        PaintWatch painted(frame.grid->viewport(), [&] { return frame.resultModel->rowCount() > 0; }, t);
+        PaintWatch painted(frame.grid()->viewport(), [&] { return frame.resultModel()->rowCount() > 0; }, t);
         frame.openResult(sql);
         while (!painted.seen && frame.isBusy())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         if (!painted.seen) {
-            frame.grid->viewport()->repaint();
+            frame.grid()->viewport()->repaint();
             painted.paintedAt = t.nsecsElapsed();
         }
         // The paint's end, not the return of the event loop, which may go on to wait.
-        std::printf("rows=%d\nfirst_rows_seconds=%.4f\n", frame.resultModel->rowCount(), painted.paintedAt / 1e9);
+        std::printf("rows=%d\nfirst_rows_seconds=%.4f\n", frame.resultModel()->rowCount(), painted.paintedAt / 1e9);
         frame.stopStatement();
         frame.waitForStatement();
     } else if (mode == u"stall") {
@@ -138,22 +138,22 @@ int Window(const QString& mode, const QString& connection, const QString& sql)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         QCoreApplication::processEvents();
         longest = std::max(longest, tick.nsecsElapsed());
-        std::printf("rows=%d\nlongest_stall_seconds=%.4f\nfetch_seconds=%.4f\n", frame.resultModel->rowCount(),
+        std::printf("rows=%d\nlongest_stall_seconds=%.4f\nfetch_seconds=%.4f\n", frame.resultModel()->rowCount(),
                     longest / 1e9, t.nsecsElapsed() / 1e9);
     } else if (mode == u"cancel") {
         frame.openResult(sql);
         while (t.elapsed() < 500)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-        const int before = frame.resultModel->rowCount();
+        const int before = frame.resultModel()->rowCount();
         QElapsedTimer c;
         c.start();
         frame.stopStatement();
-        while (frame.workerRunning())
+        while (frame.controller().statementRunning())
             std::this_thread::yield();
         const qint64 workerEnded = c.nsecsElapsed();
         frame.waitForStatement();
         std::printf("rows_at_stop=%d\nrows=%d\ncancel_seconds=%.5f\nshown_seconds=%.5f\n", before,
-                    frame.resultModel->rowCount(), workerEnded / 1e9, c.nsecsElapsed() / 1e9);
+                    frame.resultModel()->rowCount(), workerEnded / 1e9, c.nsecsElapsed() / 1e9);
     }
     return 0;
 }

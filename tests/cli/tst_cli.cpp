@@ -114,7 +114,7 @@ void TestCli::sameBytesAsSaveAs()
         chosen = type;
         return true;
     };
-    FrozenTableView* view = m_shop->activeFrame()->grid;
+    FrozenTableView* view = m_shop->activeFrame()->grid();
     view->setFocus();
     view->selectAll();
     w.commands().get("AreaSaveToBut")->trigger();

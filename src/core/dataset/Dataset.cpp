@@ -132,6 +132,7 @@ void Dataset::close()
     m_target.reset();
     m_pending.clear();
     m_unidentified.clear();
+    m_saving.clear();
     m_editRow = -1;
 }
 
@@ -447,6 +448,7 @@ void Dataset::edit()
     if (recordCount() == 0)
         throw AppError(OwnText("There is no record to change.", "没有可修改的记录。"));
     requireIdentified(storageRow(m_current));
+    requireNotSaving(storageRow(m_current));
     m_state = State::Edit;
     m_editRow = storageRow(m_current);
     m_pending.clear();
@@ -494,10 +496,42 @@ void Dataset::setFieldText(int field, const QString& text)
     setFieldValue(field, *parsed);
 }
 
-void Dataset::post()
+namespace {
+bool IsLocked(const DatabaseError& e)
+{
+    return IsLockedError(e);
+}
+}   // namespace
+
+RecordWriteResult RunRecordWrite(RowWriter& writer, const RecordWrite& write)
+{
+    RecordWriteResult result;
+    try {
+        writer.writeRow(*write.target, write.fields, write.statement, write.kind == RecordWrite::Kind::Insert);
+    } catch (const DatabaseError& e) {
+        result.error = e.message();
+        result.locked = IsLocked(e);
+        return result;
+    } catch (const AppError& e) {
+        result.error = e.message();
+        return result;
+    }
+    if (write.kind == RecordWrite::Kind::Insert) {
+        // The database may have filled in a generated key and defaults: the record takes the
+        // row as stored, so it can be edited and deleted at once.
+        try {
+            result.stored = writer.readBackInserted(*write.target, write.fields, write.changes);
+        } catch (const AppError&) {
+            // Not found again: the record stays read-only until the result is read again.
+        }
+    }
+    return result;
+}
+
+std::optional<RecordWrite> Dataset::beginPost()
 {
     if (m_state == State::Browse || m_state == State::Inactive)
-        return;
+        return std::nullopt;
     const std::int64_t row = m_editRow;
     const bool inserting = m_state == State::Insert;
     std::vector<std::pair<int, CellValue>> changes;
@@ -507,55 +541,120 @@ void Dataset::post()
     if (!inserting && changes.empty()) {
         m_pending.clear();
         m_state = State::Browse;
-        return;
+        return std::nullopt;
     }
-    try {
-        const BoundStatement s = inserting ? BuildInsert(*m_target, m_fields, changes)
-                                           : BuildUpdate(*m_target, m_fields, originalRow(row), changes);
-        m_writer->writeRow(*m_target, m_fields, s, inserting);
-    } catch (const DatabaseError& e) {
-        if (IsLockedError(e)) {
-            // Another program holds the database: nothing was written, and the record keeps the
-            // change so it can be written again once the lock is gone.
-            throw AppError(OwnText("The database is locked by another program, so the change was not written yet. "
-                                   "It is kept: change or leave the record again to retry.",
-                                   "数据库被其他程序锁定，修改尚未写入。修改已保留：请再次修改或离开该记录以重试。")
-                           + u'\n' + e.message());
-        }
-        cancel();   // nothing was written: the record keeps the values it had
-        throw;
-    } catch (...) {
-        cancel();
-        throw;
-    }
-    for (const auto& [f, v] : changes)
+    RecordWrite write;
+    write.kind = inserting ? RecordWrite::Kind::Insert : RecordWrite::Kind::Update;
+    write.row = row;
+    write.target = std::make_shared<const WriteTarget>(*m_target);
+    write.fields = m_fields;
+    write.statement = inserting ? BuildInsert(*m_target, m_fields, changes)
+                                : BuildUpdate(*m_target, m_fields, originalRow(row), changes);
+    write.changes = changes;
+    // The record shows its new values while they are on their way; the old ones come back if
+    // the database refuses them.
+    for (const auto& [f, v] : changes) {
+        write.previous.emplace_back(f, m_columns[std::size_t(f)].cell(row));
         m_columns[std::size_t(f)].setCell(row, v);
+    }
     m_pending.clear();
     m_state = State::Browse;
-    if (inserting)
-        readBackInserted(row, changes);
+    m_saving.insert(row);
+    return write;
 }
 
-void Dataset::readBackInserted(std::int64_t row, const std::vector<std::pair<int, CellValue>>& inserted)
+std::optional<RecordWrite> Dataset::beginDelete()
 {
-    // The database may have filled in a generated key and defaults: the record takes the row
-    // as stored, so it can be edited and deleted at once.
-    std::optional<std::vector<CellValue>> stored;
-    try {
-        stored = m_writer->readBackInserted(*m_target, m_fields, inserted);
-    } catch (const AppError&) {
-        // Not found again: handled below like a row that cannot be told apart.
+    requireModifiable();
+    if (m_state == State::Insert) {
+        cancel();
+        return std::nullopt;
     }
-    if (stored) {
+    if (m_state == State::Edit)
+        cancel();
+    if (recordCount() == 0)
+        throw AppError(OwnText("There is no record to delete.", "没有可删除的记录。"));
+    const std::int64_t row = storageRow(m_current);
+    requireIdentified(row);
+    requireNotSaving(row);
+    RecordWrite write;
+    write.kind = RecordWrite::Kind::Delete;
+    write.row = row;
+    write.target = std::make_shared<const WriteTarget>(*m_target);
+    write.fields = m_fields;
+    write.statement = BuildDelete(*m_target, m_fields, originalRow(row));
+    m_saving.insert(row);
+    return write;
+}
+
+void Dataset::finishWrite(const RecordWrite& write, const RecordWriteResult& result)
+{
+    if (!isOpen() || !m_saving.count(write.row))
+        return;   // the result was closed or read again meanwhile
+    m_saving.erase(write.row);
+    const std::int64_t row = write.row;
+    if (write.kind == RecordWrite::Kind::Delete) {
+        if (!result.error.isEmpty())
+            return;
+        removeStorageRow(row);
+        return;
+    }
+    if (!result.error.isEmpty()) {
+        // Nothing was written: the record gets its old values back and is in edit state again
+        // with the values typed, so they can be fixed or given up.
+        for (const auto& [f, v] : write.previous)
+            m_columns[std::size_t(f)].setCell(row, v);
+        if (write.kind == RecordWrite::Kind::Insert)
+            for (const auto& [f, v] : write.changes)
+                m_columns[std::size_t(f)].dropOverride(row);
+        if (m_state == State::Browse) {
+            m_state = write.kind == RecordWrite::Kind::Insert ? State::Insert : State::Edit;
+            m_editRow = row;
+            m_pending = write.changes;
+            moveToStorageRow(row);
+        } else if (write.kind == RecordWrite::Kind::Insert) {
+            removeStorageRow(row);   // another record is being edited: the new one cannot wait in edit state
+        }
+        return;
+    }
+    if (write.kind != RecordWrite::Kind::Insert)
+        return;
+    if (result.stored) {
         for (std::size_t f = 0; f < m_fields.size(); ++f)
-            m_columns[f].setCell(row, std::move((*stored)[f]));
+            m_columns[f].setCell(row, (*result.stored)[f]);
         return;
     }
     m_unidentified.insert(row);
     ShowInfo(OwnText("The new record was saved in %1, but it cannot be told apart from other rows there, so it stays "
                      "read-only until you refresh the result.",
                      "新记录已保存到 %1，但无法与其中其他行区分，因此在刷新结果之前保持只读。")
-                 .arg(m_target->displayTable));
+                 .arg(write.target->displayTable));
+}
+
+bool Dataset::isSaving(qint64 record) const
+{
+    return !m_saving.empty() && record >= 0 && record < recordCount() && m_saving.count(storageRow(record));
+}
+
+void Dataset::post()
+{
+    std::optional<RecordWrite> write = beginPost();
+    if (!write)
+        return;
+    const RecordWriteResult result = RunRecordWrite(*m_writer, *write);
+    finishWrite(*write, result);
+    if (result.error.isEmpty())
+        return;
+    if (result.locked) {
+        // Another program holds the database: nothing was written, and the record keeps the
+        // change so it can be written again once the lock is gone.
+        throw AppError(OwnText("The database is locked by another program, so the change was not written yet. "
+                               "It is kept: change or leave the record again to retry.",
+                               "数据库被其他程序锁定，修改尚未写入。修改已保留：请再次修改或离开该记录以重试。")
+                       + u'\n' + result.error);
+    }
+    cancel();   // nothing was written: the record keeps the values it had
+    throw AppError(result.error);
 }
 
 void Dataset::requireIdentified(std::int64_t row) const
@@ -607,23 +706,70 @@ void Dataset::append()
 
 void Dataset::deleteRecord()
 {
-    requireModifiable();
-    if (m_state == State::Insert) {
-        cancel();
+    std::optional<RecordWrite> write = beginDelete();
+    if (!write)
         return;
-    }
-    if (m_state == State::Edit)
-        cancel();
-    if (recordCount() == 0)
-        throw AppError(OwnText("There is no record to delete.", "没有可删除的记录。"));
-    const std::int64_t row = storageRow(m_current);
-    requireIdentified(row);
-    const BoundStatement s = BuildDelete(*m_target, m_fields, originalRow(row));
-    m_writer->writeRow(*m_target, m_fields, s, false);
+    const RecordWriteResult result = RunRecordWrite(*m_writer, *write);
+    finishWrite(*write, result);
+    if (!result.error.isEmpty())
+        throw AppError(result.error);
+}
+
+void Dataset::removeStorageRow(std::int64_t row)
+{
     materializeLive();
-    m_live.erase(std::find(m_live.begin(), m_live.end(), std::uint32_t(row)));
-    if (m_filtered)
-        m_visible.erase(m_visible.begin() + m_current);
+    const auto live = std::find(m_live.begin(), m_live.end(), std::uint32_t(row));
+    if (live == m_live.end())
+        return;
+    m_live.erase(live);
+    if (m_filtered) {
+        const auto visible = std::find(m_visible.begin(), m_visible.end(), std::uint32_t(row));
+        if (visible != m_visible.end())
+            m_visible.erase(visible);
+    }
     setCurrent(m_current);
     m_eof = recordCount() == 0;
+}
+
+qint64 Dataset::recordOfRow(std::int64_t row) const
+{
+    if (m_liveIsIdentity && !m_filtered)
+        return row < totalRows() ? row : -1;
+    for (qint64 r = 0; r < recordCount(); ++r)
+        if (storageRow(r) == row)
+            return r;
+    return -1;
+}
+
+void Dataset::moveToStorageRow(std::int64_t row)
+{
+    if (const qint64 record = recordOfRow(row); record >= 0)
+        setCurrent(record);
+}
+
+std::optional<Dataset::SuspendedEdit> Dataset::suspendEdit()
+{
+    if (m_state != State::Edit && m_state != State::Insert)
+        return std::nullopt;
+    SuspendedEdit edit{m_editRow, m_state == State::Insert, m_pending};
+    m_pending.clear();
+    m_state = State::Browse;
+    return edit;
+}
+
+void Dataset::resumeEdit(const SuspendedEdit& edit)
+{
+    if (m_state != State::Browse || recordOfRow(edit.row) < 0)
+        return;
+    m_state = edit.inserting ? State::Insert : State::Edit;
+    m_editRow = edit.row;
+    m_pending = edit.values;
+    moveToStorageRow(edit.row);
+}
+
+void Dataset::requireNotSaving(std::int64_t row) const
+{
+    if (m_saving.count(row))
+        throw AppError(OwnText("This record is still being saved; it can be changed again when that is done.",
+                               "此记录仍在保存中；保存完成后才能再次修改。"));
 }

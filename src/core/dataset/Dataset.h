@@ -19,6 +19,28 @@
 #include <set>
 #include <vector>
 
+// A write of one record on its way to the database: built by the dataset, run by the writer (on
+// the session's own thread), its end applied by the dataset.
+struct RecordWrite {
+    enum class Kind { Update, Insert, Delete };
+    Kind kind = Kind::Update;
+    std::int64_t row = -1;   // the storage row
+    std::shared_ptr<const WriteTarget> target;
+    std::vector<FieldInfo> fields;
+    BoundStatement statement;
+    std::vector<std::pair<int, CellValue>> changes;    // update, insert: the values typed
+    std::vector<std::pair<int, CellValue>> previous;   // update: what the changed fields held
+};
+
+struct RecordWriteResult {
+    QString error;         // empty: written
+    bool locked = false;   // another program holds a lock on the database
+    std::optional<std::vector<CellValue>> stored;   // an insert's row as the database stored it
+};
+
+// Runs the write through the writer (and reads an inserted row back); on the writer's thread.
+[[nodiscard]] RecordWriteResult RunRecordWrite(RowWriter& writer, const RecordWrite& write);
+
 class Dataset {
 public:
     enum class State { Inactive, Browse, Edit, Insert };
@@ -120,6 +142,32 @@ public:
     void append();
     void deleteRecord();
 
+    // --- the same writes in two steps, for a writer on another thread ---
+    // The pending change as a write to run; nullopt when nothing changed (the record is then
+    // browsed again). The record shows its new values meanwhile and counts as being saved.
+    [[nodiscard]] std::optional<RecordWrite> beginPost();
+    // The current record's delete; nullopt when it was a new record never written (it is gone).
+    [[nodiscard]] std::optional<RecordWrite> beginDelete();
+    // How the write ended: kept (an inserted record takes the row as stored), or refused: the
+    // record gets its old values back and is in edit state again with the values typed (when no
+    // other record is being edited), or stays (a delete). The error is the caller's to show.
+    void finishWrite(const RecordWrite& write, const RecordWriteResult& result);
+    [[nodiscard]] bool isSaving(qint64 record) const;
+    [[nodiscard]] bool saving() const { return !m_saving.empty(); }
+    // The storage row whose change is pending (edit or insert state), or -1.
+    [[nodiscard]] std::int64_t editRow() const { return m_state == State::Edit || m_state == State::Insert ? m_editRow : -1; }
+    // The visible record of a storage row, or -1 when it is not visible.
+    [[nodiscard]] qint64 recordOfRow(std::int64_t row) const;
+    // A pending change taken out of edit state (the record is browsed meanwhile) and put back.
+    struct SuspendedEdit {
+        std::int64_t row = -1;
+        bool inserting = false;
+        std::vector<std::pair<int, CellValue>> values;
+    };
+    [[nodiscard]] std::optional<SuspendedEdit> suspendEdit();
+    // Only while browsing; the record becomes current.
+    void resumeEdit(const SuspendedEdit& edit);
+
 private:
     [[nodiscard]] std::int64_t totalRows() const { return m_fetchedRows + m_appendedRows; }
     void materializeLive();
@@ -128,8 +176,10 @@ private:
     void requireModifiable() const;
     [[nodiscard]] std::vector<CellValue> originalRow(std::int64_t row) const;
     [[nodiscard]] bool isEditRecord(qint64 record) const;
-    void readBackInserted(std::int64_t row, const std::vector<std::pair<int, CellValue>>& inserted);
     void requireIdentified(std::int64_t row) const;
+    void requireNotSaving(std::int64_t row) const;
+    void removeStorageRow(std::int64_t row);
+    void moveToStorageRow(std::int64_t row);
 
     RowWriter* m_writer = nullptr;
     State m_state = State::Inactive;
@@ -160,4 +210,5 @@ private:
     std::vector<std::pair<int, CellValue>> m_pending;   // field, new value
     std::int64_t m_editRow = -1;                         // the storage row the pending values belong to
     std::set<std::int64_t> m_unidentified;               // inserted rows that could not be read back
+    std::set<std::int64_t> m_saving;                     // rows whose write is on its way
 };

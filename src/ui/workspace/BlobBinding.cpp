@@ -27,7 +27,7 @@ void BlobBinding::bind(ResultWindow* frame, int field)
     m_frame = frame;
     m_field = field;
     m_loading = true;
-    const Dataset& d = frame->result;
+    const Dataset& d = frame->result();
     const bool hasValue = d.isOpen() && d.recordCount() > 0;
     m_memo->setPlainText(hasValue ? d.editText(field) : QString());
     // NULL shows as a greyed "NULL", apart from an empty text.
@@ -54,14 +54,14 @@ void BlobBinding::commit()
     const int field = m_field;
     const QString text = m_memo->toPlainText();
     RunGuarded([&] {
-        Dataset& d = frame->result;
+        Dataset& d = frame->result();
         if (!d.isOpen() || d.recordCount() == 0 || d.editText(field) == text)
             return;
         d.setFieldText(field, text);
         if (d.state() == Dataset::State::Edit)
-            d.post();
+            frame->controller().post();
     });
-    frame->resultModel->refreshRow(int(frame->result.recNo() - 1));
+    frame->resultModel()->refreshRow(int(frame->result().recNo() - 1));
 }
 
 bool BlobBinding::eventFilter(QObject* watched, QEvent* event)

@@ -24,14 +24,14 @@ namespace {
 // An error leaves the result unfiltered and goes on to the caller.
 void ApplyFilter(ResultWindow* frame, const QString& text)
 {
-    Dataset& d = frame->result;
+    Dataset& d = frame->result();
     d.setFiltered(false);
-    frame->resultModel->reset();
+    frame->resultModel()->reset();
     if (text.isEmpty())
         return;
     d.setFilter(text);
     d.setFiltered(true);
-    frame->resultModel->reset();
+    frame->resultModel()->reset();
 }
 }   // namespace
 
@@ -89,7 +89,7 @@ FieldListCommands::FieldListCommands(FieldListPanel* panel, const MainCommands& 
 void FieldListCommands::showCount(ResultWindow* frame)
 {
     m_status->setPanelText(2, GetLanguageText(QStringLiteral("1022"), QStringLiteral("记录数:"))
-                                  + QString::number(frame->result.recordCount()));
+                                  + QString::number(frame->result().recordCount()));
 }
 
 void FieldListCommands::filterFromPanel()
@@ -99,7 +99,7 @@ void FieldListCommands::filterFromPanel()
         frame->afterStatement(QStringLiteral("panelFilter"), OwnText("the filter", "筛选"), [this] { filterFromPanel(); });
         return;
     }
-    if (!frame || !frame->result.isOpen())
+    if (!frame || !frame->result().isOpen())
         return;
     const QString text = PanelFilterText(m_panel->tickedFields(), m_panel->comparisonCombo->currentIndex(),
                                          m_panel->conjunctionCombo->currentText(), m_panel->valueEdit->text());
@@ -116,15 +116,15 @@ void FieldListCommands::fieldTicked()
 {
     ResultWindow* frame = m_active();
     const QListWidgetItem* item = m_panel->fieldList->currentItem();
-    if (!frame || !item || !frame->result.isOpen())
+    if (!frame || !item || !frame->result().isOpen())
         return;
-    const int column = frame->result.fieldNames().indexOf(item->text());
+    const int column = frame->result().fieldNames().indexOf(item->text());
     if (column < 0)
         return;
-    const int row = std::max(0, frame->grid->currentIndex().row());
-    const QModelIndex target = frame->resultModel->index(row, column);
-    frame->grid->setCurrentIndex(target);
-    frame->grid->scrollTo(target);
+    const int row = std::max(0, frame->grid()->currentIndex().row());
+    const QModelIndex target = frame->resultModel()->index(row, column);
+    frame->grid()->setCurrentIndex(target);
+    frame->grid()->scrollTo(target);
 }
 
 void FieldListCommands::selectAll(bool on)
@@ -149,12 +149,12 @@ void FieldListCommands::FieldCopyList2But()
 void FieldListCommands::filterByCommand(const QString& op)
 {
     ResultWindow* frame = m_active();
-    if (!frame || !frame->result.isOpen())
+    if (!frame || !frame->result().isOpen())
         return;
-    const QModelIndex current = frame->grid->currentIndex();
+    const QModelIndex current = frame->grid()->currentIndex();
     if (!current.isValid())
         return;
-    Dataset& d = frame->result;
+    Dataset& d = frame->result();
     const QString field = d.field(current.column()).column.name;
     const QString value = d.displayText(current.row(), current.column());
     try {
@@ -169,21 +169,21 @@ void FieldListCommands::filterByCommand(const QString& op)
 void FieldListCommands::CancelFilterBut()
 {
     ResultWindow* frame = m_active();
-    if (!frame || !frame->result.isOpen())
+    if (!frame || !frame->result().isOpen())
         return;
-    frame->result.setFiltered(false);
-    frame->result.setFilter(QString());
-    frame->resultModel->reset();
+    frame->result().setFiltered(false);
+    frame->result().setFilter(QString());
+    frame->resultModel()->reset();
     showCount(frame);
 }
 
 void FieldListCommands::FindLocalBut()
 {
     ResultWindow* frame = m_active();
-    if (!frame || !frame->result.isOpen())
+    if (!frame || !frame->result().isOpen())
         return;
-    Dataset& d = frame->result;
-    const QModelIndex current = frame->grid->currentIndex();
+    Dataset& d = frame->result();
+    const QModelIndex current = frame->grid()->currentIndex();
     const QString currentField = current.isValid() ? d.field(current.column()).column.name : QString();
     QString field, text;
     if (!askFind(d.fieldNames(), currentField, field, text))
@@ -195,7 +195,7 @@ void FieldListCommands::FindLocalBut()
         ShowInfo(GetLanguageText(QStringLiteral("1021"), QStringLiteral("没找到！")));
         return;
     }
-    const QModelIndex found = frame->resultModel->index(int(d.recNo() - 1), index);
-    frame->grid->setCurrentIndex(found);
-    frame->grid->scrollTo(found);
+    const QModelIndex found = frame->resultModel()->index(int(d.recNo() - 1), index);
+    frame->grid()->setCurrentIndex(found);
+    frame->grid()->scrollTo(found);
 }

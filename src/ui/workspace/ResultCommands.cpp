@@ -54,7 +54,7 @@ QString Lang(const char* key, const char* fallback)
 // Printing a very large result takes long and many pages: the user decides first.
 bool ConfirmLargePrint(const ResultWindow* frame)
 {
-    const int rows = frame->resultModel->rowCount();
+    const int rows = frame->resultModel()->rowCount();
     if (rows <= 10'000)
         return true;
     return AskConfirm(OwnText("The result has %1 records, about %2 pages. Print all of them?",
@@ -124,49 +124,46 @@ ResultCommands::~ResultCommands() = default;
 QTableView* ResultCommands::focusedGrid(ResultWindow* frame) const
 {
     const QWidget* focus = m_window->focusWidget();
-    if (Within(frame->grid, focus))
-        return frame->grid;
-    if (Within(frame->structureGrid, focus))
-        return frame->structureGrid;
+    if (Within(frame->grid(), focus))
+        return frame->grid();
+    if (Within(frame->structureGrid(), focus))
+        return frame->structureGrid();
     return nullptr;
 }
 
 void ResultCommands::FirstRecordBut()
 {
     ResultWindow* frame = m_active();
-    if (!frame || !frame->result.isOpen())
+    if (!frame || !frame->result().isOpen())
         return;
-    frame->result.first();
-    if (frame->resultModel->rowCount() > 0)
-        frame->grid->setCurrentIndex(frame->resultModel->index(0, std::max(0, frame->grid->currentIndex().column())));
+    frame->result().first();
+    if (frame->resultModel()->rowCount() > 0)
+        frame->grid()->setCurrentIndex(frame->resultModel()->index(0, std::max(0, frame->grid()->currentIndex().column())));
 }
 
 void ResultCommands::LastRecordBut()
 {
     ResultWindow* frame = m_active();
-    if (!frame || !frame->result.isOpen())
+    if (!frame || !frame->result().isOpen())
         return;
-    frame->result.last();
-    const int last = frame->resultModel->rowCount() - 1;
+    frame->result().last();
+    const int last = frame->resultModel()->rowCount() - 1;
     if (last >= 0) {
-        const QModelIndex target = frame->resultModel->index(last, std::max(0, frame->grid->currentIndex().column()));
-        frame->grid->setCurrentIndex(target);
-        frame->grid->scrollTo(target);
+        const QModelIndex target = frame->resultModel()->index(last, std::max(0, frame->grid()->currentIndex().column()));
+        frame->grid()->setCurrentIndex(target);
+        frame->grid()->scrollTo(target);
     }
 }
 
 void ResultCommands::DelRecordBut()
 {
     ResultWindow* frame = m_active();
-    if (!frame || !frame->result.isOpen() || frame->result.recordCount() == 0)
+    if (!frame || !frame->result().isOpen() || frame->result().recordCount() == 0)
         return;
     if (!AskConfirm(Lang("1017", "确定删除当前记录吗？")))
         return;
-    const int row = int(frame->result.recNo() - 1);
-    frame->result.deleteRecord();
-    frame->resultModel->reset();
-    if (frame->resultModel->rowCount() > 0)
-        frame->grid->setCurrentIndex(frame->resultModel->index(std::min(row, frame->resultModel->rowCount() - 1), 0));
+    // On the session's worker: the record goes from the grid when the database has deleted it.
+    frame->controller().deleteCurrentRecord();
 }
 
 void ResultCommands::ClearRecordBut()
@@ -223,7 +220,7 @@ void ResultCommands::UpdateDataBut()
         return;
     }
     // A script runs again only when every statement of it was a query.
-    if (!OnlyQueries(frame->result.statements())) {
+    if (!OnlyQueries(frame->result().statements())) {
         ShowInfo(OwnText("There is nothing safe to refresh: besides the query shown, the text of this window changed "
                          "data, and running it again would change the data again.",
                          "没有可以安全刷新的内容：除了显示的查询，本窗口的文本还修改了数据，再次执行会再次修改数据。"));
@@ -274,8 +271,8 @@ void ResultCommands::AreaCopyBut()
 
 bool ResultCommands::deleteArea(ResultWindow* frame)
 {
-    Dataset& d = frame->result;
-    const GridSelection selection(frame->grid);
+    Dataset& d = frame->result();
+    const GridSelection selection(frame->grid());
     if (!d.isOpen() || selection.rowCount() == 0)
         return false;
     if (!d.canModify())
@@ -286,11 +283,12 @@ bool ResultCommands::deleteArea(ResultWindow* frame)
                                                             : OwnText("Delete all selected records?", "删除选中的全部记录吗？");
         if (!AskConfirm(question))
             return false;
-        const QList<int>& rows = selection.rows();
-        for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
-            d.moveTo(*it);
-            d.deleteRecord();
+        // Queued on the session's worker, each record gone when the database has deleted it.
+        for (const int row : selection.rows()) {
+            d.moveTo(row);
+            frame->controller().deleteCurrentRecord();
         }
+        return true;
     } else {
         if (!AskConfirm(OwnText("Clear selected cells?", "清除选中的单元格吗？")))
             return false;
@@ -298,10 +296,10 @@ bool ResultCommands::deleteArea(ResultWindow* frame)
             d.moveTo(row);
             for (const int column : selection.columns())
                 d.setFieldValue(column, CellValue::Null());
-            d.post();
+            frame->controller().post();
         }
     }
-    frame->resultModel->reset();
+    frame->resultModel()->reset();
     return true;
 }
 
@@ -316,16 +314,16 @@ void ResultCommands::AreaCutBut()
     ResultWindow* frame = m_active();
     if (!frame)
         return;
-    copy(frame->grid);
+    copy(frame->grid());
     deleteArea(frame);
 }
 
 void ResultCommands::AreaPasteBut()
 {
     ResultWindow* frame = m_active();
-    if (!frame || !frame->result.isOpen())
+    if (!frame || !frame->result().isOpen())
         return;
-    Dataset& d = frame->result;
+    Dataset& d = frame->result();
     if (!d.canModify())
         throw AppError(d.readOnlyReason());
     // The clipboard's cells: our own form when a grid of this program copied them, else text.
@@ -346,11 +344,11 @@ void ResultCommands::AreaPasteBut()
         return;
     // A change left pending elsewhere is written (or refused) before anything is pasted.
     if (d.state() != Dataset::State::Browse)
-        d.post();
-    const QModelIndex current = frame->grid->currentIndex();
+        frame->controller().post();
+    const QModelIndex current = frame->grid()->currentIndex();
     const int firstRow = std::max(0, current.row()), firstColumn = std::max(0, current.column());
     int written = 0;
-    for (int i = 0; i < rows.size() && firstRow + i < frame->resultModel->rowCount(); ++i) {
+    for (int i = 0; i < rows.size() && firstRow + i < frame->resultModel()->rowCount(); ++i) {
         const int row = firstRow + i;
         int field = firstColumn;
         try {
@@ -368,21 +366,21 @@ void ResultCommands::AreaPasteBut()
                 else if (const QString text = QString::fromUtf8(cell.data); text != d.displayText(row, field))
                     d.setFieldText(field, text);   // a text equal to what is shown changes nothing
             }
-            d.post();
+            frame->controller().post();
             ++written;
         } catch (const std::exception& error) {
             // Nothing of this record stays pending: the next edit goes where it is typed.
-            d.cancel();
-            frame->resultModel->reset();
+            frame->controller().cancelEdit();
+            frame->resultModel()->reset();
             throw AppError(OwnText("%1 of %2 records were pasted. Record %3 was not (field \"%4\"), and pasting "
                                    "stopped there:\n%5",
                                    "已粘贴 %2 条记录中的 %1 条。第 %3 条记录未粘贴（字段“%4”），粘贴在此停止：\n%5")
                                .arg(written)
-                               .arg(std::min<qsizetype>(rows.size(), frame->resultModel->rowCount() - firstRow))
+                               .arg(std::min<qsizetype>(rows.size(), frame->resultModel()->rowCount() - firstRow))
                                .arg(row + 1)
                                .arg(d.field(field).column.name, ErrorMessage(error)));
         }
-        frame->resultModel->refreshRow(row);
+        frame->resultModel()->refreshRow(row);
     }
 }
 
@@ -445,7 +443,7 @@ void ResultCommands::PrintPreviewBut()
         return;
     QPrintPreviewDialog preview(printer(), m_window);
     connect(&preview, &QPrintPreviewDialog::paintRequested, this,
-            [frame](QPrinter* target) { PrintGrid(target, frame->grid); });
+            [frame](QPrinter* target) { PrintGrid(target, frame->grid()); });
     preview.exec();
 }
 
@@ -456,7 +454,7 @@ void ResultCommands::PrintBut()
         return;
     QPrintDialog dialog(printer(), m_window);
     if (dialog.exec() == QDialog::Accepted)
-        PrintGrid(printer(), frame->grid);
+        PrintGrid(printer(), frame->grid());
 }
 
 void ResultCommands::QhViewBut()
@@ -465,31 +463,31 @@ void ResultCommands::QhViewBut()
     if (!frame)
         return;
     if (frame->showsData()) {
-        const QModelIndex current = frame->grid->currentIndex();
-        const QString field = current.isValid() && frame->result.isOpen()
-                                  ? frame->result.field(current.column()).column.name
+        const QModelIndex current = frame->grid()->currentIndex();
+        const QString field = current.isValid() && frame->result().isOpen()
+                                  ? frame->result().field(current.column()).column.name
                                   : QString();
         frame->switchView();
-        frame->structureGrid->setFocus();
-        Dataset& structure = frame->structure;
+        frame->structureGrid()->setFocus();
+        Dataset& structure = frame->structure();
         if (structure.isOpen() && structure.fieldCount() > 0 && !field.isEmpty()
             && structure.locate(structure.fieldIndex(QStringLiteral("FieldName")) >= 0
                                     ? structure.fieldIndex(QStringLiteral("FieldName"))
                                     : 0,
                                 field))
-            frame->structureGrid->setCurrentIndex(frame->structureModel->index(int(structure.recNo() - 1), 0));
+            frame->structureGrid()->setCurrentIndex(frame->structureModel()->index(int(structure.recNo() - 1), 0));
     } else {
         frame->switchView();
-        frame->grid->setFocus();
+        frame->grid()->setFocus();
     }
 }
 
 void ResultCommands::FieldCopyNameBut()
 {
     ResultWindow* frame = m_active();
-    if (!frame || !frame->result.isOpen())
+    if (!frame || !frame->result().isOpen())
         return;
-    const QModelIndex current = frame->grid->currentIndex();
+    const QModelIndex current = frame->grid()->currentIndex();
     if (current.isValid())
-        QApplication::clipboard()->setText(frame->result.field(current.column()).column.name);
+        QApplication::clipboard()->setText(frame->result().field(current.column()).column.name);
 }

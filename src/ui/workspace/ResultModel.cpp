@@ -2,6 +2,7 @@
 
 #include "lang/ErrorHandler.h"
 #include "dataset/Dataset.h"
+#include "lang/Prompts.h"
 
 #include <QBrush>
 #include <QColor>
@@ -46,6 +47,43 @@ void ResultModel::appendRecords(qint64 count, const std::function<void()>& grow)
     beginInsertRows(QModelIndex(), before, int(after - 1));
     grow();
     endInsertRows();
+}
+
+void ResultModel::beginAppendRecords(qint64 count)
+{
+    const int before = rowCount();
+    const qint64 after = std::min<qint64>(before + count, std::numeric_limits<int>::max());
+    m_appending = m_dataset && m_dataset->isOpen() && after > before;
+    if (m_appending)
+        beginInsertRows(QModelIndex(), before, int(after - 1));
+}
+
+void ResultModel::endAppendRecords()
+{
+    if (std::exchange(m_appending, false))
+        endInsertRows();
+}
+
+void ResultModel::post()
+{
+    if (m_writes.post)
+        m_writes.post();
+    else
+        m_dataset->post();
+}
+
+bool ResultModel::mayEdit(int row)
+{
+    QString why;
+    if (m_writes.canEdit && !m_writes.canEdit(row, &why)) {
+        ShowInfo(why);
+        return false;
+    }
+    // A change pending on another record (a new record being filled) is written first, the
+    // controller's way, so that the dataset does not write it on this thread.
+    if (m_writes.post && m_dataset->editRow() >= 0 && m_dataset->editRow() != m_dataset->storageRow(row))
+        m_writes.post();
+    return true;
 }
 
 int ResultModel::rowCount(const QModelIndex& parent) const
@@ -108,6 +146,9 @@ QVariant ResultModel::headerData(int section, Qt::Orientation orientation, int r
         return {};
     }
     if (role == Qt::DisplayRole && m_dataset && m_dataset->isOpen()) {
+        // A record on its way to the database, and one that waits for it.
+        if (m_writes.isSaving && m_writes.isSaving(section))
+            return QStringLiteral("\u2026");
         const bool current = section == m_dataset->recNo() - 1;
         if (m_dataset->state() == Dataset::State::Insert && current)
             return QStringLiteral("*");
@@ -132,6 +173,8 @@ bool ResultModel::setData(const QModelIndex& index, const QVariant& value, int r
         return false;
     if (value.toString() == m_dataset->editText(index.row(), index.column()))
         return false;
+    if (!mayEdit(index.row()))
+        return false;
     const bool done = RunGuarded([&] {
         // The value goes to the record it was typed in: the dataset writes a change still
         // pending on another record to that record first.
@@ -139,7 +182,7 @@ bool ResultModel::setData(const QModelIndex& index, const QVariant& value, int r
             m_dataset->moveTo(index.row());
         m_dataset->setFieldText(index.column(), value.toString());
         if (m_dataset->state() == Dataset::State::Edit)
-            m_dataset->post();
+            post();
     });
     emit dataChanged(this->index(index.row(), 0), this->index(index.row(), columnCount() - 1));
     return done;
@@ -149,12 +192,14 @@ bool ResultModel::setNull(const QModelIndex& index)
 {
     if (!m_dataset || !index.isValid() || m_readOnly || m_dataset->isNull(index.row(), index.column()))
         return false;
+    if (!mayEdit(index.row()))
+        return false;
     const bool done = RunGuarded([&] {
         if (m_dataset->recNo() - 1 != index.row() || m_dataset->state() == Dataset::State::Browse)
             m_dataset->moveTo(index.row());
         m_dataset->setFieldValue(index.column(), CellValue::Null());
         if (m_dataset->state() == Dataset::State::Edit)
-            m_dataset->post();
+            post();
     });
     emit dataChanged(this->index(index.row(), 0), this->index(index.row(), columnCount() - 1));
     return done;
@@ -186,13 +231,16 @@ void ResultModel::leaveRecord(int left)
         return;
     if (m_dataset->modified()) {
         // Refused by the database: the dataset has dropped the record already.
-        if (!RunGuarded([this] { m_dataset->post(); }))
+        if (!RunGuarded([this] { post(); }))
             reset();
         return;
     }
     // Left empty: the new record goes.
     beginRemoveRows({}, row, row);
-    m_dataset->cancel();
+    if (m_writes.cancel)
+        m_writes.cancel();
+    else
+        m_dataset->cancel();
     endRemoveRows();
 }
 
@@ -200,9 +248,14 @@ void ResultModel::deleteRecord(int row)
 {
     if (!m_dataset || row < 0 || row >= rowCount())
         return;
+    if (!mayEdit(row))
+        return;
     RunGuarded([&] {
         m_dataset->moveTo(row);
-        m_dataset->deleteRecord();
+        if (m_writes.deleteCurrent)
+            m_writes.deleteCurrent();
+        else
+            m_dataset->deleteRecord();
     });
     reset();
 }

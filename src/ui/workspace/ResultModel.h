@@ -7,6 +7,16 @@
 
 class Dataset;
 
+// Where the grid's writes go: the window's controller, which runs them on the session's worker.
+// Without one, the dataset's own writes run where they are called (a read-only grid needs none).
+struct RecordWriteQueue {
+    std::function<void()> post;            // the current record's pending change
+    std::function<void()> deleteCurrent;   // the current record
+    std::function<void()> cancel;          // the current record's pending change given up
+    std::function<bool(qint64 record, QString* why)> canEdit;
+    std::function<bool(qint64 record)> isSaving;
+};
+
 // The cell's text as copies, exports and printing write it: NULL is the empty text there, while
 // the grid shows it as a greyed "NULL".
 inline constexpr int kPlainTextRole = Qt::UserRole + 1;
@@ -22,6 +32,10 @@ public:
     void reset();
     // `grow` appends `count` records at the end of the dataset; the views are told.
     void appendRecords(qint64 count, const std::function<void()>& grow);
+    // The same in two steps, around the dataset's growth.
+    void beginAppendRecords(qint64 count);
+    void endAppendRecords();
+    void setWriteQueue(RecordWriteQueue queue) { m_writes = std::move(queue); }
     // Tells the views that the values of one row changed.
     void refreshRow(int row);
     // Titles that replace the field names, by column (the structure grid).
@@ -46,7 +60,12 @@ public:
     void deleteRecord(int row);
 
 private:
+    void post();
+    [[nodiscard]] bool mayEdit(int row);
+
     Dataset* m_dataset = nullptr;
+    RecordWriteQueue m_writes;
+    bool m_appending = false;
     QStringList m_titles;
     bool m_readOnly = false;
 };

@@ -156,15 +156,15 @@ Workspace::Gathered Workspace::gather(bool newWindow) const
         // Working in the active result: its own connection.
         g.connectionString = active->connectionString();
         if (newWindow) {
-            g.type = active->DBaseType;
-            g.name = active->ConnectionName;
+            g.type = active->databaseType();
+            g.name = active->connectionName();
         }
     } else if (Within(m_parts.editor, focus)) {
         if (const ResultWindow* frame = activeResultWindow()) {
             g.connectionString = frame->connectionString();
             if (newWindow) {
-                g.type = frame->DBaseType;
-                g.name = frame->ConnectionName;
+                g.type = frame->databaseType();
+                g.name = frame->connectionName();
             }
         } else if (!fromItem()) {
             if (const QTreeWidgetItem* node = SelectedConnectionNode(m_explorer->connectionTree)) {
@@ -209,8 +209,8 @@ void Workspace::OpenInResultWindow(bool newWindow, const QString& sql, const QSt
         // Running from the editor into the current window keeps the window's names, so its
         // address stays meaningful; a run from the object list names the new connection.
         if (!g.type.isEmpty() || !g.name.isEmpty() || g.connectionString != frame->connectionString()) {
-            frame->DBaseType = g.type;
-            frame->ConnectionName = g.name;
+            frame->setDatabaseType(g.type);
+            frame->setConnectionName(g.name);
         }
         ConnectAndRun(frame, g.connectionString, sql);
         loadStructureAfterwards(frame, object);
@@ -224,8 +224,8 @@ void Workspace::OpenInResultWindow(bool newWindow, const QString& sql, const QSt
     tab->setAttribute(Qt::WA_DeleteOnClose, false);
     auto* frame = new ResultWindow(m_parts, tab);
     watchWindow(frame, tab);
-    frame->DBaseType = g.type;
-    frame->ConnectionName = g.name;
+    frame->setDatabaseType(g.type);
+    frame->setConnectionName(g.name);
     frame->setStructureTitles(structureTitles());
     tab->setWidget(frame);
     QDockWidget* neighbour = nullptr;
@@ -248,7 +248,7 @@ void Workspace::OpenInResultWindow(bool newWindow, const QString& sql, const QSt
         throw;
     }
     m_creating = false;
-    frame->EditorSql = LinesText(m_parts.editor);
+    frame->setEditorSql(LinesText(m_parts.editor));
     // The number is taken back when the window's first statement fails, unless another window
     // has taken the next one meanwhile.
     const int number = m_counter++;
@@ -278,9 +278,9 @@ void Workspace::activateTab(QDockWidget* tab)
     frame->ShowResultStatus();
     updateStopAction();
     showStatementTips();
-    m_parts.address->setEditText(QStringLiteral("dBaseURL://") + frame->DBaseType + u'/' + frame->ConnectionName);
-    if (LinesText(m_parts.editor) != frame->EditorSql) {
-        const QString sql = frame->EditorSql;
+    m_parts.address->setEditText(QStringLiteral("dBaseURL://") + frame->databaseType() + u'/' + frame->connectionName());
+    if (LinesText(m_parts.editor) != frame->editorSql()) {
+        const QString sql = frame->editorSql();
         m_parts.editor->setText(sql);
     }
 }
@@ -328,13 +328,13 @@ void Workspace::readSqlIntoEditor()
     if (!frame)
         return;
     InsertAtTop(m_parts.editor, frame->commandText());
-    frame->EditorSql = LinesText(m_parts.editor);
+    frame->setEditorSql(LinesText(m_parts.editor));
 }
 
 void Workspace::editorTextChanged()
 {
     if (ResultWindow* frame = activeResultWindow())
-        frame->EditorSql = LinesText(m_parts.editor);
+        frame->setEditorSql(LinesText(m_parts.editor));
 }
 
 void Workspace::relabelStructureTitles(const QStringList& titles)

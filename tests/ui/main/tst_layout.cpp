@@ -60,7 +60,7 @@ void TestLayout::keptBetweenRunsAndReset()
         MainPanels::ShowPanel(w.panels().historyDock);
         shop.openObject("customers");
         ResultWindow* frame = shop.activeFrame();
-        frame->grid->setColumnWidth(1, 333);   // as a user drags it
+        frame->grid()->setColumnWidth(1, 333);   // as a user drags it
         Settle();
         lowerHeight = w.panels().lowerTabsDock->height();
         QVERIFY(std::abs(lowerHeight - 400) <= 10);
@@ -80,13 +80,13 @@ void TestLayout::keptBetweenRunsAndReset()
     QVERIFY(!w.panels().historyDock->isHidden());
     MainPanels::ShowPanel(w.panels().explorerDock);
     shop.openObject("customers");
-    QCOMPARE(shop.activeFrame()->grid->columnWidth(1), 333);
+    QCOMPARE(shop.activeFrame()->grid()->columnWidth(1), 333);
     // Another statement sizes its columns itself.
     w.panels().sqlEditor->setText("select name, city from customers");
     w.panels().sqlEditor->setFocus();
     w.commands().get("RunSQL1")->trigger();
     WaitForStatements(w);
-    QVERIFY(shop.activeFrame()->grid->columnWidth(0) != 333);
+    QVERIFY(shop.activeFrame()->grid()->columnWidth(0) != 333);
 
     w.menus().resetLayoutItem->trigger();
     Settle();

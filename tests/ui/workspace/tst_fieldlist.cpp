@@ -71,8 +71,8 @@ void TestFieldList::tick(const QString& name)
 QString TestFieldList::ids()
 {
     QStringList out;
-    for (int r = 0; r < frame()->resultModel->rowCount(); ++r)
-        out << frame()->resultModel->index(r, 0).data().toString();
+    for (int r = 0; r < frame()->resultModel()->rowCount(); ++r)
+        out << frame()->resultModel()->index(r, 0).data().toString();
     return out.join(',');
 }
 
@@ -84,7 +84,7 @@ void TestFieldList::panelFilter()
     tick("name");
     tick("city");
     panel()->valueEdit->setText("o");
-    QCOMPARE(frame()->result.filter(), QString("name Like '%o%' or \r\ncity Like '%o%'"));
+    QCOMPARE(frame()->result().filter(), QString("name Like '%o%' or \r\ncity Like '%o%'"));
     QCOMPARE(ids(), QString("2,3"));
     QCOMPARE(w().statusPanels()->panelText(2), QString("记录数:2"));
     panel()->valueEdit->setText("'");   // a quote filters instead of failing
@@ -99,26 +99,26 @@ void TestFieldList::panelFilter()
     panel()->valueEdit->setText("many");
     QCOMPARE(m_prompts->texts(PromptKind::Warning).size(), 1);
     QVERIFY(m_prompts->texts(PromptKind::Warning).front().contains("qty"));
-    QVERIFY(!frame()->result.filtered());
+    QVERIFY(!frame()->result().filtered());
     QCOMPARE(ids(), QString("1,2,3,4"));
     QVERIFY(m_window->isVisible());
 }
 
 void TestFieldList::filterCommands()
 {
-    FrozenTableView* grid = frame()->grid;
-    grid->setCurrentIndex(frame()->resultModel->index(1, 1));   // O'Brien
+    FrozenTableView* grid = frame()->grid();
+    grid->setCurrentIndex(frame()->resultModel()->index(1, 1));   // O'Brien
     w().commands().get("FilterBut1")->trigger();
     QCOMPARE(ids(), QString("2"));
-    grid->setCurrentIndex(frame()->resultModel->index(0, 3));   // qty 10
+    grid->setCurrentIndex(frame()->resultModel()->index(0, 3));   // qty 10
     w().commands().get("FilterBut6")->trigger();           // not less than
     QCOMPARE(ids(), QString("2,4"));
-    grid->setCurrentIndex(frame()->resultModel->index(0, 3));
+    grid->setCurrentIndex(frame()->resultModel()->index(0, 3));
     w().commands().get("FilterBut2")->trigger();
     QCOMPARE(ids(), QString("4"));
     w().commands().get("CancelFilterBut")->trigger();
     QCOMPARE(ids(), QString("1,2,3,4"));
-    QCOMPARE(frame()->result.filter(), QString());
+    QCOMPARE(frame()->result().filter(), QString());
     QCOMPARE(w().statusPanels()->panelText(2), QString("记录数:4"));
     QVERIFY(m_prompts->prompts.isEmpty());
 }
@@ -133,11 +133,11 @@ void TestFieldList::findLocal()
         t = text;
         return true;
     };
-    frame()->grid->setCurrentIndex(frame()->resultModel->index(0, 2));
+    frame()->grid()->setCurrentIndex(frame()->resultModel()->index(0, 2));
     w().commands().get("FindLocalBut")->trigger();
     QCOMPARE(offered, QString("id,name,city,qty|city"));
-    QCOMPARE(frame()->grid->currentIndex().row(), 2);
-    QCOMPARE(frame()->grid->currentIndex().column(), 1);
+    QCOMPARE(frame()->grid()->currentIndex().row(), 2);
+    QCOMPARE(frame()->grid()->currentIndex().column(), 1);
     text = "Bob";   // neither partial nor case-insensitive
     w().commands().get("FindLocalBut")->trigger();
     QCOMPARE(m_prompts->texts(PromptKind::Info), QStringList({"没找到！"}));
@@ -152,7 +152,7 @@ void TestFieldList::jumpToColumnAndCopy()
     QListWidget* list = panel()->fieldList;
     list->setCurrentRow(3);
     w().fieldList().fieldTicked();
-    QCOMPARE(frame()->grid->currentIndex().column(), 3);
+    QCOMPARE(frame()->grid()->currentIndex().column(), 3);
     w().commands().get("FieldSelectAllBut")->trigger();
     QCOMPARE(panel()->tickedFields().size(), 4);
     QCOMPARE(ids(), QString("1,2,3,4"));   // only the marks changed

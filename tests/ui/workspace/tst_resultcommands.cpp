@@ -90,6 +90,9 @@ void TestResultCommands::open(const QString& object)
 
 QString TestResultCommands::query(const QString& sql)
 {
+    // The window's writes run on its session's worker: they are in before the database is asked.
+    if (ResultWindow* f = frame())
+        f->waitForIdle();
     TestSession c;
     c.open(m_sqlite);
     Dataset d;
@@ -107,18 +110,18 @@ QString TestResultCommands::query(const QString& sql)
 void TestResultCommands::firstLastAndDelete()
 {
     w().commands().get("LastRecordBut")->trigger();
-    QCOMPARE(frame()->result.recNo(), 3);
-    QCOMPARE(frame()->grid->currentIndex().row(), 2);
+    QCOMPARE(frame()->result().recNo(), 3);
+    QCOMPARE(frame()->grid()->currentIndex().row(), 2);
     w().commands().get("FirstRecordBut")->trigger();
-    QCOMPARE(frame()->result.recNo(), 1);
-    frame()->grid->setCurrentIndex(frame()->resultModel->index(1, 0));
+    QCOMPARE(frame()->result().recNo(), 1);
+    frame()->grid()->setCurrentIndex(frame()->resultModel()->index(1, 0));
     m_prompts->answers = {false, true};
     w().commands().get("DelRecordBut")->trigger();
     QCOMPARE(query("select count(*) from people"), QString("3"));
     w().commands().get("DelRecordBut")->trigger();
     QCOMPARE(m_prompts->texts(PromptKind::Confirm), QStringList({"确定删除当前记录吗？", "确定删除当前记录吗？"}));
     QCOMPARE(query("select id from people order by id"), QString("1;3"));
-    QCOMPARE(frame()->resultModel->rowCount(), 2);
+    QCOMPARE(frame()->resultModel()->rowCount(), 2);
 }
 
 void TestResultCommands::deleteOnEmptyResultAsksNothing()
@@ -150,9 +153,9 @@ void TestResultCommands::saveSelection()
         return true;
     };
     // Two records, three columns.
-    FrozenTableView* grid = frame()->grid;
+    FrozenTableView* grid = frame()->grid();
     grid->setFocus();
-    grid->selectionModel()->select(QItemSelection(frame()->resultModel->index(0, 1), frame()->resultModel->index(1, 3)),
+    grid->selectionModel()->select(QItemSelection(frame()->resultModel()->index(0, 1), frame()->resultModel()->index(1, 3)),
                                    QItemSelectionModel::ClearAndSelect);
     w().commands().get("AreaSaveToBut")->trigger();
     const QString path = dir.filePath(written);
@@ -184,14 +187,14 @@ void TestResultCommands::largeSaveShowsProgressAndCanBeCancelled()
     frame()->openResult("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 150000) "
                         "SELECT i, 'row ' || i AS t FROM n");
     WaitForStatements(w());
-    QCOMPARE(frame()->resultModel->rowCount(), 150000);
+    QCOMPARE(frame()->resultModel()->rowCount(), 150000);
     QTemporaryDir dir;
     w().results().askSaveFile = [&](QString& fileName, int& chosen) {
         fileName = dir.filePath("large");
         chosen = 2;
         return true;
     };
-    FrozenTableView* grid = frame()->grid;
+    FrozenTableView* grid = frame()->grid();
     for (const bool cancel : {true, false}) {
         bool shown = false;
         QTimer watch;
@@ -217,18 +220,18 @@ void TestResultCommands::largeSaveShowsProgressAndCanBeCancelled()
 
 void TestResultCommands::copyAndPaste()
 {
-    FrozenTableView* grid = frame()->grid;
+    FrozenTableView* grid = frame()->grid();
     grid->setFocus();
-    grid->selectionModel()->select(QItemSelection(frame()->resultModel->index(0, 1), frame()->resultModel->index(0, 2)),
+    grid->selectionModel()->select(QItemSelection(frame()->resultModel()->index(0, 1), frame()->resultModel()->index(0, 2)),
                                    QItemSelectionModel::ClearAndSelect);
     w().commands().get("AreaCopyBut")->trigger();
     QCOMPARE(QGuiApplication::clipboard()->text(), QString("name\tcity\r\nAlice\tParis"));
     QVERIFY(QGuiApplication::clipboard()->mimeData()->hasFormat("text/rtf"));
     QGuiApplication::clipboard()->setText("Zed\tZagreb\r\nYan\tYork\r\n");
-    grid->setCurrentIndex(frame()->resultModel->index(1, 1));
+    grid->setCurrentIndex(frame()->resultModel()->index(1, 1));
     w().commands().get("AreaPasteBut")->trigger();
     QCOMPARE(query("select name, city from people order by id"), QString("Alice|Paris;Zed|Zagreb;Yan|York"));
-    QCOMPARE(frame()->resultModel->index(2, 2).data().toString(), QString("York"));
+    QCOMPARE(frame()->resultModel()->index(2, 2).data().toString(), QString("York"));
 }
 
 void TestResultCommands::copyThenPasteWritesValuesNotTitles()
@@ -238,17 +241,17 @@ void TestResultCommands::copyThenPasteWritesValuesNotTitles()
     c.execute("UPDATE people SET city = NULL WHERE id = 3");
     w().commands().get("UpdateDataBut")->trigger();
     WaitForStatements(w());
-    FrozenTableView* grid = frame()->grid;
+    FrozenTableView* grid = frame()->grid();
     const auto copyCell = [&](int row, int column) {
         grid->setFocus();
-        grid->setCurrentIndex(frame()->resultModel->index(row, column));
-        grid->selectionModel()->select(frame()->resultModel->index(row, column), QItemSelectionModel::ClearAndSelect);
+        grid->setCurrentIndex(frame()->resultModel()->index(row, column));
+        grid->selectionModel()->select(frame()->resultModel()->index(row, column), QItemSelectionModel::ClearAndSelect);
         w().commands().get("AreaCopyBut")->trigger();
     };
     const auto pasteInto = [&](int row, int column) {
-        grid->setCurrentIndex(frame()->resultModel->index(row, column));
+        grid->setCurrentIndex(frame()->resultModel()->index(row, column));
         w().commands().get("AreaPasteBut")->trigger();
-        grid->setCurrentIndex(frame()->resultModel->index(0, 0));   // move off the record
+        grid->setCurrentIndex(frame()->resultModel()->index(0, 0));   // move off the record
     };
     copyCell(0, 2);   // "Paris"
     pasteInto(1, 2);
@@ -265,7 +268,7 @@ void TestResultCommands::plainTextTitlesLineIsSkipped()
 {
     // Text from elsewhere (another copy of this program, a spreadsheet) with the titles line.
     QGuiApplication::clipboard()->setText("city\tqty\r\nRome\t8\r\n");
-    frame()->grid->setCurrentIndex(frame()->resultModel->index(1, 2));
+    frame()->grid()->setCurrentIndex(frame()->resultModel()->index(1, 2));
     w().commands().get("AreaPasteBut")->trigger();
     QCOMPARE(query("select city, qty from people order by id"), QString("Paris|5;Rome|8;北京|7"));
 }
@@ -275,7 +278,7 @@ void TestResultCommands::failedPasteLeavesNothingPending()
     // The second record's value does not fit its field: the first is written, the second not,
     // and the user is told how far it went.
     QGuiApplication::clipboard()->setText("11\r\nlots\r\n13");
-    frame()->grid->setCurrentIndex(frame()->resultModel->index(0, 3));
+    frame()->grid()->setCurrentIndex(frame()->resultModel()->index(0, 3));
     w().commands().get("AreaPasteBut")->trigger();
     QCOMPARE(query("select qty from people order by id"), QString("11;10;7"));
     const QStringList warnings = m_prompts->texts(PromptKind::Warning);
@@ -283,7 +286,7 @@ void TestResultCommands::failedPasteLeavesNothingPending()
     QVERIFY2(warnings[0].contains("已粘贴 3 条记录中的 1 条") && warnings[0].contains("第 2 条记录") && warnings[0].contains("qty"),
              qPrintable(warnings[0]));
     // An edit typed afterwards in another record goes to that record only.
-    QVERIFY(frame()->resultModel->setData(frame()->resultModel->index(2, 1), "Wang", Qt::EditRole));
+    QVERIFY(frame()->resultModel()->setData(frame()->resultModel()->index(2, 1), "Wang", Qt::EditRole));
     QCOMPARE(query("select name, qty from people order by id"), QString("Alice|11;bob|10;Wang|7"));
 }
 
@@ -295,7 +298,7 @@ void TestResultCommands::bytesInTheGrid()
     c.execute("INSERT INTO files VALUES (1, x'0102'), (2, NULL)");
     frame()->openResult("select * from files");
     WaitForStatements(w());
-    ResultModel* model = frame()->resultModel;
+    ResultModel* model = frame()->resultModel();
     QCOMPARE(model->index(0, 1).data(Qt::EditRole).toString(), QString("0102"));
     QVERIFY(model->setData(model->index(1, 1), "0A0C", Qt::EditRole));
     QCOMPARE(query("select hex(data) from files order by id"), QString("0102;0A0C"));
@@ -308,7 +311,7 @@ void TestResultCommands::bytesInTheGrid()
     QCOMPARE(query("select hex(data) from files order by id"), QString("0102;0A0C"));
     QVERIFY(m_prompts->texts(PromptKind::Warning).join("").contains("十六进制"));
     // A copied row carries its bytes, not what the grid shows.
-    FrozenTableView* grid = frame()->grid;
+    FrozenTableView* grid = frame()->grid();
     grid->setFocus();
     grid->selectionModel()->select(model->index(0, 1), QItemSelectionModel::ClearAndSelect);
     w().commands().get("AreaCopyBut")->trigger();
@@ -319,16 +322,16 @@ void TestResultCommands::bytesInTheGrid()
 
 void TestResultCommands::deleteArea()
 {
-    FrozenTableView* grid = frame()->grid;
+    FrozenTableView* grid = frame()->grid();
     grid->setFocus();
     // A rectangle is cleared after asking.
-    grid->selectionModel()->select(QItemSelection(frame()->resultModel->index(0, 2), frame()->resultModel->index(1, 2)),
+    grid->selectionModel()->select(QItemSelection(frame()->resultModel()->index(0, 2), frame()->resultModel()->index(1, 2)),
                                    QItemSelectionModel::ClearAndSelect);
     m_prompts->answers = {true};
     w().commands().get("AreaDelBut")->trigger();
     QCOMPARE(query("select city from people order by id"), QString("<null>;<null>;北京"));
     // Whole records are deleted after asking; Cancel keeps them.
-    grid->selectionModel()->select(QItemSelection(frame()->resultModel->index(0, 0), frame()->resultModel->index(1, 3)),
+    grid->selectionModel()->select(QItemSelection(frame()->resultModel()->index(0, 0), frame()->resultModel()->index(1, 3)),
                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     m_prompts->answers = {false, true};
     w().commands().get("AreaDelBut")->trigger();
@@ -350,22 +353,22 @@ void TestResultCommands::clearTable()
     frame()->waitForStatement();
     QCOMPARE(m_prompts->texts(PromptKind::Info), QStringList({"清空完毕！"}));
     QCOMPARE(query("select count(*) from people"), QString("0"));
-    QCOMPARE(frame()->resultModel->rowCount(), 0);   // the active result was refreshed
+    QCOMPARE(frame()->resultModel()->rowCount(), 0);   // the active result was refreshed
     QVERIFY(ReadAll(DayFilePath(QDate::currentDate())).contains(">Delete From \"people\"</Item>"));
 }
 
 void TestResultCommands::refreshShowsEverythingAgain()
 {
-    frame()->result.setFilter("qty > 6");
-    frame()->result.setFiltered(true);
-    frame()->resultModel->reset();
-    QCOMPARE(frame()->resultModel->rowCount(), 2);
-    frame()->grid->setFrozenColumns(2);
+    frame()->result().setFilter("qty > 6");
+    frame()->result().setFiltered(true);
+    frame()->resultModel()->reset();
+    QCOMPARE(frame()->resultModel()->rowCount(), 2);
+    frame()->grid()->setFrozenColumns(2);
     w().commands().get("UpdateDataBut")->trigger();
     WaitForStatements(w());
-    QCOMPARE(frame()->resultModel->rowCount(), 3);
-    QVERIFY(!frame()->result.filtered());
-    QCOMPARE(frame()->grid->frozenColumns(), 0);
+    QCOMPARE(frame()->resultModel()->rowCount(), 3);
+    QVERIFY(!frame()->result().filtered());
+    QCOMPARE(frame()->grid()->frozenColumns(), 0);
 
     // A script of queries only runs again too; its last query is the one shown.
     frame()->openResult("SELECT 1 AS one; SELECT * FROM people");
@@ -374,7 +377,7 @@ void TestResultCommands::refreshShowsEverythingAgain()
     w().commands().get("UpdateDataBut")->trigger();
     WaitForStatements(w());
     QVERIFY(m_prompts->prompts.isEmpty());
-    QCOMPARE(frame()->resultModel->rowCount(), 3);
+    QCOMPARE(frame()->resultModel()->rowCount(), 3);
 }
 
 void TestResultCommands::refreshRunsNoChangeAgain_data()
@@ -412,25 +415,25 @@ void TestResultCommands::viewSwitchFindsTheField()
 {
     // The structure comes from the catalogue: one row per column of people.
     open("people");
-    frame()->grid->setCurrentIndex(frame()->resultModel->index(0, 2));
+    frame()->grid()->setCurrentIndex(frame()->resultModel()->index(0, 2));
     w().commands().get("QhViewBut")->trigger();
     QVERIFY(!frame()->showsData());
-    QCOMPARE(frame()->structureModel->rowCount(), 4);
-    QCOMPARE(frame()->structureModel->index(frame()->structureGrid->currentIndex().row(), 0).data().toString(), QString("city"));
+    QCOMPARE(frame()->structureModel()->rowCount(), 4);
+    QCOMPARE(frame()->structureModel()->index(frame()->structureGrid()->currentIndex().row(), 0).data().toString(), QString("city"));
     w().commands().get("QhViewBut")->trigger();
     QVERIFY(frame()->showsData());
 }
 
 void TestResultCommands::fieldNameAndPrint()
 {
-    frame()->grid->setCurrentIndex(frame()->resultModel->index(0, 3));
+    frame()->grid()->setCurrentIndex(frame()->resultModel()->index(0, 3));
     w().commands().get("FieldCopyNameBut")->trigger();
     QCOMPARE(QGuiApplication::clipboard()->text(), QString("qty"));
     QTemporaryDir dir;
     QPrinter printer;
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(dir.filePath("grid.pdf"));
-    PrintGrid(&printer, frame()->grid);
+    PrintGrid(&printer, frame()->grid());
     QVERIFY(QFileInfo(dir.filePath("grid.pdf")).size() > 1000);
 }
 

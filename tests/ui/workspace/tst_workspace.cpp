@@ -124,8 +124,8 @@ void TestWorkspace::objectClickOpensWindow()
     QVERIFY(frame);
     QCOMPARE(frame->parentWidget()->objectName(), QString("Windows1"));
     QCOMPARE(frame->commandText(), QString("select * from \"customers\""));   // the name as the driver quotes it
-    QCOMPARE(frame->resultModel->rowCount(), 2);
-    QCOMPARE(frame->resultModel->index(1, 1).data().toString(), QString("王小明"));
+    QCOMPARE(frame->resultModel()->rowCount(), 2);
+    QCOMPARE(frame->resultModel()->index(1, 1).data().toString(), QString("王小明"));
     QCOMPARE(w().menus().addressBox->currentText(), QString("dBaseURL://Custom Connect/shop"));
     QVERIFY(w().panels().sqlOutput->text().startsWith("select * from \"customers\""));
     QCOMPARE(w().WindowCounter, 2);
@@ -158,13 +158,13 @@ void TestWorkspace::windowCaptionsAndFailures()
              qPrintable(m_prompts->texts(PromptKind::Warning).front()));
     QCOMPARE(w().WindowCounter, 2);
     QCOMPARE(active()->parentWidget()->windowTitle(), QString("Windows2"));
-    QCOMPARE(active()->resultModel->rowCount(), 0);
+    QCOMPARE(active()->resultModel()->rowCount(), 0);
     // The next new window gets the same number.
     editor()->setText("select 1 as one");
     w().commands().get("RunSQL2")->trigger();
     WaitForStatements(w());
     QCOMPARE(w().WindowCounter, 3);
-    QCOMPARE(active()->resultModel->index(0, 0).data().toString(), QString("1"));
+    QCOMPARE(active()->resultModel()->index(0, 0).data().toString(), QString("1"));
 }
 
 void TestWorkspace::statusBarFollowsTheNewStatement()
@@ -244,15 +244,15 @@ void TestWorkspace::connectionGathering()
     else if (focus == "editor")
         editor()->setFocus();
     else if (focus == "grid")
-        active()->grid->setFocus();
+        active()->grid()->setFocus();
     else
         w().panels().explorer->kindCombo->setFocus();
     RunGuarded([&] { w().workspace().OpenInResultWindow(true, "select count(*) from customers", QString()); });
     WaitForStatements(w());
     QCOMPARE(m_prompts->texts(PromptKind::Warning).isEmpty(), opens);
     if (opens) {
-        QCOMPARE(active()->resultModel->index(0, 0).data().toString(), QString("2"));
-        QCOMPARE(active()->ConnectionName, QString("shop"));
+        QCOMPARE(active()->resultModel()->index(0, 0).data().toString(), QString("2"));
+        QCOMPARE(active()->connectionName(), QString("shop"));
     }
 }
 
@@ -278,7 +278,7 @@ void TestWorkspace::editorTextFollowsTabs()
     w().commands().get("RunSQL2")->trigger();
     WaitForStatements(w());
     QCOMPARE(editor()->text(), QString("select 'third'"));
-    QCOMPARE(active()->EditorSql, QString("select 'third'\r\n"));
+    QCOMPARE(active()->editorSql(), QString("select 'third'\r\n"));
     first->raise();
     QTRY_COMPARE(editor()->text(), QString("select 'first'\r\n"));
     // The third text was typed while the second tab was active: it became the second's text.
@@ -323,7 +323,7 @@ void TestWorkspace::statementWithoutRowsIsReportedDone()
     QVERIFY(m_prompts->prompts.isEmpty());
     QVERIFY(w().panels().sqlOutput->text().startsWith("update customers set city = city where id > 0\r\n-- 影响了 2 行"));
     QCOMPARE(w().statusPanels()->panelText(2), QString("影响了 2 行"));
-    QCOMPARE(active()->resultModel->rowCount(), 0);
+    QCOMPARE(active()->resultModel()->rowCount(), 0);
 }
 
 void TestWorkspace::statusPanelsAndCellInfo()
@@ -333,23 +333,23 @@ void TestWorkspace::statusPanelsAndCellInfo()
     QCOMPARE(w().statusPanels()->panelText(1), QString("字段数:4"));
     QCOMPARE(w().statusPanels()->panelText(2), QString("记录数:2"));
     QCOMPARE(w().panels().fieldCheckList->count(), 4);
-    frame->grid->setCurrentIndex(frame->resultModel->index(1, 2));
+    frame->grid()->setCurrentIndex(frame->resultModel()->index(1, 2));
     QCOMPARE(w().statusPanels()->panelText(4), QString("行:2 列:2 = 北京"));
     QVERIFY2(w().statusPanels()->panelText(3).contains(":=Memo/"), qPrintable(w().statusPanels()->panelText(3)));
     // The BLOB memo shows the current field.
     QCOMPARE(findChild<QPlainTextEdit*>(), nullptr);
     QCOMPARE(w().findChild<QPlainTextEdit*>("DBMemo1")->toPlainText(), QString("北京"));
     // Wide columns are narrowed to 200 pixels; narrow ones keep their width.
-    QCOMPARE(frame->grid->columnWidth(3), 200);
-    QVERIFY(frame->grid->columnWidth(0) < 200);
+    QCOMPARE(frame->grid()->columnWidth(3), 200);
+    QVERIFY(frame->grid()->columnWidth(0) < 200);
     // Every other value and every title fits its column.
-    const QFontMetrics metrics(frame->grid->font());
+    const QFontMetrics metrics(frame->grid()->font());
     for (int c = 0; c < 3; ++c) {
-        const int width = frame->grid->columnWidth(c);
-        QVERIFY(metrics.horizontalAdvance(frame->resultModel->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()) < width);
-        for (int r = 0; r < frame->resultModel->rowCount(); ++r)
-            QVERIFY2(metrics.horizontalAdvance(frame->resultModel->index(r, c).data().toString()) < width,
-                     qPrintable(frame->resultModel->index(r, c).data().toString()));
+        const int width = frame->grid()->columnWidth(c);
+        QVERIFY(metrics.horizontalAdvance(frame->resultModel()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()) < width);
+        for (int r = 0; r < frame->resultModel()->rowCount(); ++r)
+            QVERIFY2(metrics.horizontalAdvance(frame->resultModel()->index(r, c).data().toString()) < width,
+                     qPrintable(frame->resultModel()->index(r, c).data().toString()));
     }
 }
 
@@ -357,18 +357,18 @@ void TestWorkspace::freezeAndUnfreeze()
 {
     clickObject("customers");
     ResultWindow* frame = active();
-    frame->grid->setCurrentIndex(frame->resultModel->index(0, 2));
+    frame->grid()->setCurrentIndex(frame->resultModel()->index(0, 2));
     frame->prepareContextMenu();
-    QCOMPARE(frame->freezeItem->text(), QString("冻结列"));
+    QCOMPARE(frame->freezeItem()->text(), QString("冻结列"));
     frame->toggleFrozenColumns();
-    QCOMPARE(frame->grid->frozenColumns(), 3);
+    QCOMPARE(frame->grid()->frozenColumns(), 3);
     frame->prepareContextMenu();
-    QCOMPARE(frame->freezeItem->text(), QString("取消冻结"));
+    QCOMPARE(frame->freezeItem()->text(), QString("取消冻结"));
     frame->toggleFrozenColumns();
-    QCOMPARE(frame->grid->frozenColumns(), 0);
+    QCOMPARE(frame->grid()->frozenColumns(), 0);
     frame->toggleFrozenColumns();
     clickObject("customers");   // rerun
-    QCOMPARE(frame->grid->frozenColumns(), 0);
+    QCOMPARE(frame->grid()->frozenColumns(), 0);
 }
 
 void TestWorkspace::resultMenuByView()
@@ -378,7 +378,7 @@ void TestWorkspace::resultMenuByView()
     const auto visible = [&] {
         frame->prepareContextMenu();
         QStringList shown;
-        for (const QAction* a : frame->contextMenu->actions())
+        for (const QAction* a : frame->contextMenu()->actions())
             if (a->isVisible() && !a->isSeparator())
                 shown << a->objectName();
         return shown;
@@ -388,11 +388,11 @@ void TestWorkspace::resultMenuByView()
     QVERIFY(!frame->showsData());
     QCOMPARE(visible(), QStringList({"N2", "N5", "N7", "N18"}));
     // The structure of the table, from the SQLite catalogue.
-    const auto cell = [&](int r, int col) { return frame->structureModel->index(r, col).data(kPlainTextRole).toString(); };
-    QCOMPARE(frame->structureModel->rowCount(), 4);
+    const auto cell = [&](int r, int col) { return frame->structureModel()->index(r, col).data(kPlainTextRole).toString(); };
+    QCOMPARE(frame->structureModel()->rowCount(), 4);
     QCOMPARE(QStringList({cell(0, 0), cell(0, 1), cell(0, 5), cell(1, 0), cell(1, 1), cell(1, 4)}),
              QStringList({"id", "INTEGER", "PK", "name", "TEXT", "YES"}));
-    QCOMPARE(frame->structureModel->headerData(5, Qt::Horizontal, Qt::DisplayRole).toString(), QString("主键"));
+    QCOMPARE(frame->structureModel()->headerData(5, Qt::Horizontal, Qt::DisplayRole).toString(), QString("主键"));
     // Every opening returns to the data view.
     clickObject("customers");
     QVERIFY(frame->showsData());
@@ -415,8 +415,8 @@ void TestWorkspace::structureQueryOnStandInTables()
     ResultWindow* frame = active();
     frame->loadStructureFromSystemTables("customers");
     frame->waitForIdle();
-    QCOMPARE(frame->structureModel->rowCount(), 2);
-    const auto cell = [&](int r, int col) { return frame->structureModel->index(r, col).data(kPlainTextRole).toString(); };
+    QCOMPARE(frame->structureModel()->rowCount(), 2);
+    const auto cell = [&](int r, int col) { return frame->structureModel()->index(r, col).data(kPlainTextRole).toString(); };
     QCOMPARE(QStringList({cell(0, 0), cell(0, 1), cell(0, 2), cell(0, 3)}), QStringList({"id", "int", "4", ""}));
     QCOMPARE(QStringList({cell(1, 0), cell(1, 1), cell(1, 2), cell(1, 3)}),
              QStringList({"name", "varchar", "40", "the customer's name"}));
@@ -427,10 +427,10 @@ void TestWorkspace::structureQueryOnStandInTables()
     c.execute("INSERT INTO SysColumns VALUES (8, 'x', 4, 56, 1)");
     frame->loadStructureFromSystemTables("it's");
     frame->waitForIdle();
-    QCOMPARE(frame->structureModel->rowCount(), 1);
+    QCOMPARE(frame->structureModel()->rowCount(), 1);
     frame->loadStructureFromSystemTables("' or '1'='1");
     frame->waitForIdle();
-    QCOMPARE(frame->structureModel->rowCount(), 0);
+    QCOMPARE(frame->structureModel()->rowCount(), 0);
     // Elsewhere the query fails quietly and the structure stays empty.
     frame->loadStructureFromSystemTables("nosuch");
     frame->waitForIdle();
@@ -445,8 +445,8 @@ void TestWorkspace::nullIsShownApartFromEmptyText()
     c.execute("UPDATE customers SET city = NULL WHERE id = 2");
     clickObject("customers");
     ResultWindow* frame = active();
-    ResultModel* m = frame->resultModel;
-    const int city = frame->result.fieldIndex("city");
+    ResultModel* m = frame->resultModel();
+    const int city = frame->result().fieldIndex("city");
     QCOMPARE(m->index(0, city).data().toString(), QString());
     QCOMPARE(m->index(1, city).data().toString(), QString("NULL"));
     QVERIFY(m->index(1, city).data(Qt::FontRole).value<QFont>().italic());
@@ -454,9 +454,10 @@ void TestWorkspace::nullIsShownApartFromEmptyText()
     // Copies and exports write NULL as the empty field, as before.
     QCOMPARE(m->index(1, city).data(kPlainTextRole).toString(), QString());
     // "Set to NULL" turns the empty text into NULL; typing an empty text keeps a text.
-    frame->grid->setCurrentIndex(m->index(0, city));
-    frame->grid->selectionModel()->select(m->index(0, city), QItemSelectionModel::ClearAndSelect);
-    frame->setNullItem->trigger();
+    frame->grid()->setCurrentIndex(m->index(0, city));
+    frame->grid()->selectionModel()->select(m->index(0, city), QItemSelectionModel::ClearAndSelect);
+    frame->setNullItem()->trigger();
+    frame->waitForIdle();   // the write runs on the window's session
     Dataset d;
     QVERIFY(Query(d, c, "select count(*) from customers where city is null"));
     QCOMPARE(d.displayText(0, 0), QString("2"));
@@ -467,34 +468,37 @@ void TestWorkspace::gridEditWritesToDatabase()
 {
     clickObject("customers");
     ResultWindow* frame = active();
-    QVERIFY(frame->resultModel->setData(frame->resultModel->index(0, 2), "Lyon", Qt::EditRole));
+    QVERIFY(frame->resultModel()->setData(frame->resultModel()->index(0, 2), "Lyon", Qt::EditRole));
+    frame->waitForIdle();   // the write runs on the window's session
     TestSession c;
     c.open(m_sqlite);
     Dataset d;
     QVERIFY(Query(d, c, "select city from customers where id = 1"));
     QCOMPARE(d.displayText(0, 0), QString("Lyon"));
     // A new record left empty is dropped; one with values is written when left.
-    frame->grid->setCurrentIndex(frame->resultModel->index(0, 0));
-    frame->resultModel->appendRecord();
-    QCOMPARE(frame->resultModel->rowCount(), 3);
-    frame->grid->setCurrentIndex(frame->resultModel->index(2, 0));
-    frame->grid->setCurrentIndex(frame->resultModel->index(0, 0));
-    QCOMPARE(frame->resultModel->rowCount(), 2);
-    frame->resultModel->appendRecord();
-    frame->grid->setCurrentIndex(frame->resultModel->index(2, 0));
-    QVERIFY(frame->resultModel->setData(frame->resultModel->index(2, 0), "3", Qt::EditRole));
-    QVERIFY(frame->resultModel->setData(frame->resultModel->index(2, 1), "Carol", Qt::EditRole));
-    frame->grid->setCurrentIndex(frame->resultModel->index(0, 0));
+    frame->grid()->setCurrentIndex(frame->resultModel()->index(0, 0));
+    frame->resultModel()->appendRecord();
+    QCOMPARE(frame->resultModel()->rowCount(), 3);
+    frame->grid()->setCurrentIndex(frame->resultModel()->index(2, 0));
+    frame->grid()->setCurrentIndex(frame->resultModel()->index(0, 0));
+    QCOMPARE(frame->resultModel()->rowCount(), 2);
+    frame->resultModel()->appendRecord();
+    frame->grid()->setCurrentIndex(frame->resultModel()->index(2, 0));
+    QVERIFY(frame->resultModel()->setData(frame->resultModel()->index(2, 0), "3", Qt::EditRole));
+    QVERIFY(frame->resultModel()->setData(frame->resultModel()->index(2, 1), "Carol", Qt::EditRole));
+    frame->grid()->setCurrentIndex(frame->resultModel()->index(0, 0));
+    frame->waitForIdle();
     QVERIFY(Query(d, c, "select name from customers where id = 3"));
     QCOMPARE(d.displayText(0, 0), QString("Carol"));
     QVERIFY(m_prompts->prompts.isEmpty());
     // Ctrl+Delete asks first; Cancel keeps the record, OK deletes it.
-    frame->grid->setCurrentIndex(frame->resultModel->index(2, 0));
+    frame->grid()->setCurrentIndex(frame->resultModel()->index(2, 0));
     m_prompts->answers = {false, true};
-    QTest::keyClick(frame->grid, Qt::Key_Delete, Qt::ControlModifier);
-    QCOMPARE(frame->resultModel->rowCount(), 3);
-    QTest::keyClick(frame->grid, Qt::Key_Delete, Qt::ControlModifier);
-    QCOMPARE(frame->resultModel->rowCount(), 2);
+    QTest::keyClick(frame->grid(), Qt::Key_Delete, Qt::ControlModifier);
+    QCOMPARE(frame->resultModel()->rowCount(), 3);
+    QTest::keyClick(frame->grid(), Qt::Key_Delete, Qt::ControlModifier);
+    frame->waitForIdle();
+    QCOMPARE(frame->resultModel()->rowCount(), 2);
     QVERIFY(Query(d, c, "select count(*) from customers"));
     QCOMPARE(d.displayText(0, 0), QString("2"));
 }
@@ -583,8 +587,8 @@ void TestWorkspace::scriptReportsEachStatement()
     editor()->setFocus();
     w().commands().get("RunSQL1")->trigger();
     WaitForStatements(w());
-    QCOMPARE(active()->resultModel->rowCount(), 1);
-    QCOMPARE(active()->resultModel->index(0, 1).data(kPlainTextRole).toString(), QString("3"));
+    QCOMPARE(active()->resultModel()->rowCount(), 1);
+    QCOMPARE(active()->resultModel()->index(0, 1).data(kPlainTextRole).toString(), QString("3"));
     lines = output->text().split("\r\n");
     QCOMPARE(lines.mid(0, 2), QStringList({"DELETE FROM ws_script WHERE id = 1; SELECT id, v FROM ws_script",
                                            "-- 第 1 条语句：影响了 1 行"}));
@@ -595,10 +599,10 @@ void TestWorkspace::modelTester()
 {
     clickObject("customers");
     ResultWindow* frame = active();
-    QAbstractItemModelTester tester(frame->resultModel, QAbstractItemModelTester::FailureReportingMode::QtTest);
-    frame->resultModel->appendRecord();
-    frame->resultModel->leaveRecord(2);
-    frame->resultModel->deleteRecord(1);
+    QAbstractItemModelTester tester(frame->resultModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    frame->resultModel()->appendRecord();
+    frame->resultModel()->leaveRecord(2);
+    frame->resultModel()->deleteRecord(1);
     clickObject("orders");
 }
 
@@ -621,16 +625,17 @@ void TestWorkspace::postgresResult()
     WaitForStatements(w());
     ResultWindow* frame = active();
     QVERIFY(frame);
-    QCOMPARE(frame->resultModel->rowCount(), 2);
-    QVERIFY(frame->resultModel->setData(frame->resultModel->index(1, 1), "two", Qt::EditRole));
+    QCOMPARE(frame->resultModel()->rowCount(), 2);
+    QVERIFY(frame->resultModel()->setData(frame->resultModel()->index(1, 1), "two", Qt::EditRole));
+    frame->waitForIdle();   // the write runs on the window's session
     Dataset d;
     QVERIFY(Query(d, c, "select label from workspace_t where id = 2"));
     QCOMPARE(d.displayText(0, 0), QString("two"));
     QVERIFY(m_prompts->prompts.isEmpty());
     // The structure of public.workspace_t, not of a same-named table elsewhere.
     frame->waitForIdle();
-    QCOMPARE(frame->structureModel->rowCount(), 2);
-    QCOMPARE(frame->structureModel->index(1, 1).data(kPlainTextRole).toString(), QString("text"));
+    QCOMPARE(frame->structureModel()->rowCount(), 2);
+    QCOMPARE(frame->structureModel()->index(1, 1).data(kPlainTextRole).toString(), QString("text"));
 }
 
 // A result that never ends: rows show while it runs, the grid is read-only, commands that need
@@ -644,23 +649,23 @@ void TestWorkspace::longFetchStaysResponsiveAndStops()
     editor()->setText(endless);
     editor()->setFocus();
     w().commands().get("RunSQL1")->trigger();
-    QTRY_VERIFY(frame->resultModel->rowCount() >= 4096);   // the event loop runs meanwhile
+    QTRY_VERIFY(frame->resultModel()->rowCount() >= 4096);   // the event loop runs meanwhile
     QVERIFY(frame->isBusy());
     QVERIFY(w().findChild<QAction*>("StopStatementBut")->isEnabled());
-    QVERIFY(!(frame->resultModel->flags(frame->resultModel->index(0, 0)) & Qt::ItemIsEditable));
+    QVERIFY(!(frame->resultModel()->flags(frame->resultModel()->index(0, 0)) & Qt::ItemIsEditable));
     QTRY_VERIFY(w().statusPanels()->stateText().contains("正在读取"));
     // The filter waits for the rows; the status bar says so.
-    frame->grid->setFocus();
-    frame->grid->setCurrentIndex(frame->resultModel->index(0, 0));
+    frame->grid()->setFocus();
+    frame->grid()->setCurrentIndex(frame->resultModel()->index(0, 0));
     w().commands().get("FilterBut1")->trigger();
     QVERIFY(w().statusPanels()->stateText().contains("全部读取后将执行"));
-    QVERIFY(!frame->result.filtered());
+    QVERIFY(!frame->result().filtered());
 
-    QTest::keyClick(frame->grid, Qt::Key_Escape);
+    QTest::keyClick(frame->grid(), Qt::Key_Escape);
     QTRY_VERIFY(!frame->isBusy());
-    const qint64 kept = frame->result.recordCount();
-    QVERIFY2(kept == 1 || frame->result.incomplete(), "cancelled rows are marked incomplete");
-    QVERIFY(frame->result.filtered());   // the waiting filter ran on the rows kept (x = 1)
+    const qint64 kept = frame->result().recordCount();
+    QVERIFY2(kept == 1 || frame->result().incomplete(), "cancelled rows are marked incomplete");
+    QVERIFY(frame->result().filtered());   // the waiting filter ran on the rows kept (x = 1)
     QCOMPARE(kept, 1);
     QVERIFY(w().statusPanels()->stateText().contains("已取消"));
     QVERIFY(w().panels().sqlOutput->text().section("\r\n", 1, 1).contains("已取消"));
@@ -670,21 +675,21 @@ void TestWorkspace::longFetchStaysResponsiveAndStops()
     // Another run from the editor, stopped with Esc there.
     editor()->setFocus();
     w().commands().get("RunSQL1")->trigger();
-    QTRY_VERIFY(frame->resultModel->rowCount() >= 2048);
+    QTRY_VERIFY(frame->resultModel()->rowCount() >= 2048);
     // A second statement in the busy window is refused with a message, and changes nothing.
     w().commands().get("RunSQL1")->trigger();
     QVERIFY(m_prompts->texts(PromptKind::Warning).join("|").contains("仍在执行"));
     QTest::keyClick(editor(), Qt::Key_Escape);
     QTRY_VERIFY(!frame->isBusy());
-    QVERIFY(frame->result.incomplete());
-    QCOMPARE(frame->result.readOnlyReason().isEmpty(), frame->result.canModify());
+    QVERIFY(frame->result().incomplete());
+    QCOMPARE(frame->result().readOnlyReason().isEmpty(), frame->result().canModify());
 
     // Closing a busy tab stops its statement.
     editor()->setFocus();
     w().commands().get("RunSQL2")->trigger();
     ResultWindow* second = active();
     QVERIFY(second != frame);
-    QTRY_VERIFY(second->resultModel->rowCount() >= 2048);
+    QTRY_VERIFY(second->resultModel()->rowCount() >= 2048);
     second->parentWidget()->close();
     QTRY_VERIFY(!second->isBusy());
 }
@@ -711,7 +716,7 @@ void TestWorkspace::loginToASilentServerCanBeGivenUp()
     QVERIFY(m_prompts->texts(PromptKind::Warning).isEmpty());
     // The window is free for the next statement at once.
     m_shop->clickObject("orders");
-    QCOMPARE(frame->resultModel->rowCount(), 1);
+    QCOMPARE(frame->resultModel()->rowCount(), 1);
     // The given-up login ends by itself at its timeout (the test does not leave it running).
     QVERIFY(BackgroundLogin::waitForAbandoned(10000));
 }

@@ -1,0 +1,161 @@
+#pragma once
+// What a result window does, without a widget: its session (on a worker of its own), the
+// statement it runs and the rows it fetches, cancel, the writes of edited records (queued, one on
+// its way at a time), the field structure, and the texts the window shows for it.
+// The window presents it: it shows the dataset, passes the user's commands on and repaints what
+// the signals name. Every database call runs on the session's worker; nothing here waits for one
+// (but the wait...() calls that tests and shutdown use).
+#include "dataset/Dataset.h"
+#include "db/FieldStructure.h"
+#include "execution/BackgroundStatement.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class SessionWorker;
+class WorkerRowWriter;
+struct SchemaObject;
+
+class ResultController : public QObject {
+    Q_OBJECT
+public:
+    enum class Phase { Idle, Connecting, GaveUp, Running, Stopping, Fetching, Ended };
+    using Outcome = BackgroundStatement::Outcome;
+
+    explicit ResultController(QObject* parent = nullptr);
+    ~ResultController() override;
+
+    // --- the session ---
+    // Logs the session in with this string (replacing the one it had), then runs `sql` when it
+    // is not empty. A login can be given up with stop(); a failed one is shown with the reason.
+    void connectAndRun(const QString& connectionString, const QString& sql);
+    [[nodiscard]] const QString& connectionString() const { return m_connectionString; }
+    // "SQLite", "PostgreSQL", "MariaDB", "ODBC": of the statement running or last run.
+    [[nodiscard]] const QString& engineName() const { return m_engineName; }
+
+    // --- statements ---
+    // Closes the result and runs the statement: rows arrive as they are fetched (signals below),
+    // the end says how it went. Throws while the window is busy.
+    void run(const QString& sql);
+    [[nodiscard]] bool isBusy() const { return m_running; }
+    // The statement is still at work on the session's worker (its last rows may wait to be taken).
+    [[nodiscard]] bool statementRunning() const { return m_run->isRunning(); }
+    void requireIdle() const;
+    // Stops what runs: a login is given up, a statement cancelled (the rows so far stay).
+    void stop();
+    // Runs `action` now, or when the statement has ended; a later one with the same key
+    // replaces a waiting one.
+    void afterStatement(const QString& key, const QString& what, std::function<void()> action);
+    // Hold the fetch after a result's first rows until firstRowsShown() (they draw sooner).
+    void setHoldAfterFirstRows(bool hold);
+    void firstRowsShown();
+    [[nodiscard]] const QString& commandText() const { return m_sql; }
+    [[nodiscard]] bool returnedRows() const { return m_result.isOpen(); }
+    [[nodiscard]] Dataset& result() { return m_result; }
+    [[nodiscard]] const Dataset& result() const { return m_result; }
+    [[nodiscard]] Phase phase() const { return m_phase; }
+    [[nodiscard]] Outcome outcome() const { return m_outcome; }
+    // What the status bar says of the window: the engine, then how the statement went.
+    [[nodiscard]] QString stateText() const;
+
+    // --- writes of edited records ---
+    // Writes the current record's pending change, after those queued before it. The record shows
+    // its new values and that they are being saved. A refused write brings its typed values back
+    // into edit state with the database's message (writeFailed); the writes queued after it are
+    // not made (their records get their old values back, and the message says how many).
+    void post();
+    // Deletes the current record (after the writes queued before it).
+    void deleteCurrentRecord();
+    // Gives up the pending change of the current record; one set aside while a refused write was
+    // fixed is taken up again.
+    void cancelEdit();
+    // Whether `record` may be edited now; `why` says why not (it is being saved, or another
+    // record's refused change is to be fixed or given up first).
+    [[nodiscard]] bool canEdit(qint64 record, QString* why) const;
+    [[nodiscard]] bool writeOnItsWay() const { return m_inFlight.has_value() || !m_queue.empty(); }
+    // Gives up the writes on their way (the window closes): the database is asked to stop the
+    // running one, and their records keep their old values.
+    void giveUpWrite();
+
+    // --- the field structure ---
+    // Read on the session's worker; structureReady() hands it over.
+    void loadStructure(const SchemaObject& object);
+    void loadStructureFromSystemTables(const QString& objectName);
+
+    // --- for tests and shutdown ---
+    void waitForStatement();
+    void waitForIdle();
+
+signals:
+    void stateChanged();
+    void busyChanged(bool busy);
+    // A statement ended; `failed` when the database refused it.
+    void statementEnded(bool failed);
+    // The result in the window is a new one (or none): views start again.
+    void resultReplaced();
+    // Rows are about to be appended to the result, and were appended.
+    void rowsAboutToBeAppended(qint64 count);
+    void rowsAppended();
+    // The first rows of a result arrived (the window sizes its columns, then firstRowsShown()).
+    void firstRowsArrived();
+    // The fetch ended: what the result is (read-only or not, incomplete) is known now.
+    void fetchEnded();
+    // Text for the output pane, newest first.
+    void output(const QString& text);
+    // A record's values or state changed (saved, refused, waiting).
+    void recordChanged(qint64 record);
+    // The record count changed (a record was deleted).
+    void recordsChanged();
+    // A write was refused: the cursor goes back to the record, the message is shown.
+    void writeFailed(qint64 record, const QString& message);
+    void structureReady(const StructureRows& rows);
+    // Every statement the session ran, for the SQL log.
+    void statementRan(const QString& text);
+
+private:
+    struct Deferred {
+        QString key;
+        std::function<void()> action;
+    };
+    void startStatement(const QString& sql);
+    void loginEnded(const QString& error);
+    void takeDelivery();
+    void endRun(bool failed);
+    void setPhase(Phase phase);
+    void enqueue(RecordWrite write);
+    void startNextWrite();
+    void writeEnded(const RecordWrite& write, const RecordWriteResult& result);
+    void resumeAfterFailure();
+    [[nodiscard]] qint64 recordOf(std::int64_t storageRow) const;
+
+    SessionWorker* m_worker;
+    std::unique_ptr<WorkerRowWriter> m_writer;
+    BackgroundStatement* m_run;
+    Dataset m_result;
+    QString m_connectionString;
+    QString m_sql;
+    QString m_sqlAfterLogin;
+    QString m_engineName;
+    Phase m_phase = Phase::Idle;
+    Outcome m_outcome = Outcome::Completed;
+    qint64 m_milliseconds = 0;
+    QString m_waitingFor;
+    bool m_running = false;
+    bool m_firstRows = false;
+    std::vector<StatementCount> m_statements;
+    QElapsedTimer m_progressShown;
+    QTimer m_poll;
+    QList<Deferred> m_deferred;
+
+    // The write on its way, those queued behind it, and a pending change set aside while a
+    // refused write is fixed.
+    std::optional<RecordWrite> m_inFlight;
+    std::deque<RecordWrite> m_queue;
+    std::optional<Dataset::SuspendedEdit> m_setAside;
+    std::int64_t m_refusedRow = -1;   // a record whose write was refused, until fixed or given up
+};
