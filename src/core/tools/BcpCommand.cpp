@@ -2,7 +2,9 @@
 
 #include "base/AppError.h"
 #include "config/SavedConnections.h"
-#include "db/OpenConnection.h"
+#include "db/OpenSession.h"
+#include "db/Placeholders.h"
+#include "lang/Prompts.h"
 #include "db/Session.h"
 #include "db/SessionQuery.h"
 #include "dataset/Dataset.h"
@@ -57,10 +59,15 @@ BcpExportConnection::~BcpExportConnection() = default;
 
 CommandShellOutput BcpExportConnection::run(const QString& statement)
 {
-    if (!m_session)
-        m_session = OpenConnection(*m_info);
-    if (!m_session)   // OpenConnection has said why; the next run tries again
-        throw AppError(OwnText("The export's connection could not be opened.", "无法打开导出所用的连接。"));
+    if (!m_session) {
+        try {
+            m_session = OpenSession(ResolveConnectionString(m_info->ConnectionString, *m_info));
+        } catch (const AppError& e) {
+            // The next run tries again.
+            throw AppError(JoinMessage(GetLanguageText(QStringLiteral("1012"), QStringLiteral("由于以下原因，连接数据库失败！")),
+                                       e.message()));
+        }
+    }
     return ReadCommandShellOutput(*m_session, statement);
 }
 

@@ -45,7 +45,8 @@ class BcpExportConnection {
 public:
     explicit BcpExportConnection(ConnectionInfoPtr info);
     ~BcpExportConnection();
-    // Throws when the connection is not open or the server refuses the statement.
+    // Throws AppError saying why when the connection cannot be opened (the next run tries again)
+    // or the server refuses the statement. Shows nothing: it may run on any one thread at a time.
     [[nodiscard]] CommandShellOutput run(const QString& statement);
 
 private:

@@ -23,7 +23,41 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "db/OpenSession.h"
+#include "db/Placeholders.h"
+#include "db/SchemaObjects.h"
+#include "lang/LanguageText.h"
+#include "db/Session.h"
 
+#include <QEventLoop>
+#include <exception>
+#include <optional>
+#include <thread>
+
+namespace {
+// Runs `work` on a thread of its own while the dialog's event loop goes on; what it throws is
+// thrown here.
+template <class Result>
+Result OffTheInterfaceThread(const std::function<Result()>& work)
+{
+    std::optional<Result> result;
+    std::exception_ptr failure;
+    QEventLoop wait;
+    std::thread thread([&] {
+        try {
+            result = work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        QMetaObject::invokeMethod(&wait, [&wait] { wait.quit(); }, Qt::QueuedConnection);
+    });
+    wait.exec(QEventLoop::ExcludeUserInputEvents);
+    thread.join();
+    if (failure)
+        std::rethrow_exception(failure);
+    return std::move(*result);
+}
+}   // namespace
 
 BulkExportDialog::BulkExportDialog(QWidget* parent)
     : QDialog(parent),
@@ -81,12 +115,23 @@ BulkExportDialog::BulkExportDialog(QWidget* parent)
     layout->addLayout(ticks);
     layout->addLayout(buttons);
 
+    // The database is asked on threads of their own, one at a time; the dialog stays responsive.
     runCommandShell = [this](const ConnectionInfoPtr& info, const QString& sql) {
         if (!m_session)
             m_session = std::make_unique<BcpExportConnection>(info);
-        return m_session->run(sql);
+        BcpExportConnection* session = m_session.get();
+        return OffTheInterfaceThread<CommandShellOutput>([session, sql] { return session->run(sql); });
     };
-    listTables = [](const ConnectionInfoPtr& info) { return ListTableNames(*info); };
+    listTables = [](const ConnectionInfoPtr& info) {
+        const QString connection = ResolveConnectionString(info->ConnectionString, *info);
+        return OffTheInterfaceThread<QStringList>([connection] {
+            QStringList names;
+            for (const SchemaRow& row : OpenSession(connection)->tables())
+                if (row.type == QLatin1String("TABLE"))
+                    names << ObjectCaption(row);
+            return names;
+        });
+    };
     const auto tick = [this](bool on) {
         for (int i = 0; i < tableList->count(); ++i)
             tableList->item(i)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
@@ -138,7 +183,15 @@ void BulkExportDialog::connectionChosen()
     if (connectionCombo->currentIndex() < 0)
         return;
     tableList->clear();
-    for (const QString& table : listTables(connectionCombo->currentData().value<ConnectionInfoPtr>())) {
+    QStringList tables;
+    try {
+        tables = listTables(connectionCombo->currentData().value<ConnectionInfoPtr>());
+    } catch (const AppError& e) {
+        ShowWarning(JoinMessage(GetLanguageText(QStringLiteral("1012"), QStringLiteral("由于以下原因，连接数据库失败！")),
+                                e.message()));
+        return;
+    }
+    for (const QString& table : tables) {
         auto* item = new QListWidgetItem(table, tableList);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);

@@ -408,8 +408,13 @@ void ResultCommands::AreaSaveToBut()
     fileName = WithExportExtension(fileName, format);
     if (!grid)
         return;
+    const GridSelection selection(grid);
+    // A large save is written on a thread of its own: the rows must stay as they are meanwhile.
+    if (frame->isBusy() && selection.rowCount() > kExportProgressFrom)
+        throw AppError(OwnText("The rows are still being fetched: save them when the fetch has ended, or stop it (Esc).",
+                               "仍在读取记录：请在读取结束后再保存，或先停止读取（Esc）。"));
     // Cells a workbook could not hold whole were cut: the user is told which, after saving.
-    const ExportReport report = SaveTableShowingProgress(grid, fileName, format, GridSelection(grid));
+    const ExportReport report = SaveTableShowingProgress(grid, fileName, format, selection);
     const QString cut = ExportReportText(report);
     if (!cut.isEmpty())
         ShowInfo(cut);
