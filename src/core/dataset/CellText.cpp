@@ -117,19 +117,24 @@ void AppendCellDisplayUtf8(const FieldInfo& field, const ColumnValues& column, s
         }
         break;
     }
-    case Storage::Int64:
-        if (field.type != FieldType::Boolean) {
-            char buffer[24];
-            const auto written = std::to_chars(buffer, buffer + sizeof buffer, std::int64_t(column.word(row)));
-            out.append(buffer, std::size_t(written.ptr - buffer));
+    case Storage::Int64: {
+        if (field.type == FieldType::Boolean) {
+            out += column.word(row) ? "True" : "False";
             return;
         }
-        break;
+        char buffer[24];
+        const auto written = std::to_chars(buffer, buffer + sizeof buffer, std::int64_t(column.word(row)));
+        out.append(buffer, std::size_t(written.ptr - buffer));
+        return;
+    }
     case Storage::Double: {
         char buffer[64];
         out.append(ApproximateNumberChars(WordAsDouble(column.word(row)), field.column.sqlType == SQL_REAL, buffer));
         return;
     }
+    case Storage::Date: datetime::AppendDate(std::int64_t(column.word(row)), out); return;
+    case Storage::Time: datetime::AppendTime(std::int64_t(column.word(row)), out); return;
+    case Storage::Timestamp: datetime::AppendTimestamp(std::int64_t(column.word(row)), out); return;
     default: break;
     }
     const QByteArray text = CellDisplayText(field, column, row).toUtf8();

@@ -50,7 +50,22 @@ void SplitTimestamp(std::int64_t micros, std::int64_t& days, std::int64_t& timeM
 }
 
 namespace {
-QString DatePart(std::int64_t days, bool& bc)
+void AppendDigits(std::string& out, std::uint64_t value, int width)
+{
+    char buffer[24];
+    int n = 0;
+    do {
+        buffer[n++] = char('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    for (int i = n; i < width; ++i)
+        out += '0';
+    while (n > 0)
+        out += buffer[--n];
+}
+
+// "yyyy-MM-dd" of the day; `bc` tells a year before the common era (shown as its BC year).
+void AppendDatePart(std::int64_t days, std::string& out, bool& bc)
 {
     int y;
     unsigned m, d;
@@ -58,56 +73,95 @@ QString DatePart(std::int64_t days, bool& bc)
     bc = y < 1;
     if (bc)
         y = 1 - y;   // astronomical year 0 is 1 BC
-    return QStringLiteral("%1-%2-%3").arg(y, 4, 10, QLatin1Char('0')).arg(m, 2, 10, QLatin1Char('0')).arg(d, 2, 10, QLatin1Char('0'));
+    AppendDigits(out, std::uint64_t(y), 4);
+    out += '-';
+    AppendDigits(out, m, 2);
+    out += '-';
+    AppendDigits(out, d, 2);
+}
+
+bool AppendSpecial(std::int64_t value, std::string& out, bool timestamp)
+{
+    if (value == kInfinity)
+        out += "infinity";
+    else if (value == kMinusInfinity)
+        out += "-infinity";
+    else if (value == kZeroDate)
+        out += timestamp ? "0000-00-00 00:00:00" : "0000-00-00";
+    else
+        return false;
+    return true;
 }
 }   // namespace
 
+void AppendDate(std::int64_t days, std::string& out)
+{
+    if (AppendSpecial(days, out, false))
+        return;
+    bool bc = false;
+    AppendDatePart(days, out, bc);
+    if (bc)
+        out += " BC";
+}
+
+void AppendTime(std::int64_t micros, std::string& out)
+{
+    // A time of day, or a duration as MariaDB's TIME holds it (negative, past 24 hours).
+    if (micros < 0) {
+        out += '-';
+        micros = -micros;
+    }
+    const std::int64_t seconds = micros / 1'000'000;
+    int fraction = int(micros % 1'000'000);
+    AppendDigits(out, std::uint64_t(seconds / 3600), 2);
+    out += ':';
+    AppendDigits(out, std::uint64_t((seconds / 60) % 60), 2);
+    out += ':';
+    AppendDigits(out, std::uint64_t(seconds % 60), 2);
+    if (fraction == 0)
+        return;
+    int digits = 6;
+    while (fraction % 10 == 0) {
+        fraction /= 10;
+        --digits;
+    }
+    out += '.';
+    AppendDigits(out, std::uint64_t(fraction), digits);
+}
+
+void AppendTimestamp(std::int64_t micros, std::string& out)
+{
+    if (AppendSpecial(micros, out, true))
+        return;
+    std::int64_t days, rest;
+    SplitTimestamp(micros, days, rest);
+    bool bc = false;
+    AppendDatePart(days, out, bc);
+    out += ' ';
+    AppendTime(rest, out);
+    if (bc)
+        out += " BC";
+}
+
 QString FormatDate(std::int64_t days)
 {
-    if (days == kInfinity)
-        return QStringLiteral("infinity");
-    if (days == kMinusInfinity)
-        return QStringLiteral("-infinity");
-    if (days == kZeroDate)
-        return QStringLiteral("0000-00-00");
-    bool bc = false;
-    const QString date = DatePart(days, bc);
-    return bc ? date + QStringLiteral(" BC") : date;
+    std::string out;
+    AppendDate(days, out);
+    return QString::fromLatin1(out.data(), qsizetype(out.size()));
 }
 
 QString FormatTime(std::int64_t micros)
 {
-    // A time of day, or a duration as MariaDB's TIME holds it (negative, past 24 hours).
-    const bool negative = micros < 0;
-    if (negative)
-        micros = -micros;
-    const std::int64_t seconds = micros / 1'000'000;
-    const int fraction = int(micros % 1'000'000);
-    QString s = QStringLiteral("%1%2:%3:%4")
-                    .arg(negative ? QStringLiteral("-") : QString())
-                    .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
-                    .arg((seconds / 60) % 60, 2, 10, QLatin1Char('0'))
-                    .arg(seconds % 60, 2, 10, QLatin1Char('0'));
-    if (fraction != 0) {
-        QString f = QStringLiteral("%1").arg(fraction, 6, 10, QLatin1Char('0'));
-        while (f.endsWith(u'0'))
-            f.chop(1);
-        s += u'.' + f;
-    }
-    return s;
+    std::string out;
+    AppendTime(micros, out);
+    return QString::fromLatin1(out.data(), qsizetype(out.size()));
 }
 
 QString FormatTimestamp(std::int64_t micros)
 {
-    if (micros == kInfinity || micros == kMinusInfinity)
-        return FormatDate(micros);
-    if (micros == kZeroDate)
-        return QStringLiteral("0000-00-00 00:00:00");
-    std::int64_t days, rest;
-    SplitTimestamp(micros, days, rest);
-    bool bc = false;
-    const QString date = DatePart(days, bc);
-    return date + u' ' + FormatTime(rest) + (bc ? QStringLiteral(" BC") : QString());
+    std::string out;
+    AppendTimestamp(micros, out);
+    return QString::fromLatin1(out.data(), qsizetype(out.size()));
 }
 
 namespace {
@@ -237,18 +291,79 @@ std::optional<std::int64_t> ParseAscii(const char* text, std::size_t size, Parse
 }
 }   // namespace
 
+namespace {
+// Digits at text[at, at + n) as a number; -1 when one is not a digit.
+int Digits(const char* text, std::size_t at, std::size_t n)
+{
+    int value = 0;
+    for (std::size_t i = at; i < at + n; ++i) {
+        const unsigned d = unsigned(text[i]) - '0';
+        if (d > 9)
+            return -1;
+        value = value * 10 + int(d);
+    }
+    return value;
+}
+
+// "hh:mm:ss" and ".f" up to six digits at text[at, size): microseconds, or nullopt.
+std::optional<std::int64_t> PlainTime(const char* text, std::size_t at, std::size_t size)
+{
+    if (size - at < 8 || text[at + 2] != ':' || text[at + 5] != ':')
+        return std::nullopt;
+    const int h = Digits(text, at, 2), m = Digits(text, at + 3, 2), s = Digits(text, at + 6, 2);
+    if (h < 0 || m < 0 || s < 0 || h > 23 || m > 59 || s > 59)
+        return std::nullopt;
+    std::int64_t micros = 0;
+    const std::size_t fraction = at + 8;
+    if (fraction < size) {
+        const std::size_t n = size - fraction - 1;
+        if (text[fraction] != '.' || n == 0 || n > 6)
+            return std::nullopt;
+        const int f = Digits(text, fraction + 1, n);
+        if (f < 0)
+            return std::nullopt;
+        micros = f;
+        for (std::size_t i = n; i < 6; ++i)
+            micros *= 10;
+    }
+    return MakeTime(unsigned(h), unsigned(m), unsigned(s), std::uint32_t(micros));
+}
+
+// "yyyy-MM-dd" at the start: days, or nullopt (the zero date and years past 9999 included).
+std::optional<std::int64_t> PlainDate(const char* text)
+{
+    if (text[4] != '-' || text[7] != '-')
+        return std::nullopt;
+    const int y = Digits(text, 0, 4), m = Digits(text, 5, 2), d = Digits(text, 8, 2);
+    if (y < 1 || m < 0 || d < 0 || !validDate(y, unsigned(m), unsigned(d)))
+        return std::nullopt;
+    return DaysFromCivil(y, unsigned(m), unsigned(d));
+}
+}   // namespace
+
+// The forms servers write most (ISO, years 1 to 9999) are read straight; any other the general way.
 std::optional<std::int64_t> ParseDateAscii(const char* text, std::size_t size)
 {
+    if (size == 10)
+        if (const auto days = PlainDate(text))
+            return days;
     return ParseAscii(text, size, ParseDate);
 }
 
 std::optional<std::int64_t> ParseTimeAscii(const char* text, std::size_t size)
 {
+    if (size >= 8 && size <= 15)
+        if (const auto micros = PlainTime(text, 0, size))
+            return micros;
     return ParseAscii(text, size, ParseTime);
 }
 
 std::optional<std::int64_t> ParseTimestampAscii(const char* text, std::size_t size)
 {
+    if (size >= 19 && size <= 26 && (text[10] == ' ' || text[10] == 'T'))
+        if (const auto days = PlainDate(text))
+            if (const auto time = PlainTime(text, 11, size))
+                return MakeTimestamp(*days, *time);
     return ParseAscii(text, size, ParseTimestamp);
 }
 

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstddef>
 #include <optional>
+#include <string>
 
 namespace datetime {
 
@@ -37,6 +38,10 @@ void SplitTimestamp(std::int64_t micros, std::int64_t& days, std::int64_t& timeM
 [[nodiscard]] QString FormatDate(std::int64_t days);
 [[nodiscard]] QString FormatTime(std::int64_t micros);
 [[nodiscard]] QString FormatTimestamp(std::int64_t micros);
+// The same texts appended as ASCII bytes.
+void AppendDate(std::int64_t days, std::string& out);
+void AppendTime(std::int64_t micros, std::string& out);
+void AppendTimestamp(std::int64_t micros, std::string& out);
 
 // Reads "yyyy-M-d" or "yyyy/M/d" (optionally followed by a time, after a blank or "T", a time
 // zone offset, which is left out, and " BC"), "infinity", "-infinity", the zero date

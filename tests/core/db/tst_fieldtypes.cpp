@@ -17,6 +17,8 @@ private slots:
     void logicalTypes();
     void dateAndTimeTexts_data();
     void dateAndTimeTexts();
+    void asciiReadsAsText_data();
+    void asciiReadsAsText();
     void timestampsOutOfRange_data();
     void timestampsOutOfRange();
     void approximateNumbers_data();
@@ -101,6 +103,31 @@ void TestFieldTypes::dateAndTimeTexts_data()
     QTest::newRow("MariaDB negative time") << "time" << "-838:59:59";
     QTest::newRow("past a day") << "time" << "838:59:58.5";
     QTest::newRow("midnight end") << "time" << "24:00:00";
+    QTest::newRow("plain timestamp") << "stamp" << "2024-02-29 10:00:00";
+    QTest::newRow("one fraction digit") << "stamp" << "1999-12-31 23:59:59.5";
+    QTest::newRow("first day") << "date" << "0001-01-01";
+    QTest::newRow("last day") << "stamp" << "9999-12-31 23:59:59.999999";
+    QTest::newRow("zero date") << "date" << "0000-00-00";
+    QTest::newRow("zero timestamp") << "stamp" << "0000-00-00 00:00:00";
+}
+
+void TestFieldTypes::asciiReadsAsText_data()
+{
+    // Texts near the forms read straight: each reads (or is refused) as the general reader does.
+    QTest::addColumn<QString>("text");
+    for (const char* t : {"2020-02-30 00:00:00", "2020-01-01T10:00:00", "2020-01-01 10:00:00.1234567",
+                          "2020-13-01 00:00:00", "2020-01-01 24:00:00", "2020-01-01 10:60:00", "2020-1-1 10:00:00",
+                          "2020-01-01 10:00", "2020-01-01 10:00:00.", "2020-01-01 10:00:00+02", "20x0-01-01 00:00:00",
+                          "2020-01-01 10:00:00 BC", "0000-00-00 10:00:00"})
+        QTest::newRow(t) << QString::fromLatin1(t);
+}
+
+void TestFieldTypes::asciiReadsAsText()
+{
+    QFETCH(QString, text);
+    const QByteArray ascii = text.toLatin1();
+    QCOMPARE(datetime::ParseTimestampAscii(ascii.constData(), std::size_t(ascii.size())), datetime::ParseTimestamp(text));
+    QCOMPARE(datetime::ParseDateAscii(ascii.constData(), 10), datetime::ParseDate(text.left(10)));
 }
 
 void TestFieldTypes::dateAndTimeTexts()
@@ -108,6 +135,14 @@ void TestFieldTypes::dateAndTimeTexts()
     QFETCH(QString, kind);
     QFETCH(QString, text);
     using namespace datetime;
+    // Read from the bytes a server sends, the same value.
+    const QByteArray ascii = text.toLatin1();
+    if (kind == u"date")
+        QCOMPARE(ParseDateAscii(ascii.constData(), std::size_t(ascii.size())), ParseDate(text));
+    else if (kind == u"stamp")
+        QCOMPARE(ParseTimestampAscii(ascii.constData(), std::size_t(ascii.size())), ParseTimestamp(text));
+    else
+        QCOMPARE(ParseTimeAscii(ascii.constData(), std::size_t(ascii.size())), ParseTime(text));
     if (kind == u"date") {
         const auto v = ParseDate(text);
         QVERIFY(v);
