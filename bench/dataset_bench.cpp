@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QTimer>
 #include <cstdio>
+#include <cstring>
 #include <sys/resource.h>
 #include <sqlite3.h>
 #include <vector>
@@ -35,15 +36,20 @@ long MinorFaults()
     return usage.ru_minflt;
 }
 
-long PeakResidentKiB()
+long StatusKiB(const char* key)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').front().toLong();
+        if (line.startsWith(key))
+            return line.mid(int(std::strlen(key))).trimmed().split(' ').front().toLong();
     return -1;
+}
+
+long PeakResidentKiB()
+{
+    return StatusKiB("VmHWM:");
 }
 
 // The loop every fetch is measured against: texts into 256-byte buffers, numbers as numbers,
@@ -141,6 +147,7 @@ int CApi(const QString& file, const QString& sql)
 int Measure(Session& c, const QString& sql, const QString& filter, const QString& keyField, const QString& key)
 {
     Dataset d;
+    std::printf("before_kib=%ld\n", StatusKiB("VmRSS:"));
     QElapsedTimer t;
     t.start();
     FillDataset(d, c, sql);

@@ -24,6 +24,7 @@
 #           open on the calling thread
 #   history-search  searching a year of SQL log (100,000 statements in 365 day files) from a
 #                   freshly started program / the 0.3 s a user may wait
+#   (then bench/servers.sh: PostgreSQL, MariaDB and the command-line program; SERVERS=0 skips it)
 #   bash bench/run.sh [ROWS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -147,3 +148,5 @@ awk -v b="$B" -v o="$O" -v p="$P" -v raw="$RAW" -v f="$F" -v l="$L" -v r="$R" -v
   printf "cancel  %.5f s / one block %.5f s     = %.2f  (target <= 3; rows kept and shown after %.4f s)\n", ca, block, rca, sh
   printf "worker  %.3f s / calling thread %.3f s    = %.2f  (target <= 1.05)\n", wk, no, rwk
 }'
+# The same table's neighbours on PostgreSQL and MariaDB, and the command-line program on all three.
+[ "${SERVERS:-1}" = 0 ] || RUNS=$RUNS bash bench/servers.sh "$ROWS"
