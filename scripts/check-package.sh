@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/package.sh --no-install
-deb=$(ls build-package/kestrine_*.deb)
+deb=$(ls "${PACKAGE_FROM:-build-package}"/kestrine_*.deb)
 desktop-file-validate packaging/org.kestrine.Kestrine.desktop
 appstreamcli validate --no-net packaging/org.kestrine.Kestrine.metainfo.xml
 dpkg-deb --info "$deb"
