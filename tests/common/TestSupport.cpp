@@ -94,6 +94,13 @@ QByteArray ReadAll(const QString& path)
     return f.readAll();
 }
 
+void WriteAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
 QString FixturePath(const QString& name)
 {
     return QStringLiteral(KESTRINE_FIXTURES "/") + name;

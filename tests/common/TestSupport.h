@@ -70,6 +70,8 @@ private:
 };
 
 [[nodiscard]] QByteArray ReadAll(const QString& path);
+// Replaces the file with the bytes; fails the test when it cannot.
+void WriteAll(const QString& path, const QByteArray& bytes);
 [[nodiscard]] QString FixturePath(const QString& name);
 // Rows of a tab-separated fixture; lines starting with "#" are skipped.
 [[nodiscard]] QList<QStringList> ReadTsv(const QString& name);

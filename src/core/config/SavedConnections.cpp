@@ -1,6 +1,7 @@
 #include "config/SavedConnections.h"
 
 #include "config/ConfigDocument.h"
+#include "config/ConnectionSettings.h"
 #include "config/TemplateCatalogue.h"
 #include "lang/LanguageText.h"
 #include "lang/Prompts.h"
@@ -52,6 +53,7 @@ QList<ConnectionInfoPtr> ListConnections(const QString& type)
 {
     const ConfigDocument doc = ConfigDocument::load();
     QList<ConnectionInfoPtr> result;
+    const QHash<QString, ConnectionSettings> settings = SettingsOfType(type);
     const QDomElement parent = doc.select(typePath(type));
     for (QDomElement c = parent.firstChildElement(); !c.isNull(); c = c.nextSiblingElement()) {
         auto info = std::make_shared<TConnectionInfo>();
@@ -59,6 +61,7 @@ QList<ConnectionInfoPtr> ListConnections(const QString& type)
         info->DBaseType = type;
         info->Name = c.attribute("Name");
         info->DbName = c.attribute("DbName");
+        info->UseOdbcDriver = settings.value(info->Name).useOdbcDriver;
         if (isCustom(type)) {
             info->ConnectionString = info->DbName;
         } else {
@@ -105,6 +108,7 @@ bool UpdateConnection(const QString& type, const QString& oldName, const QString
     for (const auto& [attr, value] : attributesOf(type, {newName, userName, passWord, addr, dbName, version, templ}))
         c.setAttribute(attr, value);
     doc.save();
+    RenameConnectionSettings(type, oldName, newName);
     return true;
 }
 
@@ -116,6 +120,9 @@ bool DeleteConnection(const QString& type, const QString& name, int position)
         return false;
     c.parentNode().removeChild(c);
     doc.save();
+    if (ConnectionNameTaken(type, name))
+        return true;   // another connection of that name keeps the settings
+    ForgetConnectionSettings(type, name);
     return true;
 }
 

@@ -27,6 +27,8 @@ struct TConnectionInfo {
     // was listed; -1 for a record that was not listed. Edit and delete find the record by it,
     // so two connections that share a name are never mistaken for each other.
     int Position = -1;
+    // From the connection's own settings (config/ConnectionSettings.h) when it was listed.
+    bool UseOdbcDriver = false;
 };
 using ConnectionInfoPtr = std::shared_ptr<TConnectionInfo>;
 
@@ -38,14 +40,16 @@ using ConnectionInfoPtr = std::shared_ptr<TConnectionInfo>;
 void AddConnection(const QString& type, const QString& name, const QString& userName, const QString& passWord,
                    const QString& addr, const QString& dbName, const QString& version, const QString& templ);
 
-// Overwrites the values of the connection named oldName, including its name. With a position
+// Overwrites the values of the connection named oldName, including its name (its own settings
+// follow the new name). With a position
 // (see TConnectionInfo::Position) it is the connection at that place, and only when it still
 // bears that name; without one, the first of that name. False when there is no such connection.
 bool UpdateConnection(const QString& type, const QString& oldName, const QString& newName,
                       const QString& userName, const QString& passWord, const QString& addr,
                       const QString& dbName, const QString& version, const QString& templ, int position = -1);
 
-// Removes a connection, found as UpdateConnection finds it; true when it existed.
+// Removes a connection, found as UpdateConnection finds it, with its own settings; true when it
+// existed.
 bool DeleteConnection(const QString& type, const QString& name, int position = -1);
 
 // True when a connection of the type bears the name, other than the one at `exceptPosition`.

@@ -20,7 +20,8 @@ public:
     explicit BackgroundLogin(QObject* parent = nullptr);
     ~BackgroundLogin() override;
 
-    void start(const QString& connectionString, Work work = {});
+    // useOdbcDriver: the connection is set to go through its ODBC driver (see PlanSession).
+    void start(const QString& connectionString, Work work = {}, bool useOdbcDriver = false);
     void abandon();
     [[nodiscard]] bool isRunning() const { return m_running; }
     // After finished(): why it failed (empty when the login and the work succeeded).

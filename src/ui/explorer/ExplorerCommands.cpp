@@ -3,6 +3,7 @@
 #include "lang/ErrorHandler.h"
 #include "common/ImageList.h"
 #include "common/MainStatusBar.h"
+#include "config/ConnectionSettings.h"
 #include "explorer/ConnectionTree.h"
 #include "explorer/ExplorerPanel.h"
 #include "db/Placeholders.h"
@@ -50,8 +51,14 @@ const ConnectionInfoPtr kNoRecord;
 ExplorerCommands::ExplorerCommands(ExplorerPanel* panel, MainStatusBar* status, QMenu* treeMenu, QAction* editItem,
                                    QAction* deleteItem, QAction* connectToItem, QObject* parent)
     : QObject(parent), m_panel(panel), m_status(status), m_treeMenu(treeMenu), m_edit(editItem), m_delete(deleteItem),
-      m_connectTo(connectToItem)
+      m_connectTo(connectToItem), m_useOdbcDriver(new QAction(this))
 {
+    m_useOdbcDriver->setObjectName(QStringLiteral("UseOdbcDriverItem"));
+    m_useOdbcDriver->setCheckable(true);
+    treeMenu->addSeparator();
+    treeMenu->addAction(m_useOdbcDriver);
+    connect(m_useOdbcDriver, &QAction::triggered, this,
+            [this](bool checked) { RunGuarded([this, checked] { setSelectedUsesOdbcDriver(checked); }); });
     m_listing = new BackgroundLogin(this);
     connect(m_listing, &BackgroundLogin::finished, this, [this] {
         const ConnectionInfoPtr info = m_listedInfo;
@@ -84,7 +91,7 @@ void ExplorerCommands::ListSchemaObjects(const ConnectionInfoPtr& info, int kind
     m_listingItem->setFlags(Qt::NoItemFlags);
     m_listing->start(info->ConnectionString, [items = m_listed, kind](Session& session) {
         *items = ListObjectsOn(session, kind, nullptr);
-    });
+    }, info->UseOdbcDriver);
 }
 
 bool ExplorerCommands::isListing() const
@@ -200,12 +207,21 @@ void ExplorerCommands::prepareTreeMenu()
     m_edit->setVisible(false);
     m_delete->setVisible(false);
     m_connectTo->setVisible(false);
+    m_useOdbcDriver->setVisible(false);
+    m_useOdbcDriver->setText(OwnText("Use Its ODBC Driver", "使用其 ODBC 驱动程序"));
+    m_useOdbcDriver->setStatusTip(OwnText("Run this connection through its ODBC driver, not the program's own client "
+                                          "for SQLite, PostgreSQL or MariaDB (for windows opened from now on)",
+                                          "通过 ODBC 驱动程序运行此连接，而不用本程序自带的 SQLite、PostgreSQL 或 "
+                                          "MariaDB 客户端（对此后打开的窗口生效）"));
     const QTreeWidgetItem* node = m_panel->connectionTree->currentItem();
     if (!node || !node->isSelected())
         return;
     if (node->parent()) {
         m_edit->setVisible(true);
         m_delete->setVisible(true);
+        const ConnectionInfoPtr info = ConnectionOf(node);
+        m_useOdbcDriver->setVisible(info != nullptr);
+        m_useOdbcDriver->setChecked(info && info->UseOdbcDriver);
     } else {
         m_connectTo->setVisible(true);
     }
@@ -218,4 +234,17 @@ void ExplorerCommands::connectToSelected()
         return;
     if (hooks.showNewConnectionWizard(node->text(0)))
         RefreshTrees();
+}
+
+void ExplorerCommands::setSelectedUsesOdbcDriver(bool use)
+{
+    QTreeWidgetItem* node = SelectedConnectionNode(m_panel->connectionTree);
+    const ConnectionInfoPtr info = node ? ConnectionOf(node) : nullptr;
+    if (!info)
+        return;
+    ConnectionSettings settings = SettingsOfConnection(info->DBaseType, info->Name);
+    settings.useOdbcDriver = use;
+    StoreConnectionSettings(info->DBaseType, info->Name, settings);
+    // The record is shared with the object list's items: windows opened from now on follow it.
+    info->UseOdbcDriver = use;
 }

@@ -46,6 +46,10 @@ public:
     void EditConnectionBut();
     void prepareTreeMenu();
     void connectToSelected();
+    // Sets the selected saved connection to go through its ODBC driver (or not) and stores that.
+    void setSelectedUsesOdbcDriver(bool use);
+    // The tree menu's checkable "use the ODBC driver" entry ("UseOdbcDriverItem").
+    [[nodiscard]] QAction* useOdbcDriverItem() const { return m_useOdbcDriver; }
     // Lists the objects of a connection into the object list (which the caller cleared).
     void ListSchemaObjects(const ConnectionInfoPtr& info, int kind);
     // The listing runs on a worker thread; the object list shows that it is under way.
@@ -70,4 +74,5 @@ private:
     QAction* m_edit;
     QAction* m_delete;
     QAction* m_connectTo;
+    QAction* m_useOdbcDriver;
 };

@@ -4,6 +4,7 @@
 #include "common/KeyRouting.h"
 #include "common/MainCommands.h"
 #include "common/MainStatusBar.h"
+#include "config/ConnectionSettings.h"
 #include "config/SampleConnection.h"
 #include "config/StartupFiles.h"
 #include "main/WelcomePage.h"
@@ -240,6 +241,10 @@ void MainWindow::FormShow()
     // Each step is guarded on its own, so one failing step does not leave the rest of the
     // window unprepared.
     RunGuarded([this] { warnAboutUnusableConfig(); });
+    RunGuarded([] {
+        if (const QString problem = ConnectionSettingsProblem(); !problem.isEmpty())
+            ShowWarning(problem);
+    });
     RunGuarded([] { EnsureConfigFile(false); });
     RunGuarded([] { AddSampleConnection(); });
     RunGuarded([this] { FillEtlStateTree(); });

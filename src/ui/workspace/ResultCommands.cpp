@@ -199,7 +199,8 @@ void ResultCommands::ClearRecordBut()
                 UpdateDataBut();
         });
     });
-    run->start(info->ConnectionString, [statement](Session& session) { session.execute(statement); });
+    run->start(info->ConnectionString, [statement](Session& session) { session.execute(statement); },
+               info->UseOdbcDriver);
 }
 
 bool ResultCommands::isClearing() const

@@ -33,8 +33,10 @@ public:
     // --- the session ---
     // Logs the session in with this string (replacing the one it had), then runs `sql` when it
     // is not empty. A login can be given up with stop(); a failed one is shown with the reason.
-    void connectAndRun(const QString& connectionString, const QString& sql);
+    // useOdbcDriver: the saved connection is set to go through its ODBC driver.
+    void connectAndRun(const QString& connectionString, const QString& sql, bool useOdbcDriver = false);
     [[nodiscard]] const QString& connectionString() const { return m_connectionString; }
+    [[nodiscard]] bool usesOdbcDriver() const { return m_useOdbcDriver; }
     // "SQLite", "PostgreSQL", "MariaDB", "ODBC": of the statement running or last run.
     [[nodiscard]] const QString& engineName() const { return m_engineName; }
 
@@ -138,6 +140,7 @@ private:
     BackgroundStatement* m_run;
     Dataset m_result;
     QString m_connectionString;
+    bool m_useOdbcDriver = false;
     QString m_sql;
     QString m_sqlAfterLogin;
     QString m_engineName;

@@ -288,9 +288,9 @@ void ResultWindow::openConnection(const QString& connectionString)
     m_controller->connectAndRun(connectionString, QString());
 }
 
-void ResultWindow::connectAndRun(const QString& connectionString, const QString& sql)
+void ResultWindow::connectAndRun(const QString& connectionString, const QString& sql, bool useOdbcDriver)
 {
-    m_controller->connectAndRun(connectionString, sql);
+    m_controller->connectAndRun(connectionString, sql, useOdbcDriver);
 }
 
 void ResultWindow::resultReplaced()

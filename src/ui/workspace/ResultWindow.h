@@ -47,8 +47,9 @@ public:
     void openConnection(const QString& connectionString);
     // Logs the session in again with this string (a login can be given up with the stop
     // command), then runs the statement as openResult does.
-    void connectAndRun(const QString& connectionString, const QString& sql);
+    void connectAndRun(const QString& connectionString, const QString& sql, bool useOdbcDriver = false);
     [[nodiscard]] const QString& connectionString() const { return m_controller->connectionString(); }
+    [[nodiscard]] bool usesOdbcDriver() const { return m_controller->usesOdbcDriver(); }
     // Closes the result and runs this statement: its rows show as they are fetched, and the
     // output pane and status bar tell how it ended. Throws while a statement runs.
     void openResult(const QString& sql);

@@ -37,13 +37,13 @@ QString ConnectionStringOf(const TConnectionInfo& info)
 
 // Connects the window and runs the statement; without a connection to gather, says how to
 // choose one.
-void ConnectAndRun(ResultWindow* frame, const QString& connectionString, const QString& sql)
+void ConnectAndRun(ResultWindow* frame, const QString& connectionString, const QString& sql, bool useOdbcDriver)
 {
     if (IsBlank(connectionString))
         throw AppError(OwnText("No connection to run this on. Select a saved connection (or one of its objects) in "
                                "the database explorer, then run the statement again.",
                                "没有可用的连接。请先在数据库资源管理器中选中一个连接（或它的对象），再执行语句。"));
-    frame->connectAndRun(connectionString, sql);
+    frame->connectAndRun(connectionString, sql, useOdbcDriver);
 }
 }   // namespace
 
@@ -146,7 +146,7 @@ Workspace::Gathered Workspace::gather(bool newWindow) const
         const ConnectionInfoPtr info = item->data(Qt::UserRole).value<ConnectionInfoPtr>();
         if (!info)
             return false;
-        g = {ConnectionStringOf(*info), info->DBaseType, info->Name};
+        g = {ConnectionStringOf(*info), info->DBaseType, info->Name, info->UseOdbcDriver};
         return true;
     };
     const ResultWindow* active = activeResultWindow();
@@ -155,6 +155,7 @@ Workspace::Gathered Workspace::gather(bool newWindow) const
     } else if (active && Within(active, focus)) {
         // Working in the active result: its own connection.
         g.connectionString = active->connectionString();
+        g.useOdbcDriver = active->usesOdbcDriver();
         if (newWindow) {
             g.type = active->databaseType();
             g.name = active->connectionName();
@@ -162,6 +163,7 @@ Workspace::Gathered Workspace::gather(bool newWindow) const
     } else if (Within(m_parts.editor, focus)) {
         if (const ResultWindow* frame = activeResultWindow()) {
             g.connectionString = frame->connectionString();
+            g.useOdbcDriver = frame->usesOdbcDriver();
             if (newWindow) {
                 g.type = frame->databaseType();
                 g.name = frame->connectionName();
@@ -169,7 +171,7 @@ Workspace::Gathered Workspace::gather(bool newWindow) const
         } else if (!fromItem()) {
             if (const QTreeWidgetItem* node = SelectedConnectionNode(m_explorer->connectionTree)) {
                 const ConnectionInfoPtr info = ConnectionOf(node);
-                g = {ConnectionStringOf(*info), info->DBaseType, info->Name};
+                g = {ConnectionStringOf(*info), info->DBaseType, info->Name, info->UseOdbcDriver};
             }
         }
     }
@@ -212,7 +214,7 @@ void Workspace::OpenInResultWindow(bool newWindow, const QString& sql, const QSt
             frame->setDatabaseType(g.type);
             frame->setConnectionName(g.name);
         }
-        ConnectAndRun(frame, g.connectionString, sql);
+        ConnectAndRun(frame, g.connectionString, sql, g.useOdbcDriver);
         loadStructureAfterwards(frame, object);
         activateTab(m_active);
         return;
@@ -241,7 +243,7 @@ void Workspace::OpenInResultWindow(bool newWindow, const QString& sql, const QSt
     tab->raise();
     m_active = tab;
     try {
-        ConnectAndRun(frame, g.connectionString, sql);
+        ConnectAndRun(frame, g.connectionString, sql, g.useOdbcDriver);
         loadStructureAfterwards(frame, object);
     } catch (...) {
         m_creating = false;

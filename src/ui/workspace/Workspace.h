@@ -48,6 +48,7 @@ private:
         QString connectionString;
         QString type;
         QString name;
+        bool useOdbcDriver = false;
     };
     [[nodiscard]] Gathered gather(bool newWindow) const;
     void watchTab(QDockWidget* tab);

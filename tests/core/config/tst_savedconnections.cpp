@@ -2,6 +2,7 @@
 #include "base/AppError.h"
 #include "common/TestSupport.h"
 #include "config/ConfigDocument.h"
+#include "config/ConnectionSettings.h"
 #include "config/SavedConnections.h"
 #include "config/TemplateCatalogue.h"
 
@@ -25,6 +26,8 @@ private slots:
     void specialCharactersRoundTrip();
     void unknownTypeWritesNothing();
     void unusableConfigurationIsReported();
+    void ownSettingsFollowTheConnection();
+    void damagedSettingsFileMeansDefaults();
 
 private:
     QByteArray option() const { return ReadAll(m_folder->path("option.xml")); }
@@ -209,3 +212,67 @@ void TestSavedConnections::unusableConfigurationIsReported()
 
 QTEST_GUILESS_MAIN(TestSavedConnections)
 #include "tst_savedconnections.moc"
+
+// A connection's own settings live beside option.xml, which keeps its attributes as they were;
+// they follow a rename and go with the connection.
+void TestSavedConnections::ownSettingsFollowTheConnection()
+{
+    AddConnection(kSql, "prod", "sa", "pw", "db1", "sales", "2000", "Standard");
+    AddConnection(kSql, "test", "sa", "pw", "db1", "sales", "2000", "Standard");
+    const QByteArray optionBefore = option();
+    StoreConnectionSettings(kSql, "prod", ConnectionSettings{true});
+    QCOMPARE(option(), optionBefore);
+    QVERIFY(QFile::exists(ConnectionSettingsPath()));
+
+    const auto list = ListConnections(kSql);
+    QVERIFY(list[0]->UseOdbcDriver);
+    QVERIFY(!list[1]->UseOdbcDriver);
+    QVERIFY(!SettingsOfConnection("Custom Connect", "prod").useOdbcDriver);   // another type, another record
+
+    QVERIFY(UpdateConnection(kSql, "prod", "live", "sa", "pw", "db1", "sales", "2000", "Standard", 0));
+    QVERIFY(SettingsOfConnection(kSql, "live").useOdbcDriver);
+    QVERIFY(!SettingsOfConnection(kSql, "prod").useOdbcDriver);
+
+    // A new connection under the old name starts from the defaults.
+    AddConnection(kSql, "prod", "sa", "pw", "db1", "sales", "2000", "Standard");
+    QVERIFY(!ListConnections(kSql)[2]->UseOdbcDriver);
+
+    QVERIFY(DeleteConnection(kSql, "live", 0));
+    QVERIFY(!SettingsOfConnection(kSql, "live").useOdbcDriver);
+    AddConnection(kSql, "live", "sa", "pw", "db1", "sales", "2000", "Standard");
+    QVERIFY(!SettingsOfConnection(kSql, "live").useOdbcDriver);
+
+    // Setting a connection back to the defaults leaves no entry for it.
+    StoreConnectionSettings(kSql, "test", ConnectionSettings{true});
+    StoreConnectionSettings(kSql, "test", ConnectionSettings{});
+    QVERIFY(!ReadAll(ConnectionSettingsPath()).contains("test"));
+}
+
+void TestSavedConnections::damagedSettingsFileMeansDefaults()
+{
+    AddConnection(kSql, "prod", "sa", "pw", "db1", "sales", "2000", "Standard");
+    const struct {
+        const char* name;
+        QByteArray content;
+    } cases[] = {
+        {"not JSON", "{\"format\": 1, \"connections\": ["},
+        {"another format", "{\"format\": 99, \"connections\": []}"},
+        {"not an object", "[1, 2, 3]"},
+    };
+    for (const auto& c : cases) {
+        WriteAll(ConnectionSettingsPath(), c.content);
+        QVERIFY2(!ConnectionSettingsProblem().isEmpty(), c.name);
+        QVERIFY2(ConnectionSettingsProblem().contains(ConnectionSettingsPath()), c.name);
+        QCOMPARE(ListConnections(kSql).size(), 1);
+        QVERIFY2(!ListConnections(kSql)[0]->UseOdbcDriver, c.name);
+        // A rename or removal does not touch the unreadable file.
+        QVERIFY(UpdateConnection(kSql, "prod", "prod", "sa", "pw", "db1", "sales", "2000", "Standard", 0));
+        QCOMPARE(ReadAll(ConnectionSettingsPath()), c.content);
+        // A change sets it aside and starts a new one.
+        StoreConnectionSettings(kSql, "prod", ConnectionSettings{true});
+        QCOMPARE(ReadAll(ConnectionSettingsPath() + ".damaged"), c.content);
+        QVERIFY2(ConnectionSettingsProblem().isEmpty(), c.name);
+        QVERIFY(SettingsOfConnection(kSql, "prod").useOdbcDriver);
+        QFile::remove(ConnectionSettingsPath());
+    }
+}

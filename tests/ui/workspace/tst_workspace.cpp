@@ -1,6 +1,7 @@
 // Result windows and running SQL in the main window, against a real SQLite file and the test
 // PostgreSQL.
 #include "lang/ErrorHandler.h"
+#include "config/ConnectionSettings.h"
 #include "common/MainCommands.h"
 #include "main/MainPanels.h"
 #include "main/MainWindow.h"
@@ -50,6 +51,7 @@ private slots:
     void objectClickOpensWindow();
     void windowCaptionsAndFailures();
     void statusBarFollowsTheNewStatement();
+    void savedConnectionCanUseItsOdbcDriver();
     void tabsTellTheirStatement();
     void connectionGathering_data();
     void connectionGathering();
@@ -181,6 +183,44 @@ void TestWorkspace::statusBarFollowsTheNewStatement()
     WaitForStatements(w());
     for (int panel = 1; panel <= 4; ++panel)
         QVERIFY2(status->panelText(panel).isEmpty(), qPrintable(status->panelText(panel)));
+}
+
+// A saved connection set to use its ODBC driver runs there: its windows, the explorer's listing,
+// and a new window opened from one of its windows; set back, the next window is native again.
+void TestWorkspace::savedConnectionCanUseItsOdbcDriver()
+{
+    listShop();
+    QAction* item = w().findChild<QAction*>("UseOdbcDriverItem");
+    QVERIFY(item);
+    w().explorer().prepareTreeMenu();
+    QVERIFY(item->isVisible());
+    QVERIFY(!item->isChecked());
+    item->trigger();
+    QVERIFY(SettingsOfConnection("Custom Connect", "shop").useOdbcDriver);
+
+    listShop();   // the record the tree holds follows at once
+    QCOMPARE(list()->count(), 2);
+    w().explorer().prepareTreeMenu();
+    QVERIFY(item->isChecked());
+    m_shop->clickObject("customers");
+    MainStatusBar* status = w().statusPanels();
+    QVERIFY2(status->stateText().startsWith("ODBC: 2 行"), qPrintable(status->stateText()));
+    editor()->setText("select count(*) from orders");
+    editor()->setFocus();
+    w().commands().get("RunSQL2")->trigger();
+    WaitForStatements(w());
+    QCOMPARE(w().WindowCounter, 3);
+    QVERIFY2(status->stateText().startsWith("ODBC: 1 行"), qPrintable(status->stateText()));
+
+    w().explorer().RefreshTrees();
+    listShop();
+    item->trigger();
+    QVERIFY(!SettingsOfConnection("Custom Connect", "shop").useOdbcDriver);
+    list()->setCurrentRow(0);
+    list()->setFocus();
+    w().commands().get("OpenNewWindowBut")->trigger();
+    WaitForStatements(w());
+    QVERIFY2(status->stateText().startsWith("SQLite: 2 行"), qPrintable(status->stateText()));
 }
 
 void TestWorkspace::tabsTellTheirStatement()

@@ -1,0 +1,34 @@
+#pragma once
+// A saved connection's own settings, in a file of their own beside option.xml
+// ("Qorvane_Connections.json"), so option.xml stays as every reader of it expects. A connection
+// is known by its database type and name; one without an entry has the defaults. A file that
+// cannot be read means the defaults for every connection and a message, never a failed start;
+// the unreadable file is set aside (".damaged") before the next change writes a new one.
+#include <QHash>
+#include <QString>
+
+struct ConnectionSettings {
+    // Run this connection through its ODBC driver even where a native session could serve it.
+    bool useOdbcDriver = false;
+
+    friend bool operator==(const ConnectionSettings&, const ConnectionSettings&) = default;
+};
+
+[[nodiscard]] QString ConnectionSettingsPath();
+
+// The settings of one connection; the defaults when it has none or the file cannot be read.
+[[nodiscard]] ConnectionSettings SettingsOfConnection(const QString& type, const QString& name);
+
+// The settings of every connection of the type that has any, by name.
+[[nodiscard]] QHash<QString, ConnectionSettings> SettingsOfType(const QString& type);
+
+// Why the file cannot be read, in the interface language; empty when it can (or is missing).
+[[nodiscard]] QString ConnectionSettingsProblem();
+
+// Stores one connection's settings (the defaults remove its entry). Throws AppError when the
+// file cannot be written.
+void StoreConnectionSettings(const QString& type, const QString& name, const ConnectionSettings& settings);
+
+// Follows a saved connection renamed or removed; nothing happens when it had no entry.
+void RenameConnectionSettings(const QString& type, const QString& oldName, const QString& newName);
+void ForgetConnectionSettings(const QString& type, const QString& name);
