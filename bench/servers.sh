@@ -9,7 +9,8 @@
 #   pg-first-rows, maria-first-rows  a result window from the statement to its first rows painted /
 #                             the dataset's open
 #   pg-memory, maria-memory   resident memory the dataset added at its peak / the raw data bytes
-#                             (8 per number and timestamp, 1 per flag, the name's bytes)
+#                             (8 per number, timestamp and flag, the bytes of the name and of the
+#                             amount's text)
 #   cli-sqlite, cli-pg, cli-maria  kestrine-cli writing the whole result as CSV to a file / the
 #                             database's own client doing the same (sqlite3 -csv, psql -A, mariadb -B)
 #   bash bench/servers.sh [ROWS]        (bench/run.sh builds first; run alone after a build)
@@ -41,13 +42,13 @@ MDB=(mariadb --no-defaults -h 127.0.0.1 -P "$MARIA_PORT" -u kestrine -pkestrine-
 
 "${PSQL[@]}" -c "CREATE TABLE big (id bigint PRIMARY KEY, name varchar(40), amount numeric(12,2),
     created timestamp, flag boolean);
-  INSERT INTO big SELECT g, 'customer ' || g, (g % 100000) / 100.0, timestamp '2020-01-01' + g * interval '1 second',
-    g % 3 = 0 FROM generate_series(1, $ROWS) g;" -c "VACUUM ANALYZE big" >/dev/null
+  INSERT INTO big SELECT g, 'customer name ' || g, (g % 100000) / 7.0, timestamp '2020-01-01' + g * interval '1 second',
+    g % 2 = 0 FROM generate_series(1, $ROWS) g;" -c "VACUUM ANALYZE big" >/dev/null
 "${MDB[@]}" -e "CREATE TABLE big (id bigint PRIMARY KEY, name varchar(40), amount decimal(12,2),
     created datetime, flag boolean);
-  INSERT INTO big SELECT seq, concat('customer ', seq), (seq % 100000) / 100.0,
-    timestamp '2020-01-01 00:00:00' + interval seq second, seq % 3 = 0 FROM seq_1_to_$ROWS;"
-RAW=$("${PSQL[@]}" -At -c "SELECT sum(octet_length(name)) + 25 * count(*) FROM big")
+  INSERT INTO big SELECT seq, concat('customer name ', seq), (seq % 100000) / 7,
+    timestamp '2020-01-01 00:00:00' + interval seq second, seq % 2 = 0 FROM seq_1_to_$ROWS;"
+RAW=$("${PSQL[@]}" -At -c "SELECT sum(octet_length(name)) + sum(octet_length(amount::text)) + 24 * count(*) FROM big")
 
 SQL="SELECT * FROM big"
 now() { date +%s.%N; }

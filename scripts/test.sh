@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Builds and runs the whole test suite, with a throw-away PostgreSQL and MariaDB for the database tests.
+# Builds and runs the whole test suite, with a throw-away PostgreSQL and MariaDB for the database tests
+# (a server whose connection string is already in KESTRINE_TEST_PG / KESTRINE_TEST_MARIADB is used as
+# it is, so a caller running the suite twice starts each server once).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -13,6 +15,7 @@ trap 'bash "$root/scripts/pg-test-server.sh" stop "$pgdir"; bash "$root/scripts/
 # that does not start fails the run under CI and skips its tests elsewhere.
 start_server() {
   local value
+  [ -n "${!4:-}" ] && return 0
   if value=$(bash "$root/scripts/$2" start "$3"); then
     export "$4=$value"
     echo "test $1: $3"
