@@ -1,4 +1,4 @@
-// Both connection-string parsers, the driver translation, the engine rules, placeholder
+// Both connection-string parsers, the driver translation, the choice of session, placeholder
 // resolution and masking.
 // The first line of the input is the text; the second, if any, the password put into it.
 #include "FuzzSupport.h"
@@ -6,10 +6,9 @@
 #include "base/PasswordMask.h"
 #include "config/SavedConnections.h"
 #include "db/ConnectionStringParser.h"
-#include "db/NativePostgresRule.h"
-#include "db/NativeSqliteRule.h"
 #include "db/Placeholders.h"
 #include "db/ProviderTranslator.h"
+#include "db/SessionPlan.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -18,8 +17,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const qsizetype cut = input.indexOf(u'\n');
     const QString text = cut < 0 ? input : input.left(cut);
     (void)ParseOdbcString(text);
-    (void)ServesPostgresNatively(text);
-    (void)NativeSqliteSettingsFor(text);
     (void)MaskPasswords(text);
     try {
         (void)ParseOleDbString(text);
@@ -28,6 +25,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     try {
         (void)TranslateConnectionString(text);
     } catch (const AppError&) {
+    }
+    for (const bool useOdbcDriver : {false, true}) {
+        try {
+            (void)PlanSession(text, useOdbcDriver);
+        } catch (const AppError&) {
+        }
     }
     TConnectionInfo info;
     info.PassWord = cut < 0 ? QStringLiteral("p;w}d") : input.mid(cut + 1);

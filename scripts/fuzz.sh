@@ -17,15 +17,20 @@ export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 scratch=$(mktemp -d /tmp/kestrine-fuzz.XXXXXX)
 trap 'rm -rf "$scratch"' EXIT
-for corpus in fuzz/corpus/*/; do
+# One target per core at a time; each run is deterministic on its own.
+fuzz_one() {
+  local corpus=$1 target start
   target=$(basename "$corpus")
   mkdir -p "$scratch/$target"
   start=$(date +%s)
   if ! ./build-fuzz/fuzz/"$target" -runs="$runs" -seed=1 -max_len=8192 -timeout=10 -rss_limit_mb=2048 \
-       -artifact_prefix="$scratch/" "$scratch/$target" "$corpus" >"$scratch/$target.log" 2>&1; then
+       -artifact_prefix="$scratch/$target-" "$scratch/$target" "$corpus" >"$scratch/$target.log" 2>&1; then
     tail -n 60 "$scratch/$target.log" >&2
     echo "fuzz: $target failed" >&2
-    exit 1
+    return 1
   fi
   echo "fuzz: $target: $(grep -o 'Done [0-9]* runs' "$scratch/$target.log" | tail -n 1) in $(( $(date +%s) - start )) s"
-done
+}
+export -f fuzz_one
+export runs scratch
+printf '%s\0' fuzz/corpus/*/ | xargs -0 -n 1 -P "$(nproc)" bash -c 'fuzz_one "$1"' _

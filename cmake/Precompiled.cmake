@@ -1,0 +1,27 @@
+# Headers most files of a target include, compiled once per target instead of once per file: the
+# Qt and standard headers make up most of what each file's compilation parses. Test programs reuse
+# the header their support library compiled.
+option(KESTRINE_PCH "Precompile the Qt and standard headers most files include" ON)
+
+set(KESTRINE_CORE_PCH
+    <QByteArray> <QDateTime> <QDir> <QFile> <QHash> <QList> <QObject> <QRegularExpression> <QString>
+    <QStringList> <QVariant> <algorithm> <functional> <memory> <mutex> <optional> <string> <vector>)
+set(KESTRINE_UI_PCH ${KESTRINE_CORE_PCH}
+    <QAction> <QApplication> <QComboBox> <QDialog> <QHeaderView> <QHBoxLayout> <QLabel> <QLineEdit>
+    <QListWidget> <QMenu> <QPainter> <QPointer> <QPushButton> <QTableView> <QTimer> <QTreeWidget>
+    <QVBoxLayout> <QWidget> <Qsci/qsciscintilla.h>)
+set(KESTRINE_TEST_PCH <QSignalSpy> <QTest>)
+
+# kestrine_precompile(<target> <header>...)
+function(kestrine_precompile target)
+  if(KESTRINE_PCH)
+    target_precompile_headers(${target} PRIVATE ${ARGN})
+  endif()
+endfunction()
+
+# kestrine_reuse_precompiled(<target> <target whose header it takes>)
+function(kestrine_reuse_precompiled target from)
+  if(KESTRINE_PCH)
+    target_precompile_headers(${target} REUSE_FROM ${from})
+  endif()
+endfunction()
