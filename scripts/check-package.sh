@@ -13,7 +13,7 @@ echo "$contents"
 for f in ./usr/bin/kestrine ./usr/bin/kestrine-cli ./usr/share/applications/org.kestrine.Kestrine.desktop \
          ./usr/share/metainfo/org.kestrine.Kestrine.metainfo.xml \
          ./usr/share/icons/hicolor/scalable/apps/org.kestrine.Kestrine.svg \
-         ./usr/share/icons/hicolor/48x48/apps/org.kestrine.Kestrine.png; do
+         ./usr/share/icons/hicolor/48x48/apps/org.kestrine.Kestrine.png ./usr/share/doc/kestrine/copyright; do
   echo "$contents" | grep -q " $f\$" || { echo "missing from the package: $f" >&2; exit 1; }
 done
 SUDO=""
