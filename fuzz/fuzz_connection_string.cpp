@@ -32,9 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         } catch (const AppError&) {
         }
     }
-    TConnectionInfo info;
-    info.PassWord = cut < 0 ? QStringLiteral("p;w}d") : input.mid(cut + 1);
-    info.UserName = QStringLiteral("u'\"");
+    SavedConnection info;
+    info.password = cut < 0 ? QStringLiteral("p;w}d") : input.mid(cut + 1);
+    info.userName = QStringLiteral("u'\"");
     try {
         const QString resolved = ResolveConnectionString(text, info);
         (void)TranslateConnectionString(resolved);

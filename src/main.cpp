@@ -25,6 +25,8 @@ int main(int argc, char** argv)
         QStringLiteral("exit-when-ready"),
         QStringLiteral("Start up, show the main window, then exit (status 0 when the start-up succeeded)."));
     options.addOption(exitWhenReady);
+    options.addPositionalArgument(QStringLiteral("file"), QStringLiteral("An SQLite database file to open."),
+                                  QStringLiteral("[file]"));
     options.process(app);
     InstallMessageBoxPrompts();
 
@@ -39,6 +41,8 @@ int main(int argc, char** argv)
     mainForm.showMaximized();   // runs the start-up sequence
     if (mainForm.startFailed())
         return 1;
+    if (const QStringList files = options.positionalArguments(); !files.isEmpty())
+        QTimer::singleShot(0, &mainForm, [&mainForm, file = files.front()] { mainForm.openDatabaseFile(file); });
     if (options.isSet(exitWhenReady))
         QTimer::singleShot(0, &app, [] { QCoreApplication::quit(); });
     const int status = KestrineApplication::exec();

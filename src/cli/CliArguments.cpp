@@ -1,5 +1,7 @@
 #include "CliArguments.h"
 
+#include <algorithm>
+
 std::optional<ExportFormat> ExportFormatNamed(const QString& name)
 {
     const QString n = name.toLower();
@@ -18,22 +20,37 @@ std::optional<ExportFormat> ExportFormatNamed(const QString& name)
     return std::nullopt;
 }
 
-QString CliUsage()
+namespace {
+const char kRunUsage[] =
+    "  kestrine-cli run (--connection NAME | --string CONNECTION-STRING)\n"
+    "                   [--format csv|txt|html|rtf|xls|xlsx] [--output FILE] (SQL | --file FILE)\n";
+const char kRunHelp[] =
+    "run          runs SQL (an argument, or the text of FILE; - reads standard input) and\n"
+    "             writes its whole result (default format: txt) to FILE, or to standard\n"
+    "             output for the text formats; a statement without rows prints how many\n"
+    "             rows it affected. Exits 1 when the statement fails or the result stops\n"
+    "             short of its end.\n";
+const char kConnectionsUsage[] = "  kestrine-cli connections\n";
+const char kConnectionsHelp[] =
+    "connections  lists the saved connections, one line each: name, a tab, database type\n"
+    "             (a line break, tab or backslash in a name is written as \\n, \\t, \\\\)\n";
+const char kFolderNote[] =
+    "\n"
+    "Saved connections are read from the working folder ($XDG_DATA_HOME/Qorvane);\n"
+    "nothing is ever written there.\n";
+}   // namespace
+
+QString CliUsage(const QString& topic)
 {
-    return QStringLiteral(
-        "Usage:\n"
-        "  kestrine-cli run (--connection NAME | --string CONNECTION-STRING)\n"
-        "                   [--format csv|txt|html|rtf|xls|xlsx] [--output FILE] SQL\n"
-        "  kestrine-cli connections\n"
-        "  kestrine-cli --help | --version\n"
-        "\n"
-        "run          runs SQL and writes its whole result (default format: txt) to FILE, or to\n"
-        "             standard output for the text formats; a statement without rows prints\n"
-        "             how many rows it affected\n"
-        "connections  lists the saved connections: name and database type\n"
-        "\n"
-        "Saved connections are read from the working folder ($XDG_DATA_HOME/Qorvane);\n"
-        "nothing is ever written there.\n");
+    QString text = QStringLiteral("Usage:\n");
+    if (topic == u"run")
+        return text + QLatin1String(kRunUsage) + u'\n' + QLatin1String(kRunHelp) + QLatin1String(kFolderNote);
+    if (topic == u"connections")
+        return text + QLatin1String(kConnectionsUsage) + u'\n' + QLatin1String(kConnectionsHelp)
+               + QLatin1String(kFolderNote);
+    return text + QLatin1String(kRunUsage) + QLatin1String(kConnectionsUsage)
+           + QStringLiteral("  kestrine-cli COMMAND --help\n  kestrine-cli --help | --version\n\n") + QLatin1String(kRunHelp)
+           + QLatin1String(kConnectionsHelp) + QLatin1String(kFolderNote);
 }
 
 namespace {
@@ -42,6 +59,19 @@ CliArguments Invalid(const QString& why)
     CliArguments a;
     a.error = why;
     return a;
+}
+
+CliArguments HelpOn(const QString& topic)
+{
+    CliArguments a;
+    a.command = CliCommand::Help;
+    a.helpTopic = topic;
+    return a;
+}
+
+bool IsHelp(const QString& arg)
+{
+    return arg == u"--help" || arg == u"-h";
 }
 }   // namespace
 
@@ -60,6 +90,8 @@ CliArguments ParseCliArguments(const QStringList& arguments)
         a.command = CliCommand::Version;
         return a;
     }
+    if ((first == u"run" || first == u"connections") && std::any_of(arguments.begin() + 1, arguments.end(), IsHelp))
+        return HelpOn(first);
     if (first == u"connections") {
         if (arguments.size() > 1)
             return Invalid(QStringLiteral("connections takes no arguments"));
@@ -90,6 +122,8 @@ CliArguments ParseCliArguments(const QStringList& arguments)
                 a.connectionString = value;
             else if (arg == u"--output")
                 a.output = value;
+            else if (arg == u"--file")
+                a.sqlFile = value;
             else if (arg == u"--format") {
                 const auto format = ExportFormatNamed(value);
                 if (!format)
@@ -106,7 +140,10 @@ CliArguments ParseCliArguments(const QStringList& arguments)
     }
     if (a.connectionName.isEmpty() == a.connectionString.isEmpty())
         return Invalid(QStringLiteral("give either --connection NAME or --string CONNECTION-STRING"));
-    if (!sqlGiven || a.sql.trimmed().isEmpty())
+    if (sqlGiven && !a.sqlFile.isEmpty())
+        return Invalid(QStringLiteral("give the SQL either as an argument or with --file, not both"));
+    // A file's text is read when the command runs.
+    if (a.sqlFile.isEmpty() && (!sqlGiven || a.sql.trimmed().isEmpty()))
         return Invalid(QStringLiteral("no SQL statement given"));
     if ((a.format == ExportFormat::Xls || a.format == ExportFormat::Xlsx) && a.output.isEmpty())
         return Invalid(QStringLiteral("the workbook formats are binary: name a file with --output"));

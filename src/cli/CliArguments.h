@@ -16,10 +16,13 @@ struct CliArguments {
     ExportFormat format = ExportFormat::Text;
     QString output;                       // --output; empty: standard output
     QString sql;
+    QString sqlFile;                      // --file; "-" is standard input
+    QString helpTopic;                    // Help: "run", "connections" or empty for all
 };
 
 [[nodiscard]] CliArguments ParseCliArguments(const QStringList& arguments);
-[[nodiscard]] QString CliUsage();
+// The usage of one command ("run", "connections"), or of all for an empty topic.
+[[nodiscard]] QString CliUsage(const QString& topic = QString());
 
 // "csv", "txt", "html" (or "htm"), "rtf", "xls", "xlsx", in any letter case.
 [[nodiscard]] std::optional<ExportFormat> ExportFormatNamed(const QString& name);

@@ -3,6 +3,7 @@
 #include "base/AppError.h"
 #include "lang/ErrorHandler.h"
 #include "base/WorkFolder.h"
+#include "config/ConfigDocument.h"
 #include "config/SavedConnections.h"
 #include "config/TemplateCatalogue.h"
 #include "dataset/Dataset.h"
@@ -17,6 +18,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <cstdio>
+#include <optional>
 
 namespace {
 void PrintError(const QString& text)
@@ -34,18 +36,73 @@ bool FormReadOnlyPaths()
         PrintError(QStringLiteral("no saved connections: %1 does not exist (start the workbench once)").arg(option));
         return false;
     }
+    if (const QString problem = DescribeConfigProblem(option); !problem.isEmpty()) {
+        PrintError(QStringLiteral("the saved connections cannot be read: %1").arg(problem));
+        return false;
+    }
     FormSharedPaths();
     return true;
 }
 
-// The saved connection of that name; a name saved under several types is ambiguous.
-ConnectionInfoPtr FindSavedConnection(const QString& name)
+// A name on one line: a line break, tab or backslash written as \n, \r, \t, \\.
+QString OneLine(const QString& text)
 {
-    ConnectionInfoPtr found;
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'\\': out += QLatin1String("\\\\"); break;
+        case u'\n': out += QLatin1String("\\n"); break;
+        case u'\r': out += QLatin1String("\\r"); break;
+        case u'\t': out += QLatin1String("\\t"); break;
+        default:
+            if (c == QChar::LineSeparator || c == QChar::ParagraphSeparator || c.unicode() == 0x85 || c.unicode() == 0x0b
+                || c.unicode() == 0x0c)
+                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+            else
+                out += c;
+        }
+    }
+    return out;
+}
+
+// The statement text: the argument, or the whole of --file (standard input for "-"), UTF-8 with
+// or without a byte order mark. Nothing (and why on standard error) when the file cannot be read.
+std::optional<QString> StatementText(const CliArguments& args)
+{
+    if (args.sqlFile.isEmpty())
+        return args.sql;
+    const bool standardInput = args.sqlFile == u"-";
+    QFile file(standardInput ? QString() : args.sqlFile);
+    const bool opened = standardInput ? file.open(stdin, QIODevice::ReadOnly) : file.open(QIODevice::ReadOnly);
+    if (!opened) {
+        PrintError(QStringLiteral("%1 cannot be read: %2").arg(args.sqlFile, file.errorString()));
+        return std::nullopt;
+    }
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        PrintError(QStringLiteral("%1 cannot be read: %2").arg(args.sqlFile, file.errorString()));
+        return std::nullopt;
+    }
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    const QString text = QString::fromUtf8(bytes);
+    if (text.trimmed().isEmpty()) {
+        PrintError(QStringLiteral("%1 holds no SQL statement").arg(standardInput ? QStringLiteral("standard input")
+                                                                               : args.sqlFile));
+        return std::nullopt;
+    }
+    return text;
+}
+
+// The saved connection of that name; a name saved under several types is ambiguous.
+SavedConnectionPtr FindSavedConnection(const QString& name)
+{
+    SavedConnectionPtr found;
     QStringList types;
     for (const QString& type : ListDatabaseTypes())
-        for (const ConnectionInfoPtr& info : ListConnections(type))
-            if (info->Name == name) {
+        for (const SavedConnectionPtr& info : ListConnections(type))
+            if (info->name == name) {
                 if (!found)
                     found = info;
                 types << type;
@@ -64,7 +121,7 @@ std::unique_ptr<Session> Connect(const CliArguments& args)
     if (!args.connectionName.isEmpty()) {
         if (!FormReadOnlyPaths())
             return nullptr;
-        const ConnectionInfoPtr info = FindSavedConnection(args.connectionName);
+        const SavedConnectionPtr info = FindSavedConnection(args.connectionName);
         if (!info)
             return nullptr;
         // Resolves the placeholders as the workbench does; a failure is shown on standard error.
@@ -221,14 +278,17 @@ int ListSavedConnections()
         return 1;
     bool ok = RunGuarded([] {
         for (const QString& type : ListDatabaseTypes())
-            for (const ConnectionInfoPtr& info : ListConnections(type))
-                std::printf("%s\t%s\n", info->Name.toUtf8().constData(), type.toUtf8().constData());
+            for (const SavedConnectionPtr& info : ListConnections(type))
+                std::printf("%s\t%s\n", OneLine(info->name).toUtf8().constData(), OneLine(type).toUtf8().constData());
     });
     return ok ? 0 : 1;
 }
 
 int RunStatement(const CliArguments& args)
 {
+    const std::optional<QString> sql = StatementText(args);
+    if (!sql)
+        return 1;
     try {
         const std::unique_ptr<Session> session = Connect(args);
         if (!session)
@@ -237,7 +297,7 @@ int RunStatement(const CliArguments& args)
         std::atomic<bool> stop{false};
         if (workbook) {
             WholeResultSink sink(stop);
-            session->run(StatementRequest{args.sql, {}}, sink, stop);
+            session->run(StatementRequest{*sql, {}}, sink, stop);
             if (sink.overBudget) {
                 PrintError(QStringLiteral("the result is larger than the memory limit for one result (%1 MB); nothing was "
                                           "written (text, CSV, HTML and RTF are written as the rows come, without a limit)")
@@ -257,7 +317,7 @@ int RunStatement(const CliArguments& args)
         Output output(args.output);
         StreamingSink sink(output, args.format, !args.output.isEmpty());
         try {
-            session->run(StatementRequest{args.sql, {}}, sink, stop);
+            session->run(StatementRequest{*sql, {}}, sink, stop);
             sink.finish();
         } catch (const std::exception& error) {
             output.discard();

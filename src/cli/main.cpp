@@ -22,7 +22,7 @@ int main(int argc, char** argv)
     const CliArguments args = ParseCliArguments(QCoreApplication::arguments().mid(1));
     switch (args.command) {
     case CliCommand::Help:
-        std::fputs(CliUsage().toUtf8().constData(), stdout);
+        std::fputs(CliUsage(args.helpTopic).toUtf8().constData(), stdout);
         return 0;
     case CliCommand::Version:
         std::printf("kestrine-cli %s\n", KESTRINE_VERSION);

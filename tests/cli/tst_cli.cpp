@@ -67,6 +67,9 @@ private slots:
     void failures_data();
     void failures();
     void connectionsListWithoutPasswords();
+    void helpOfEachCommand();
+    void statementFromAFileOrStandardInput();
+    void unusableConfigurationIsSaid();
     void stringNeedsNoWorkingFolder();
     void postgresql();
     void largeResultIsWrittenAsItComes();
@@ -109,9 +112,9 @@ void TestCli::sameBytesAsSaveAs()
 
     m_shop->openObject("customers");
     MainWindow& w = *m_shop->window;
-    w.results().askSaveFile = [&](QString& fileName, int& chosen) {
-        fileName = grid;
-        chosen = type;
+    w.results().askSaveFile = [&](ResultCommands::SaveRequest& request) {
+        request.fileName = grid;
+        request.type = type;
         return true;
     };
     FrozenTableView* view = m_shop->activeFrame()->grid();
@@ -195,6 +198,10 @@ void TestCli::failures_data()
                                       << "either --connection";
     QTest::newRow("no statement") << QStringList{"run", "--string", cs} << 2 << "no SQL statement";
     QTest::newRow("unknown command") << QStringList{"drop"} << 2 << "unknown command";
+    QTest::newRow("statement and file") << QStringList{"run", "--string", cs, "--file", "@out", "select 1"} << 2
+                                        << "not both";
+    QTest::newRow("missing statement file") << QStringList{"run", "--string", cs, "--file", "/nonexistent/q.sql"} << 1
+                                            << "/nonexistent/q.sql cannot be read";
 }
 
 void TestCli::failures()
@@ -228,6 +235,78 @@ void TestCli::connectionsListWithoutPasswords()
     QVERIFY2(out.contains("shop\tCustom Connect\n"), qPrintable(out));
     QVERIFY2(out.contains("reports\tMySQL\n"), qPrintable(out));
     QVERIFY(!out.contains("s3cret-pw"));
+}
+
+void TestCli::helpOfEachCommand()
+{
+    const struct {
+        QStringList args;
+        const char* shows;
+        const char* leavesOut;
+    } cases[] = {
+        {{"run", "--help"}, "--file FILE", "kestrine-cli connections"},
+        {{"run", "--string", "x", "-h"}, "--file FILE", "kestrine-cli connections"},
+        {{"connections", "--help"}, "one line each", "--file FILE"},
+        {{"--help"}, "kestrine-cli connections", ""},
+    };
+    for (const auto& c : cases) {
+        const CliResult r = RunCli(c.args, m_shop->folder.dataHome());
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.err.isEmpty(), r.err.constData());
+        QVERIFY2(r.out.contains(c.shows), r.out.constData());
+        if (*c.leavesOut)
+            QVERIFY2(!r.out.contains(c.leavesOut), r.out.constData());
+    }
+}
+
+// A script too long for a command line comes from a file or standard input.
+void TestCli::statementFromAFileOrStandardInput()
+{
+    QTemporaryDir dir;
+    const QString script = dir.filePath("long.sql");
+    QByteArray text = "\xEF\xBB\xBF-- " + QByteArray(300 * 1024, 'x') + "\nselect name from customers where id = 2";
+    WriteAll(script, text);
+    const CliResult fromFile = RunCli({"run", "--string", m_shop->connectionString, "--file", script},
+                                      m_shop->folder.dataHome());
+    QCOMPARE(fromFile.exitCode, 0);
+    QCOMPARE(QString::fromUtf8(fromFile.out), QString("name\r\n王小明"));
+
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_DATA_HOME", m_shop->folder.dataHome());
+    p.setProcessEnvironment(env);
+    p.start(KESTRINE_CLI, {"run", "--string", m_shop->connectionString, "--format", "csv", "--file", "-"});
+    QVERIFY(p.waitForStarted());
+    p.write("select count(*) as n\nfrom customers;\n");
+    p.closeWriteChannel();
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 0);
+    QCOMPARE(p.readAllStandardOutput(), QByteArray("\"n\"\r\n\"3\""));
+
+    const CliResult empty = RunCli({"run", "--string", m_shop->connectionString, "--file", "/dev/null"},
+                                   m_shop->folder.dataHome());
+    QCOMPARE(empty.exitCode, 1);
+    QVERIFY2(empty.err.contains("holds no SQL statement"), empty.err.constData());
+}
+
+// An option.xml that cannot be read is said, with its reason, and fails the command; a name
+// holding a line break still takes one line of the listing.
+void TestCli::unusableConfigurationIsSaid()
+{
+    AddConnection("MySQL", "two\nlines\\and\ttab", "u", "p", "h", "d", "", "");
+    const CliResult listed = RunCli({"connections"}, m_shop->folder.dataHome());
+    QCOMPARE(listed.exitCode, 0);
+    QVERIFY2(listed.out.contains("two\\nlines\\\\and\\ttab\tMySQL\n"), listed.out.constData());
+    QCOMPARE(listed.out.count('\n'), 2);
+
+    const QString option = m_shop->folder.path("option.xml");
+    WriteAll(option, ReadAll(option).left(200));
+    for (const QStringList& args : {QStringList{"connections"}, QStringList{"run", "--connection", "shop", "select 1"}}) {
+        const CliResult r = RunCli(args, m_shop->folder.dataHome());
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY(r.out.isEmpty());
+        QVERIFY2(r.err.contains("cannot be read") && r.err.contains("option.xml"), r.err.constData());
+    }
 }
 
 void TestCli::stringNeedsNoWorkingFolder()

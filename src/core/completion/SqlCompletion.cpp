@@ -42,6 +42,58 @@ QString StatementAt(const QString& text, qsizetype cursor, qsizetype* offset)
     return text.mid(start, end - start);
 }
 
+// True when `pos` lies inside a string literal ('…', $tag$…$tag$) or a comment (-- to the line's
+// end, /* … */): nothing is offered there.
+bool InLiteralOrComment(const QString& text, qsizetype pos)
+{
+    qsizetype i = 0;
+    while (i < pos) {
+        const QChar c = text[i];
+        if (c == u'\'') {
+            const qsizetype close = text.indexOf(u'\'', i + 1);   // '' inside is two literals back to back
+            if (close < 0 || close >= pos)
+                return true;
+            i = close + 1;
+        } else if (c == u'"' || c == u'`' || c == u'[') {
+            // A quoted name: names are offered inside it, but its text is not code.
+            const QChar closing = c == u'[' ? u']' : c;
+            const qsizetype close = text.indexOf(closing, i + 1);
+            if (close < 0 || close >= pos)
+                return false;
+            i = close + 1;
+        } else if (c == u'-' && i + 1 < text.size() && text[i + 1] == u'-') {
+            const qsizetype end = text.indexOf(u'\n', i);
+            if (end < 0 || end >= pos)
+                return true;
+            i = end + 1;
+        } else if (c == u'/' && i + 1 < text.size() && text[i + 1] == u'*') {
+            const qsizetype end = text.indexOf(QLatin1String("*/"), i + 2);
+            if (end < 0 || end + 2 > pos)
+                return true;
+            i = end + 2;
+        } else if (c == u'$' && (i == 0 || !IsWordChar(text[i - 1]))) {
+            // A dollar-quoted string: $$…$$ or $tag$…$tag$.
+            qsizetype t = i + 1;
+            while (t < text.size() && (text[t].isLetterOrNumber() || text[t] == u'_'))
+                ++t;
+            if (t < text.size() && text[t] == u'$' && (t == i + 1 || !text[i + 1].isDigit())) {
+                const QString tag = text.mid(i, t - i + 1);
+                const qsizetype close = text.indexOf(tag, t + 1);
+                if (t + 1 > pos)
+                    return false;   // the cursor is in the opening tag
+                if (close < 0 || close >= pos)
+                    return true;
+                i = close + tag.size();
+            } else {
+                i = t;
+            }
+        } else {
+            ++i;
+        }
+    }
+    return false;
+}
+
 QString Unquote(QString name)
 {
     name = name.trimmed();
@@ -88,7 +140,7 @@ QHash<QString, QString> StatementTableNames(const QString& statement)
 {
     static const QString name = QStringLiteral(R"((?:"[^"]*"|`[^`]*`|\[[^\]]*\]|[\w$]+)(?:\s*\.\s*(?:"[^"]*"|`[^`]*`|\[[^\]]*\]|[\w$]+))*)");
     static const QRegularExpression source(
-        QStringLiteral(R"((?:\bFROM|\bJOIN|\bUPDATE|\bINTO|,)\s+(%1)(?:\s+(?:AS\s+)?(?!(?:WHERE|JOIN|INNER|LEFT|RIGHT|FULL|CROSS|OUTER|ON|USING|GROUP|ORDER|HAVING|LIMIT|UNION|SET|VALUES|NATURAL|WINDOW|OFFSET|FETCH|FOR|WITH|EXCEPT|INTERSECT|RETURNING|SELECT)\b)([\w$]+|"[^"]*"|`[^`]*`|\[[^\]]*\]))?)")
+        QStringLiteral(R"((?:\bFROM|\bJOIN|\bUPDATE|\bINTO|,)\s+(%1)(?:\s+(?:AS\s+)?(?!(?:FROM|WHERE|JOIN|INNER|LEFT|RIGHT|FULL|CROSS|OUTER|ON|USING|GROUP|ORDER|HAVING|LIMIT|UNION|SET|VALUES|NATURAL|WINDOW|OFFSET|FETCH|FOR|WITH|EXCEPT|INTERSECT|RETURNING|SELECT)\b)([\w$]+|"[^"]*"|`[^`]*`|\[[^\]]*\]))?)")
             .arg(name),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
     QHash<QString, QString> names;
@@ -118,6 +170,8 @@ CompletionOffer OfferCompletion(const CompletionRequest& request, const SchemaCa
         --start;
     offer.wordStart = start;
     offer.typed = text.mid(start, cursor - start);
+    if (InLiteralOrComment(text, start))
+        return offer;
 
     qsizetype statementOffset = 0;
     const QString statement = StatementAt(text, cursor, &statementOffset);

@@ -12,11 +12,78 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <atomic>
+#include <mutex>
 #include <sys/stat.h>
 
 namespace {
 // The language lookups read the chosen language from the configuration (set up before main).
 [[maybe_unused]] const bool g_languageReaderSet = (SetLanguageReader(&GetLanguage), true);
+
+// What tells one version of a file from another.
+struct FileVersion {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+
+    bool operator==(const FileVersion& o) const
+    {
+        return exists == o.exists && device == o.device && inode == o.inode && size == o.size
+               && modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec;
+    }
+};
+
+FileVersion VersionOf(const QString& path)
+{
+    struct stat st {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return {true, st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+}
+
+// The last parse of each configuration file, while the file stays that version.
+struct Parsed {
+    QString path;
+    FileVersion version;
+    QDomDocument doc;
+    QString error;   // why the file cannot be parsed
+};
+std::mutex g_parsedLock;
+QList<Parsed> g_parsed;
+std::atomic<int> g_parseCount{0};
+
+// The document (without root when the file is missing or cannot be parsed; `error` then says
+// why it could not be parsed).
+QDomDocument ParsedDocument(const QString& path, QString* error = nullptr)
+{
+    const FileVersion version = VersionOf(path);
+    {
+        const std::lock_guard lock(g_parsedLock);
+        for (const Parsed& p : g_parsed)
+            if (p.path == path && p.version == version) {
+                if (error)
+                    *error = p.error;
+                return p.doc;
+            }
+    }
+    Parsed parsed{path, version, {}, {}};
+    QFile file(path);
+    if (version.exists && file.open(QIODevice::ReadOnly)) {
+        ++g_parseCount;
+        if (!ParseXml(file.readAll(), parsed.doc, &parsed.error))
+            parsed.doc.clear();
+    }
+    if (error)
+        *error = parsed.error;
+    const std::lock_guard lock(g_parsedLock);
+    g_parsed.removeIf([&](const Parsed& p) { return p.path == path; });
+    g_parsed.append(parsed);
+    while (g_parsed.size() > 4)
+        g_parsed.removeFirst();
+    return parsed.doc;
+}
 }   // namespace
 
 ConfigDocument ConfigDocument::load()
@@ -28,16 +95,29 @@ ConfigDocument ConfigDocument::load(const QString& path)
 {
     ConfigDocument d;
     d.m_path = path;
-    QFile file(path);
-    if (!path.isEmpty() && file.open(QIODevice::ReadOnly))
-        if (!ParseXml(file.readAll(), d.m_doc))
-            d.m_doc.clear();
+    d.m_readOnly = true;
+    d.m_doc = ParsedDocument(path);
     return d;
+}
+
+ConfigDocument ConfigDocument::loadCopy()
+{
+    ConfigDocument d;
+    d.m_path = OptionFilePath();
+    const QDomDocument shared = ParsedDocument(d.m_path);
+    if (!shared.documentElement().isNull())
+        d.m_doc = shared.cloneNode(true).toDocument();
+    return d;
+}
+
+int ConfigDocument::parseCount()
+{
+    return g_parseCount;
 }
 
 ConfigDocument ConfigDocument::loadForChange()
 {
-    ConfigDocument d = load();
+    ConfigDocument d = loadCopy();
     if (d.hasRoot() && d.root().tagName() == u"Project")
         return d;
     const QString path = OptionFilePath();
@@ -67,6 +147,8 @@ QDomElement ConfigDocument::select(const ConfigPath& path) const
 
 void ConfigDocument::save() const
 {
+    if (m_readOnly)
+        throw AppError(QStringLiteral("the configuration was loaded read only; nothing was written to %1").arg(m_path));
     WriteFileAtomically(m_path, SerializeXml(m_doc));
 }
 
@@ -113,9 +195,10 @@ QString DescribeConfigProblem(const QString& path)
         return {};
     if (!file.open(QIODevice::ReadOnly))
         return QStringLiteral("%1: %2").arg(path, file.errorString());
-    QDomDocument doc;
+    file.close();
     QString error;
-    if (!ParseXml(file.readAll(), doc, &error))
+    const QDomDocument doc = ParsedDocument(path, &error);
+    if (!error.isEmpty())
         return QStringLiteral("%1: %2").arg(path, error);
     const QDomElement root = doc.documentElement();
     if (root.tagName() != QLatin1String("Project"))

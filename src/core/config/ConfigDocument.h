@@ -1,14 +1,16 @@
 #pragma once
-// One use of the configuration document: load it fresh, select, read or change, save once.
-// Nothing keeps the document between operations.
+// One use of the configuration document: load it, select, read or change, save once.
 //
-//   ConfigDocument doc = ConfigDocument::load();
+//   ConfigDocument doc = ConfigDocument::loadForChange();
 //   QDomElement e = doc.select("Languages"_path);
 //   if (!e.isNull()) { e.setAttribute("Name", v); doc.save(); }
 //
-// A missing, unreadable or malformed file loads as a document without root, so every
-// selection finds nothing: readers fall back to their defaults. Writers load it with
-// loadForChange(), which says why it cannot be changed instead of silently doing nothing.
+// A file is parsed once per process and kept while it stays as it was on disk (same size, time
+// and file); readers share that parse (load(): read only, never changed or saved), writers get a
+// copy of their own (loadCopy(), loadForChange()). A missing, unreadable or malformed file loads
+// as a document without root, so every selection finds nothing: readers fall back to their
+// defaults. loadForChange() says why such a file cannot be changed instead of silently doing
+// nothing.
 #include "config/ConfigPath.h"
 
 #include <QDomDocument>
@@ -18,8 +20,10 @@ class QSaveFile;
 
 class ConfigDocument {
 public:
-    static ConfigDocument load();                    // OptionFilePath()
+    static ConfigDocument load();                    // OptionFilePath(), read only
     static ConfigDocument load(const QString& path);
+    // A copy that may be changed and saved (without root when the file is unusable).
+    static ConfigDocument loadCopy();
     // For a change: throws AppError naming the file and why it cannot be read (the file is then
     // never written over).
     static ConfigDocument loadForChange();
@@ -32,12 +36,17 @@ public:
     [[nodiscard]] QDomDocument& dom() { return m_doc; }
 
     // Writes the whole document to its file, atomically, readable by the owner only.
-    // Throws AppError with the system's message when the file cannot be written.
+    // Throws AppError with the system's message when the file cannot be written, or when the
+    // document was loaded read only.
     void save() const;
+
+    // How many times a configuration file was parsed in this process (tests).
+    static int parseCount();
 
 private:
     QDomDocument m_doc;
     QString m_path;
+    bool m_readOnly = false;
 };
 
 // Writes bytes to a file atomically (temporary file, then rename), mode 0600.

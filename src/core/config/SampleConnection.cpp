@@ -4,15 +4,16 @@
 
 #include <QFileInfo>
 
-void AddSampleConnection()
+bool AddSampleConnection()
 {
     const QString path = qEnvironmentVariable("KESTRINE_SAMPLE_DB");
     if (path.isEmpty() || !QFileInfo(path).isFile())
-        return;
-    const QString name = QStringLiteral("Sample shop");
-    for (const ConnectionInfoPtr& info : ListConnections(QString::fromLatin1(kCustomConnect)))
-        if (info->Name == name)
-            return;
+        return false;
+    const QString name = QString::fromLatin1(kSampleConnectionName);
+    for (const SavedConnectionPtr& info : ListConnections(QString::fromLatin1(kCustomConnect)))
+        if (info->name == name)
+            return true;
     AddConnection(QString::fromLatin1(kCustomConnect), name, QString(), QString(), QString(),
                   QStringLiteral("Driver=SQLite3;Database=") + QFileInfo(path).absoluteFilePath(), QString(), QString());
+    return ConnectionNameTaken(QString::fromLatin1(kCustomConnect), name);
 }

@@ -49,30 +49,30 @@ QDomElement findConnection(const ConfigDocument& doc, const QString& type, const
 }
 }   // namespace
 
-QList<ConnectionInfoPtr> ListConnections(const QString& type)
+QList<SavedConnectionPtr> ListConnections(const QString& type)
 {
     const ConfigDocument doc = ConfigDocument::load();
-    QList<ConnectionInfoPtr> result;
+    QList<SavedConnectionPtr> result;
     const QHash<QString, ConnectionSettings> settings = SettingsOfType(type);
     const QDomElement parent = doc.select(typePath(type));
     for (QDomElement c = parent.firstChildElement(); !c.isNull(); c = c.nextSiblingElement()) {
-        auto info = std::make_shared<TConnectionInfo>();
-        info->Position = int(result.size());
-        info->DBaseType = type;
-        info->Name = c.attribute("Name");
-        info->DbName = c.attribute("DbName");
-        info->UseOdbcDriver = settings.value(info->Name).useOdbcDriver;
+        auto info = std::make_shared<SavedConnection>();
+        info->position = int(result.size());
+        info->type = type;
+        info->name = c.attribute("Name");
+        info->dbName = c.attribute("DbName");
+        info->useOdbcDriver = settings.value(info->name).useOdbcDriver;
         if (isCustom(type)) {
-            info->ConnectionString = info->DbName;
+            info->connectionString = info->dbName;
         } else {
-            info->UserName = c.attribute("UserName");
-            info->PassWord = c.attribute("PassWord");
-            info->Addr = c.attribute("Addr");
-            info->Version = c.attribute("Version");
-            info->Template = c.attribute("Template");
-            const QDomElement t = doc.select(CataloguePath(type, info->Version, info->Template));
+            info->userName = c.attribute("UserName");
+            info->password = c.attribute("PassWord");
+            info->address = c.attribute("Addr");
+            info->version = c.attribute("Version");
+            info->templateName = c.attribute("Template");
+            const QDomElement t = doc.select(CataloguePath(type, info->version, info->templateName));
             if (!t.isNull())
-                info->ConnectionString = t.text().trimmed();
+                info->connectionString = t.text().trimmed();
         }
         result.append(std::move(info));
     }

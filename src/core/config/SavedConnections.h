@@ -10,30 +10,30 @@ inline constexpr char kCustomConnect[] = "Custom Connect";
 
 // One saved connection in memory. Shared by the tree node it hangs on, the object-list items
 // filled from it and the statement runner, so it lives as long as any of them holds it.
-// Opening writes the resolved connection string into ConnectionString.
-struct TConnectionInfo {
-    QString DBaseType;
-    QString Name;
-    QString UserName;
-    QString PassWord;
-    QString DbName;
-    QString Addr;
-    QString Version;
-    QString Template;
+// Opening writes the resolved connection string into connectionString.
+struct SavedConnection {
+    QString type;
+    QString name;
+    QString userName;
+    QString password;
+    QString dbName;
+    QString address;
+    QString version;
+    QString templateName;
     // When listed: the template text with its placeholders (empty when the catalogue has no
     // such template); for Custom Connect the DbName. After opening: the resolved string.
-    QString ConnectionString;
+    QString connectionString;
     // Where it stands among the saved connections of its type (0-based, document order) when it
     // was listed; -1 for a record that was not listed. Edit and delete find the record by it,
     // so two connections that share a name are never mistaken for each other.
-    int Position = -1;
+    int position = -1;
     // From the connection's own settings (config/ConnectionSettings.h) when it was listed.
-    bool UseOdbcDriver = false;
+    bool useOdbcDriver = false;
 };
-using ConnectionInfoPtr = std::shared_ptr<TConnectionInfo>;
+using SavedConnectionPtr = std::shared_ptr<SavedConnection>;
 
 // One new record per saved connection of the type, in document order.
-[[nodiscard]] QList<ConnectionInfoPtr> ListConnections(const QString& type);
+[[nodiscard]] QList<SavedConnectionPtr> ListConnections(const QString& type);
 
 // Adds a connection unless one of that name exists under the type (then warning "1049",
 // nothing written).
@@ -42,7 +42,7 @@ void AddConnection(const QString& type, const QString& name, const QString& user
 
 // Overwrites the values of the connection named oldName, including its name (its own settings
 // follow the new name). With a position
-// (see TConnectionInfo::Position) it is the connection at that place, and only when it still
+// (see SavedConnection::Position) it is the connection at that place, and only when it still
 // bears that name; without one, the first of that name. False when there is no such connection.
 bool UpdateConnection(const QString& type, const QString& oldName, const QString& newName,
                       const QString& userName, const QString& passWord, const QString& addr,

@@ -34,7 +34,7 @@ QString ReadNameSetting(const NameSetting& setting)
 
 void WriteNameSetting(const NameSetting& setting, const QString& value)
 {
-    ConfigDocument doc = ConfigDocument::load();
+    ConfigDocument doc = ConfigDocument::loadCopy();
     QDomElement e = doc.select(ConfigPath().step(QLatin1String(setting.element)));
     if (e.isNull())
         return;

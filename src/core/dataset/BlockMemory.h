@@ -2,10 +2,10 @@
 // Memory for the finished blocks of one result, all its columns together: each block's values
 // are packed into large chunks instead of an allocation of their own. A large result takes
 // 2 MiB chunks whose pages are brought in 256 KiB at a time with one call instead of a page
-// fault per 4 KiB (measured: half the cost); a small result starts with small chunks.
-// (Huge pages made the fetch cheaper still, but the first scan of the rows afterwards up to
-// 2.5 times slower on the virtual machines measured, so they are not asked for.) A chunk is freed when the last block in it is. Used by one thread at a time (the
-// one that fills the blocks); blocks may be freed on any thread.
+// fault per 4 KiB; a small result starts with small chunks. Huge pages are not asked for: they
+// slow the first scan of the rows on virtual machines. A chunk is freed when the last block in
+// it is. Used by one thread at a time (the one that fills the blocks); blocks may be freed on
+// any thread.
 #include <cstddef>
 #include <memory>
 

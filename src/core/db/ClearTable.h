@@ -2,7 +2,7 @@
 // Emptying a table of a saved connection: "Delete From <quoted name>" on a session of its own.
 #include <QString>
 
-struct TConnectionInfo;
+struct SavedConnection;
 
 struct SchemaObject;
 
@@ -11,4 +11,4 @@ struct SchemaObject;
 
 // False when the connection could not be opened (OpenConnection has shown why). Throws
 // DatabaseError when the statement fails.
-bool ClearTable(TConnectionInfo& info, const SchemaObject& table);
+bool ClearTable(SavedConnection& info, const SchemaObject& table);

@@ -12,8 +12,8 @@ QString FieldStructureQuery()
 {
     const QStringList lines = {
         QStringLiteral("SELECT"),
-        QStringLiteral("    SysColumns.Name as FieldName,"),
-        QStringLiteral("\t SysTypes.Name as FieldType,"),
+        QStringLiteral("    SysColumns.name as FieldName,"),
+        QStringLiteral("\t SysTypes.name as FieldType,"),
         QStringLiteral("    SysColumns.Length,"),
         QStringLiteral("    SysProperties.Value"),
         QStringLiteral("  FROM SysObjects,"),
@@ -24,7 +24,7 @@ QString FieldStructureQuery()
         QStringLiteral("  WHERE (Sysobjects.Xtype   ='u' OR Sysobjects.Xtype   ='v')"),
         QStringLiteral("  AND Sysobjects.Id = Syscolumns.Id "),
         QStringLiteral("  AND SysTypes.XType = Syscolumns.XType "),
-        QStringLiteral("  AND Sysobjects.Name = ? "),
+        QStringLiteral("  AND Sysobjects.name = ? "),
         QStringLiteral("  and SysTypes.UserType<100"),
         QStringLiteral(" ORDER BY smallid "),
     };

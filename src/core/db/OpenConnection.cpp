@@ -7,11 +7,11 @@
 #include "lang/LanguageText.h"
 #include "lang/Prompts.h"
 
-std::unique_ptr<Session> OpenConnection(TConnectionInfo& info)
+std::unique_ptr<Session> OpenConnection(SavedConnection& info)
 {
     try {
-        info.ConnectionString = ResolveConnectionString(info.ConnectionString, info);
-        return OpenSession(info.ConnectionString, info.UseOdbcDriver);
+        info.connectionString = ResolveConnectionString(info.connectionString, info);
+        return OpenSession(info.connectionString, info.useOdbcDriver);
     } catch (const std::exception& e) {
         ShowWarning(JoinMessage(GetLanguageText("1012", QStringLiteral("由于以下原因，连接数据库失败！")),
                                 ErrorMessage(e)));

@@ -3,9 +3,9 @@
 #include <memory>
 
 class Session;
-struct TConnectionInfo;
+struct SavedConnection;
 
 // Resolves the record's placeholders, stores the resolved string back into
-// info.ConnectionString and opens a session on it. Null after a failure, which has then been
+// info.connectionString and opens a session on it. Null after a failure, which has then been
 // shown with warning "1012" followed by the reason. No error escapes.
-[[nodiscard]] std::unique_ptr<Session> OpenConnection(TConnectionInfo& info);
+[[nodiscard]] std::unique_ptr<Session> OpenConnection(SavedConnection& info);

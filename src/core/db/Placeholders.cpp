@@ -85,17 +85,17 @@ QString QuoteOleDbValue(const QString& value, QChar writtenQuote)
 }
 }   // namespace
 
-QString SubstitutePlaceholders(const QString& text, const TConnectionInfo& info)
+QString SubstitutePlaceholders(const QString& text, const SavedConnection& info)
 {
     QString s = text;
-    s.replace(QStringLiteral("$UserName"), info.UserName);
-    s.replace(QStringLiteral("$PassWord"), info.PassWord);
-    s.replace(QStringLiteral("$Addr"), info.Addr);
-    s.replace(QStringLiteral("$DbName"), info.DbName);
+    s.replace(QStringLiteral("$UserName"), info.userName);
+    s.replace(QStringLiteral("$PassWord"), info.password);
+    s.replace(QStringLiteral("$Addr"), info.address);
+    s.replace(QStringLiteral("$DbName"), info.dbName);
     return s;
 }
 
-QString ResolveConnectionString(const QString& templ, const TConnectionInfo& info)
+QString ResolveConnectionString(const QString& templ, const SavedConnection& info)
 {
     if (!templ.contains(u'$'))
         return templ;

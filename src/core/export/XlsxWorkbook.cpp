@@ -1,16 +1,17 @@
 // An Office Open XML workbook through libxlsxwriter, in its constant-memory mode (rows go to
-// temporary files as they are written), into a temporary file beside the target that replaces
-// it only when the whole workbook was written.
+// temporary files as they are written), into an unnamed file in the target's folder that takes
+// the target's name only when the whole workbook was written. Numbers that need more than the 16
+// digits libxlsxwriter writes are made exact in a copy of the finished workbook.
 #include "export/TableExport.h"
 
 #include "base/AppError.h"
 #include "config/ConfigDocument.h"
 #include "dataset/DateTimeValue.h"
+#include "export/UnnamedFile.h"
+#include "export/XlsxExactNumbers.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryFile>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -56,18 +57,25 @@ bool WriteDate(lxw_worksheet* sheet, int row, int column, const QString& text, T
                                     format)
            == LXW_NO_ERROR;
 }
+// The number a numeric column's cell is written as; nullopt when it is written as text.
+std::optional<double> CellNumber(const TableSource& t, int r, int c)
+{
+    if (const std::optional<double> v = t.number(r, c); v && std::isfinite(*v))
+        return v;
+    bool isNumber = false;
+    const double v = t.cell(r, c).toDouble(&isNumber);
+    if (isNumber && std::isfinite(v))
+        return v;
+    return std::nullopt;
+}
 }   // namespace
 
 ExportReport WriteXlsx(const QString& path, const TableSource& t, const ExportProgress& progress)
 {
     ExportReport report;
-    const QFileInfo target(path);
-    QTemporaryFile temporary(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
-    if (!temporary.open())
-        throw AppError(CannotWriteText(path, temporary.errorString()));
-    const QString temporaryPath = temporary.fileName();
-    temporary.close();
-    const QByteArray file = QFile::encodeName(temporaryPath);
+    const QString folder = QFileInfo(path).absolutePath();
+    UnnamedFile written(folder, path);
+    const QByteArray file = QFile::encodeName(written.path());
     lxw_workbook_options options = {};
     options.constant_memory = LXW_TRUE;
     const QByteArray tmpdir = QFile::encodeName(QDir::tempPath());
@@ -94,6 +102,7 @@ ExportReport WriteXlsx(const QString& path, const TableSource& t, const ExportPr
     }
     const int sheets = std::max(1, (records + kRecordsPerSheet - 1) / kRecordsPerSheet);
     bool ok = true;
+    bool inexact = false;   // a number needs more digits than libxlsxwriter writes
     std::string utf8;
     for (int s = 0; s < sheets && ok; ++s) {
         lxw_worksheet* sheet = workbook_add_worksheet(book, QStringLiteral("Sheet%1").arg(s + 1).toUtf8().constData());
@@ -109,7 +118,6 @@ ExportReport WriteXlsx(const QString& path, const TableSource& t, const ExportPr
             const int r = first + i;
             if (progress && r % kExportProgressStep == 0 && !progress(r, records)) {
                 workbook_close(book);
-                QFile::remove(temporaryPath);
                 report = ExportReport();
                 report.cancelled = true;
                 return report;
@@ -120,6 +128,7 @@ ExportReport WriteXlsx(const QString& path, const TableSource& t, const ExportPr
                 if (numeric[std::size_t(c)]) {
                     // A number straight from the source where it holds one.
                     if (const std::optional<double> v = t.number(r, c); v && std::isfinite(*v)) {
+                        inexact = inexact || NeedsMoreThan16Digits(*v);
                         ok = worksheet_write_number(sheet, row, lxw_col_t(c), *v, nullptr) == LXW_NO_ERROR;
                         continue;
                     }
@@ -143,6 +152,7 @@ ExportReport WriteXlsx(const QString& path, const TableSource& t, const ExportPr
                     bool isNumber = false;
                     const double v = text.toDouble(&isNumber);
                     if (isNumber && std::isfinite(v)) {
+                        inexact = inexact || NeedsMoreThan16Digits(v);
                         ok = worksheet_write_number(sheet, row, lxw_col_t(c), v, nullptr) == LXW_NO_ERROR;
                         continue;
                     }
@@ -167,15 +177,20 @@ ExportReport WriteXlsx(const QString& path, const TableSource& t, const ExportPr
         }
     }
     const lxw_error closed = workbook_close(book);
-    if (!ok || closed != LXW_NO_ERROR) {
-        QFile::remove(temporaryPath);
+    if (!ok || closed != LXW_NO_ERROR)
         throw AppError(CannotWriteText(path, QString::fromUtf8(lxw_strerror(closed))));
-    }
     // The finished workbook replaces the old file in one step.
-    if (std::rename(file.constData(), QFile::encodeName(path).constData()) != 0) {
-        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
-        QFile::remove(temporaryPath);
-        throw AppError(CannotWriteText(path, reason));
+    if (inexact) {
+        UnnamedFile exact(folder, path);
+        RewriteExactNumbers(written.path(), exact.path(), path, [&](int sheet, int row, int column) {
+            const long long r = (long long)sheet * kRecordsPerSheet + row - 2;
+            if (row < 2 || column < 0 || column >= columns || r >= records || !numeric[std::size_t(column)])
+                return std::optional<double>();
+            return CellNumber(t, int(r), column);
+        });
+        exact.publishAs(path);
+    } else {
+        written.publishAs(path);
     }
     QFile(path).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
                                | QFileDevice::ReadOther);

@@ -11,6 +11,7 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
+#include <mutex>
 
 namespace {
 std::function<QTime()>& Clock()
@@ -48,11 +49,27 @@ QDomElement ChildOrNew(QDomElement parent, const QString& tag, bool& created)
     return e;
 }
 
+// The day's element in the index, or a null element.
+QDomElement IndexedDay(const ConfigDocument& doc, const QString& y, const QString& m, const QString& d)
+{
+    const auto named = [](const QDomElement& parent, const QString& tag, const QString& name) {
+        for (QDomElement e = parent.firstChildElement(tag); !e.isNull(); e = e.nextSiblingElement(tag))
+            if (e.attribute(QStringLiteral("Name")) == name)
+                return e;
+        return QDomElement();
+    };
+    const QDomElement autoLog = doc.root().firstChildElement(QStringLiteral("LogContents"))
+                                    .firstChildElement(QStringLiteral("AutoLog"));
+    return named(named(named(autoLog, QStringLiteral("Year"), y), QStringLiteral("Month"), m), QStringLiteral("Day"), d);
+}
+
 // Records the day in the index; an unusable configuration document is left alone. The document
 // is written only when the index changed: every needless rewrite is a chance to lose it.
 void IndexDay(const QString& y, const QString& m, const QString& d)
 {
-    ConfigDocument doc = ConfigDocument::load();
+    if (!IndexedDay(ConfigDocument::load(), y, m, d).isNull())
+        return;
+    ConfigDocument doc = ConfigDocument::loadCopy();
     if (!doc.hasRoot() || doc.root().tagName() != u"Project")
         return;
     bool created = false;
@@ -134,6 +151,30 @@ bool AppendInPlace(const QString& path, const QByteArray& item)
     return true;
 }
 
+// The day file this process wrote last, as it left it: while it is still so, an append goes in
+// place without reading it.
+struct WrittenFile {
+    QString path;
+    qint64 size = -1;
+    QDateTime modified;
+};
+std::mutex g_writtenLock;
+WrittenFile g_written;
+
+void RememberWritten(const QString& path)
+{
+    const QFileInfo info(path);
+    const std::lock_guard lock(g_writtenLock);
+    g_written = {path, info.size(), info.lastModified()};
+}
+
+bool UnchangedSinceWritten(const QString& path)
+{
+    const QFileInfo info(path);
+    const std::lock_guard lock(g_writtenLock);
+    return g_written.path == path && g_written.size == info.size() && g_written.modified == info.lastModified();
+}
+
 // Parses a day file; one cut off after its last whole entry (a crash, a full disk) is read up
 // to that entry.
 bool ParseDayFile(const QByteArray& bytes, QDomDocument& doc)
@@ -148,8 +189,8 @@ bool ParseDayFile(const QByteArray& bytes, QDomDocument& doc)
     return ParseXml(whole, doc) && doc.documentElement().tagName() == u"Project";
 }
 
-// Keeps a day file that cannot be read under a name of its own.
-void SetAside(const QString& path)
+// Keeps a day file that cannot be read under a name of its own; the message says where.
+QString SetAside(const QString& path)
 {
     const QFileInfo info(path);
     for (int n = 1;; ++n) {
@@ -159,7 +200,10 @@ void SetAside(const QString& path)
             continue;
         if (!QFile::rename(path, target))
             throw AppError(OwnText("Cannot set aside the unreadable log %1", "无法移开无法读取的日志 %1").arg(QDir::toNativeSeparators(path)));
-        return;
+        return OwnText("The SQL log of the day, %1, could not be read; it was kept as %2 and a new log of the day "
+                       "was started.",
+                       "当天的 SQL 日志 %1 无法读取，已另存为 %2，并开始了新的当天日志。")
+            .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(target));
     }
 }
 }   // namespace
@@ -211,23 +255,29 @@ QString DayFilePath(const QDate& day)
            + QStringLiteral(".xml");
 }
 
-void AppendAutoLog(const QString& sqlText, const QDateTime& when)
+QString AppendAutoLog(const QString& sqlText, const QDateTime& when)
 {
     const QDate day = when.date();
     IndexDay(day.toString(QStringLiteral("yyyy")), day.toString(QStringLiteral("MM")), day.toString(QStringLiteral("dd")));
 
     const QString path = DayFilePath(day);
     const QString time = Now();
-    if (QFile::exists(path) && AppendInPlace(path, ItemBytes(time, sqlText)))
-        return;
+    if (QFile::exists(path) && UnchangedSinceWritten(path) && AppendInPlace(path, ItemBytes(time, sqlText))) {
+        RememberWritten(path);
+        return {};
+    }
+    QString notice;
     QDomDocument doc;
     if (QFile::exists(path)) {
         QFile file(path);
         const bool parsed = file.open(QIODevice::ReadOnly) && ParseDayFile(file.readAll(), doc);
         file.close();
         if (!parsed) {
-            SetAside(path);
+            notice = SetAside(path);
             doc = NewDayDocument();
+        } else if (AppendInPlace(path, ItemBytes(time, sqlText))) {
+            RememberWritten(path);
+            return {};
         }
     } else {
         doc = NewDayDocument();
@@ -237,4 +287,6 @@ void AppendAutoLog(const QString& sqlText, const QDateTime& when)
     item.setAttribute(QStringLiteral("Time"), time);
     item.appendChild(doc.createTextNode(sqlText));
     WriteFileAtomically(path, SerializeXml(doc));
+    RememberWritten(path);
+    return notice;
 }

@@ -3,11 +3,13 @@
 // folder, root Project, one Item per statement with its Time) and an index of years, months
 // and days under LogContents/AutoLog in option.xml.
 //
-// Appending costs the same whatever the size of the day file: a file this program wrote gets
-// the new item inserted before its closing tag; any other file is parsed and rewritten. An
-// append that fails (a full disk) leaves the file as it was. A day file cut off after its last
-// whole entry keeps those entries; one that cannot be read at all is kept under a new name and
-// a new day file is started. option.xml is written only when a new day enters its index.
+// Appending costs the same whatever the size of the day file: a file this process last wrote,
+// unchanged since, gets the new item inserted before its closing tag. Any other file is read
+// whole first (once): one this program wrote gets the item in place, a foreign one is rewritten.
+// An append that fails (a full disk) leaves the file as it was. A day file cut off after its last
+// whole entry keeps those entries; one that cannot be read at all (a character XML cannot carry,
+// broken markup) is kept under a new name, with a message, and a new day file takes the appends.
+// option.xml is written only when a new day enters its index.
 #include <QDateTime>
 #include <QList>
 #include <QPair>
@@ -16,8 +18,9 @@
 #include <optional>
 
 // `when` decides the day; the clock decides the Time attribute. Throws AppError when a file
-// cannot be written.
-void AppendAutoLog(const QString& sqlText, const QDateTime& when);
+// cannot be written. Returns a message for the user when the day file could not be read and was
+// set aside; empty otherwise.
+QString AppendAutoLog(const QString& sqlText, const QDateTime& when);
 
 [[nodiscard]] QString DayFilePath(const QDate& day);
 

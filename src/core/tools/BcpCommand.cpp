@@ -24,16 +24,16 @@ QString TablePart(const QString& name)
     return (dot < 0 ? name : name.mid(dot + 1)).left(255);
 }
 
-QString BcpCommand(const TConnectionInfo& info, const QString& tableName, const QString& folder)
+QString BcpCommand(const SavedConnection& info, const QString& tableName, const QString& folder)
 {
     struct Field {
         const QString* value;
         const char* english;
         const char* chinese;
     };
-    const Field fields[] = {{&info.DbName, "database", "数据库"},        {&tableName, "table name", "表名"},
-                            {&folder, "export folder", "导出目录"},      {&info.Addr, "server address", "服务器地址"},
-                            {&info.UserName, "user name", "用户名"},     {&info.PassWord, "password", "密码"}};
+    const Field fields[] = {{&info.dbName, "database", "数据库"},        {&tableName, "table name", "表名"},
+                            {&folder, "export folder", "导出目录"},      {&info.address, "server address", "服务器地址"},
+                            {&info.userName, "user name", "用户名"},     {&info.password, "password", "密码"}};
     for (const Field& f : fields)
         if (f.value->contains(u'"'))
             throw AppError(OwnText("The %1 holds a double quote, which cannot be passed to bcp. Nothing was exported.",
@@ -41,8 +41,8 @@ QString BcpCommand(const TConnectionInfo& info, const QString& tableName, const 
                                .arg(OwnText(f.english, f.chinese)));
     const QString table = TablePart(tableName);
     const QString command = QStringLiteral("bcp \"%1.%2.%3\" out \"%4%3.txt\" -c -S\"%5\" -U\"%6\" -P\"%7\"")
-                                .arg(info.DbName, OwnerPart(tableName), table, folder, info.Addr, info.UserName,
-                                     info.PassWord);
+                                .arg(info.dbName, OwnerPart(tableName), table, folder, info.address, info.userName,
+                                     info.password);
     return QStringLiteral("EXEC master..xp_cmdshell '") + QString(command).replace(u'\'', QStringLiteral("''"))
            + u'\'';
 }
@@ -53,7 +53,7 @@ bool IsServerFolder(const QString& folder)
     return windows.match(folder).hasMatch();
 }
 
-BcpExportConnection::BcpExportConnection(ConnectionInfoPtr info) : m_info(std::move(info)) {}
+BcpExportConnection::BcpExportConnection(SavedConnectionPtr info) : m_info(std::move(info)) {}
 
 BcpExportConnection::~BcpExportConnection() = default;
 
@@ -61,7 +61,7 @@ CommandShellOutput BcpExportConnection::run(const QString& statement)
 {
     if (!m_session) {
         try {
-            m_session = OpenSession(ResolveConnectionString(m_info->ConnectionString, *m_info));
+            m_session = OpenSession(ResolveConnectionString(m_info->connectionString, *m_info));
         } catch (const AppError& e) {
             // The next run tries again.
             throw AppError(JoinMessage(GetLanguageText(QStringLiteral("1012"), QStringLiteral("由于以下原因，连接数据库失败！")),

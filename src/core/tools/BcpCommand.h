@@ -19,7 +19,7 @@ class Session;
 // -S"<Addr>" -U"<UserName>" -P"<PassWord>"'. Single quotes in the values are doubled for the
 // T-SQL string; a value holding a double quote cannot be passed to bcp and throws AppError
 // naming the field (never its value: it may be the password).
-[[nodiscard]] QString BcpCommand(const TConnectionInfo& info, const QString& tableName, const QString& folder);
+[[nodiscard]] QString BcpCommand(const SavedConnection& info, const QString& tableName, const QString& folder);
 
 // True when the folder is one on the database server rather than on this machine (a Windows
 // drive or network path): it cannot be checked from here.
@@ -43,13 +43,13 @@ struct BcpOutcome {
 // for every following one.
 class BcpExportConnection {
 public:
-    explicit BcpExportConnection(ConnectionInfoPtr info);
+    explicit BcpExportConnection(SavedConnectionPtr info);
     ~BcpExportConnection();
     // Throws AppError saying why when the connection cannot be opened (the next run tries again)
     // or the server refuses the statement. Shows nothing: it may run on any one thread at a time.
     [[nodiscard]] CommandShellOutput run(const QString& statement);
 
 private:
-    ConnectionInfoPtr m_info;
+    SavedConnectionPtr m_info;
     std::unique_ptr<Session> m_session;
 };

@@ -2,14 +2,14 @@
 
 #include <stdexcept>
 
-TETLMappings::TETLMappings(const TETLObject&, const TETLObject& target)
-    : Name(target.TableName), TargetObjectFields(target.ObjectFields)
+EtlMappingList::EtlMappingList(const EtlSide&, const EtlSide& target)
+    : name(target.TableName), TargetObjectFields(target.ObjectFields)
 {
 }
 
-void TETLMappings::Add(const QString& targetField, const QString& sourceField, const QString& expression)
+void EtlMappingList::Add(const QString& targetField, const QString& sourceField, const QString& expression)
 {
-    auto field = std::make_shared<TETLField>(TETLField{targetField, sourceField, expression});
+    auto field = std::make_shared<EtlFieldMapping>(EtlFieldMapping{targetField, sourceField, expression});
     AllItems.push_back(field);
     TargetFieldNames << targetField;
     SourceFieldNames << sourceField;
@@ -19,26 +19,26 @@ void TETLMappings::Add(const QString& targetField, const QString& sourceField, c
     (blank ? DirectItems : ExpressionItems).push_back(field);
 }
 
-const TETLField& TETLMappings::DirectItem(int index) const
+const EtlFieldMapping& EtlMappingList::DirectItem(int index) const
 {
     return *DirectItems.at(std::size_t(index));
 }
 
-TETLConnection::TETLConnection(std::shared_ptr<TETLObject> source, std::shared_ptr<TETLObject> target)
+EtlTransfer::EtlTransfer(std::shared_ptr<EtlSide> source, std::shared_ptr<EtlSide> target)
     : Source(std::move(source)), Target(std::move(target)), LinkMappings(*Source, *Target),
       FieldMappings(*Source, *Target)
 {
 }
 
-std::unique_ptr<TETLConnection> DemonstrationConnection()
+std::unique_ptr<EtlTransfer> DemonstrationConnection()
 {
-    auto source = std::make_shared<TETLObject>();
+    auto source = std::make_shared<EtlSide>();
     source->TypeCode = 2;
     source->Flag1 = 1;
     source->DatabaseName = QStringLiteral("pubs");
     source->TableName = QStringLiteral("a");
     source->Flag2 = 1;
-    auto target = std::make_shared<TETLObject>();
+    auto target = std::make_shared<EtlSide>();
     target->TypeCode = 0;
     target->Flag1 = 1;
     target->DatabaseName = QStringLiteral("pubs");
@@ -46,7 +46,7 @@ std::unique_ptr<TETLConnection> DemonstrationConnection()
     target->Flag2 = 1;
     target->Number = 100;
     target->ObjectFields->append(QStringLiteral("Id"));
-    auto connection = std::make_unique<TETLConnection>(source, target);
+    auto connection = std::make_unique<EtlTransfer>(source, target);
     connection->Flag1 = 0;
     connection->LinkMappings.Add(QStringLiteral("Code"), QStringLiteral("Name"), QString());
     connection->LinkMappings.Add(QStringLiteral("Name"), QStringLiteral("Code"), QString());

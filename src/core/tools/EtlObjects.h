@@ -1,7 +1,7 @@
 #pragma once
-// The ETL object model: the two sides of a transfer (TETLObject), a transfer with its link
-// and field mappings (TETLConnection), a list of field mappings (TETLMappings) and one
-// mapping (TETLField). Lists that several objects share are held by shared pointers, so
+// The ETL object model: the two sides of a transfer (EtlSide), a transfer with its link
+// and field mappings (EtlTransfer), a list of field mappings (EtlMappingList) and one
+// mapping (EtlFieldMapping). Lists that several objects share are held by shared pointers, so
 // nothing dangles whatever is freed first.
 #include <QString>
 #include <QStringList>
@@ -9,14 +9,14 @@
 #include <memory>
 #include <vector>
 
-struct TETLField {
+struct EtlFieldMapping {
     QString TargetField;
     QString SourceField;
     QString Expression;
 };
-using ETLFieldPtr = std::shared_ptr<TETLField>;
+using EtlFieldMappingPtr = std::shared_ptr<EtlFieldMapping>;
 
-struct TETLObject {
+struct EtlSide {
     std::uint8_t TypeCode = 0;
     std::uint8_t Flag1 = 0;
     QString DatabaseName;
@@ -26,15 +26,15 @@ struct TETLObject {
     std::shared_ptr<QStringList> ObjectFields = std::make_shared<QStringList>();
 };
 
-class TETLMappings {
+class EtlMappingList {
 public:
-    TETLMappings(const TETLObject& source, const TETLObject& target);
+    EtlMappingList(const EtlSide& source, const EtlSide& target);
 
-    std::vector<ETLFieldPtr> AllItems;
-    std::vector<ETLFieldPtr> DirectItems;       // blank Expression
-    std::vector<ETLFieldPtr> ExpressionItems;   // any other Expression
-    std::vector<ETLFieldPtr> SpareItems;        // never filled
-    QString Name;                               // the target's table name
+    std::vector<EtlFieldMappingPtr> AllItems;
+    std::vector<EtlFieldMappingPtr> DirectItems;       // blank Expression
+    std::vector<EtlFieldMappingPtr> ExpressionItems;   // any other Expression
+    std::vector<EtlFieldMappingPtr> SpareItems;        // never filled
+    QString name;                               // the target's table name
     std::shared_ptr<QStringList> TargetObjectFields;   // the target's own list
     QStringList TargetFieldNames;
     QStringList SourceFieldNames;
@@ -43,20 +43,20 @@ public:
     [[nodiscard]] int Count() const { return int(AllItems.size()); }
     [[nodiscard]] int DirectCount() const { return int(DirectItems.size()); }
     // Throws std::out_of_range for an index outside the list.
-    [[nodiscard]] const TETLField& DirectItem(int index) const;
+    [[nodiscard]] const EtlFieldMapping& DirectItem(int index) const;
 };
 
-class TETLConnection {
+class EtlTransfer {
 public:
-    TETLConnection(std::shared_ptr<TETLObject> source, std::shared_ptr<TETLObject> target);
+    EtlTransfer(std::shared_ptr<EtlSide> source, std::shared_ptr<EtlSide> target);
 
-    std::shared_ptr<TETLObject> Source;
-    std::shared_ptr<TETLObject> Target;
-    TETLMappings LinkMappings;
-    TETLMappings FieldMappings;
+    std::shared_ptr<EtlSide> Source;
+    std::shared_ptr<EtlSide> Target;
+    EtlMappingList LinkMappings;
+    EtlMappingList FieldMappings;
     std::uint8_t Flag1 = 0;
     std::int32_t Number = 100;
 };
 
 // The panel's demonstration transfer: pubs.a to pubs.b with two crossing links.
-[[nodiscard]] std::unique_ptr<TETLConnection> DemonstrationConnection();
+[[nodiscard]] std::unique_ptr<EtlTransfer> DemonstrationConnection();

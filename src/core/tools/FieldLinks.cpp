@@ -10,10 +10,10 @@ int FieldLinks::FindRow(const QStringList& column, const QString& name)
     return -2;   // not in the grid at all: no row
 }
 
-void FieldLinks::build(const TETLMappings& links, const QStringList& sourceNames, const QStringList& targetNames)
+void FieldLinks::build(const EtlMappingList& links, const QStringList& sourceNames, const QStringList& targetNames)
 {
     for (int i = 0; i < links.DirectCount(); ++i) {
-        const TETLField& e = links.DirectItem(i);
+        const EtlFieldMapping& e = links.DirectItem(i);
         const int s = FindRow(sourceNames, e.SourceField), t = FindRow(targetNames, e.TargetField);
         // A name the grids do not hold has no row: its link is not drawn.
         if (s < -1 || t < -1)

@@ -5,12 +5,12 @@
 #include <QList>
 #include <QStringList>
 
-class TETLMappings;
+class EtlMappingList;
 
 class FieldLinks {
 public:
     // `sourceNames` / `targetNames`: the grids' name column, row 0 (the header) first.
-    void build(const TETLMappings& links, const QStringList& sourceNames, const QStringList& targetNames);
+    void build(const EtlMappingList& links, const QStringList& sourceNames, const QStringList& targetNames);
     // Removes the first link between these data rows; false when there is none.
     bool remove(int sourceRow, int targetRow);
     [[nodiscard]] int count() const { return int(m_source.size()); }

@@ -101,28 +101,28 @@ void ConnectionWizardState::startNew()
         chooseVersion(0);
 }
 
-void ConnectionWizardState::startEdit(const TConnectionInfo& info)
+void ConnectionWizardState::startEdit(const SavedConnection& info)
 {
     m_editing = true;
-    m_editName = info.Name;
-    m_editPosition = info.Position;
+    m_editName = info.name;
+    m_editPosition = info.position;
     const auto find = [](const QStringList& list, const QString& text) {
         for (int i = 0; i < list.size(); ++i)
             if (list[i].compare(text, Qt::CaseInsensitive) == 0)
                 return i;
         return -1;
     };
-    m_version = find(m_versions, info.Version);
+    m_version = find(m_versions, info.version);
     m_templates.clear();
     m_template = -1;
     if (m_version >= 0)
         chooseVersion(m_version);
-    chooseTemplate(m_version >= 0 ? find(m_templates, info.Template) : -1);
-    addr = info.Addr;
-    userName = info.UserName;
-    passWord = info.PassWord;
-    dbName = info.DbName;
-    name = info.Name;
+    chooseTemplate(m_version >= 0 ? find(m_templates, info.templateName) : -1);
+    addr = info.address;
+    userName = info.userName;
+    passWord = info.password;
+    dbName = info.dbName;
+    name = info.name;
     if (m_template >= 0)
         updatePreview();
 }
@@ -151,11 +151,11 @@ void ConnectionWizardState::chooseTemplate(int index)
 
 void ConnectionWizardState::updatePreview()
 {
-    TConnectionInfo values;
-    values.UserName = userName;
-    values.PassWord = passWord;
-    values.Addr = addr;
-    values.DbName = dbName;
+    SavedConnection values;
+    values.userName = userName;
+    values.password = passWord;
+    values.address = addr;
+    values.dbName = dbName;
     m_previewError.clear();
     try {
         m_preview = ResolveConnectionString(GetTemplateText(m_type, versionText(), templateText()), values);

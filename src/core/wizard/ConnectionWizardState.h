@@ -75,7 +75,7 @@ public:
 
     // Step by step as the dialog runs.
     void startNew();
-    void startEdit(const TConnectionInfo& info);
+    void startEdit(const SavedConnection& info);
     void chooseVersion(int index);    // "ComboBox2Change"
     void chooseTemplate(int index);   // "ComboBox3Change"
     void updatePreview();             // after any field change

@@ -67,10 +67,10 @@ AboutBox::AboutBox(QWidget* parent)
     layout->addWidget(picture, 0, Qt::AlignTop);
     layout->addLayout(text, 1);
     setFixedSize(470, 250);
-    FormCreate();
+    applyTexts();
 }
 
-void AboutBox::FormCreate()
+void AboutBox::applyTexts()
 {
     ApplyDialogLanguage([this](const auto& text) {
         setWindowTitle(text("AboutBut"));

@@ -20,5 +20,5 @@ public:
     QPushButton* okButton;
 
 private:
-    void FormCreate();
+    void applyTexts();
 };

@@ -4,6 +4,7 @@
 #include "base/PasswordMask.h"
 #include "execution/BackgroundLogin.h"
 #include "db/odbc/OdbcCatalog.h"
+#include "db/odbc/OdbcDataSources.h"
 #include "lang/LanguageText.h"
 #include "lang/Prompts.h"
 
@@ -42,8 +43,8 @@ ConnectionStringBuilder::ConnectionStringBuilder(const QString& initial, QWidget
     setWindowTitle(OwnText("Connection string", "连接串"));
     for (const QString& d : ListOdbcDrivers())
         Source->addItem(kDriverPrefix + d);
-    for (const QString& s : ListOdbcDataSources())
-        Source->addItem(kSourcePrefix + s);
+    for (const OdbcDataSource& s : ListOdbcDataSources())
+        Source->addItem(kSourcePrefix + s.name);
     Source->setObjectName(QStringLiteral("Source"));
     RawEdit->setObjectName(QStringLiteral("RawEdit"));
     PasswordEdit->setObjectName(QStringLiteral("PasswordEdit"));

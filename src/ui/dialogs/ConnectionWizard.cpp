@@ -10,14 +10,17 @@
 #include "dialogs/ConnectionStringBuilder.h"
 #include "dialogs/DialogLanguage.h"
 #include "dialogs/FolderPicker.h"
-#include "dialogs/OdbcSettings.h"
+#include "dialogs/OdbcDataSourcesDialog.h"
 #include "dialogs/WizardPictures.h"
 
+#include <QAction>
 #include <QFileDialog>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -62,6 +65,26 @@ QLabel* SectionBand(const char* name, const char* text, QWidget* parent, int y)
     band->setGeometry(188, y, 540, 20);
     band->setStyleSheet(QStringLiteral("background: #d9dde3; color: #23324a; font-weight: bold; padding-left: 6px;"));
     return band;
+}
+}   // namespace
+
+namespace {
+// An eye, drawn: no icon theme is needed.
+QIcon EyeIcon()
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(70, 70, 70), 1.3));
+    QPainterPath lids;
+    lids.moveTo(1.5, 8);
+    lids.quadTo(8, 1.5, 14.5, 8);
+    lids.quadTo(8, 14.5, 1.5, 8);
+    painter.drawPath(lids);
+    painter.setBrush(QColor(70, 70, 70));
+    painter.drawEllipse(QPointF(8, 8), 2.4, 2.4);
+    return QIcon(pixmap);
 }
 }   // namespace
 
@@ -119,7 +142,7 @@ ConnectionWizard::ConnectionWizard(const QString& type, QWidget* parent)
     });
     connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
-    connect(odbcButton, &QPushButton::clicked, this, [] { RunGuarded([] { OpenOdbcSettings(); }); });
+    connect(odbcButton, &QPushButton::clicked, this, [this] { RunGuarded([this] { ShowOdbcDataSources(this); }); });
 }
 
 ConnectionWizard::~ConnectionWizard() = default;
@@ -171,6 +194,17 @@ void ConnectionWizard::buildLayout()
     passwordLabel = Caption("Label5", "登陆密码(&P):", this);
     passwordEdit = new QLineEdit(this);
     row(passwordLabel, passwordEdit, 176);
+    // Masked; the eye at its end shows it while checked. The stored value is the same either way.
+    passwordEdit->setEchoMode(QLineEdit::Password);
+    showPasswordAction = passwordEdit->addAction(EyeIcon(), QLineEdit::TrailingPosition);
+    showPasswordAction->setObjectName(QStringLiteral("ShowPasswordAction"));
+    showPasswordAction->setCheckable(true);
+    connect(showPasswordAction, &QAction::toggled, this, [this](bool shown) {
+        passwordEdit->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
+        showPasswordAction->setToolTip(shown ? OwnText("Hide the password", "隐藏密码")
+                                             : OwnText("Show the password", "显示密码"));
+    });
+    showPasswordAction->setToolTip(OwnText("Show the password", "显示密码"));
 
     versionBand = SectionBand("Label8", "Version properties", this, 212);
     versionLabel = Caption("Label10", "数据库版本(&D):", this);
@@ -323,16 +357,16 @@ void ConnectionWizard::startNew()
         }
 }
 
-void ConnectionWizard::startEdit(const TConnectionInfo& info)
+void ConnectionWizard::startEdit(const SavedConnection& info)
 {
     m_state->startEdit(info);
     showState();
     m_loading = true;
-    serverEdit->setText(info.Addr);
-    userEdit->setText(info.UserName);
-    passwordEdit->setText(info.PassWord);
-    databaseCombo->setEditText(info.DbName);
-    nameEdit->setText(info.Name);
+    serverEdit->setText(info.address);
+    userEdit->setText(info.userName);
+    passwordEdit->setText(info.password);
+    databaseCombo->setEditText(info.dbName);
+    nameEdit->setText(info.name);
     m_loading = false;
     preview->setPlainText(m_state->preview());
 }
@@ -437,7 +471,7 @@ bool ShowNewConnectionWizard(QWidget* parent, const QString& type, const std::fu
     return RunWizard(dialog, refreshTrees, tree);
 }
 
-bool ShowEditConnectionWizard(QWidget* parent, const QString& type, const TConnectionInfo& info,
+bool ShowEditConnectionWizard(QWidget* parent, const QString& type, const SavedConnection& info,
                               const std::function<void()>& refreshTrees, QTreeWidget* tree)
 {
     ConnectionWizard dialog(type, parent);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+class QAction;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -45,13 +46,14 @@ public:
 
     // Fills the lists and fields for a new connection or for a saved one.
     void startNew();
-    void startEdit(const TConnectionInfo& info);
+    void startEdit(const SavedConnection& info);
 
     QLabel *titleLabel, *subtitleLabel, *connectionBand, *serverLabel, *databaseLabel, *userLabel, *passwordLabel, *versionBand, *versionLabel, *templateLabel, *saveBand,
         *nameLabel, *previewLabel;
     QLineEdit *serverEdit, *userEdit, *passwordEdit, *nameEdit;
     DatabaseCombo* databaseCombo;
     QToolButton* browseButton;
+    QAction* showPasswordAction = nullptr;
     QComboBox *versionCombo, *templateCombo;
     QPlainTextEdit* preview;
     QPushButton *odbcButton, *testButton, *okButton, *cancelButton;
@@ -87,5 +89,5 @@ private:
 // tree, in which the saved connection is selected afterwards.
 bool ShowNewConnectionWizard(QWidget* parent, const QString& type, const std::function<void()>& refreshTrees,
                              QTreeWidget* tree);
-bool ShowEditConnectionWizard(QWidget* parent, const QString& type, const TConnectionInfo& info,
+bool ShowEditConnectionWizard(QWidget* parent, const QString& type, const SavedConnection& info,
                               const std::function<void()>& refreshTrees, QTreeWidget* tree);

@@ -31,16 +31,16 @@ void FillConnectionTree(QTreeWidget* tree)
 
 void AddConnectionNodes(QTreeWidget*, QTreeWidgetItem* typeNode)
 {
-    for (const ConnectionInfoPtr& info : ListConnections(typeNode->text(0))) {
-        auto* node = new QTreeWidgetItem(typeNode, {info->Name});
+    for (const SavedConnectionPtr& info : ListConnections(typeNode->text(0))) {
+        auto* node = new QTreeWidgetItem(typeNode, {info->name});
         node->setIcon(0, SharedImage(kConnectionImage));
         node->setData(0, Qt::UserRole, QVariant::fromValue(info));
     }
 }
 
-ConnectionInfoPtr ConnectionOf(const QTreeWidgetItem* node)
+SavedConnectionPtr ConnectionOf(const QTreeWidgetItem* node)
 {
-    return node ? node->data(0, Qt::UserRole).value<ConnectionInfoPtr>() : nullptr;
+    return node ? node->data(0, Qt::UserRole).value<SavedConnectionPtr>() : nullptr;
 }
 
 QTreeWidgetItem* SelectedConnectionNode(const QTreeWidget* tree)

@@ -1,6 +1,6 @@
 #pragma once
 // The connection tree: database types on level 0 (image 31), their saved connections on level 1
-// (image 28), each connection node holding its shared TConnectionInfo record.
+// (image 28), each connection node holding its shared SavedConnection record.
 #include "config/SavedConnections.h"
 
 #include <QMetaType>
@@ -8,13 +8,13 @@
 class QTreeWidget;
 class QTreeWidgetItem;
 
-Q_DECLARE_METATYPE(ConnectionInfoPtr)
+Q_DECLARE_METATYPE(SavedConnectionPtr)
 
 void FillConnectionTree(QTreeWidget* tree);
 void AddConnectionNodes(QTreeWidget* tree, QTreeWidgetItem* typeNode);
 
 // The record of a connection node (null for type nodes and null items).
-[[nodiscard]] ConnectionInfoPtr ConnectionOf(const QTreeWidgetItem* node);
+[[nodiscard]] SavedConnectionPtr ConnectionOf(const QTreeWidgetItem* node);
 // The selected node when it is a connection node (level 1), else null.
 [[nodiscard]] QTreeWidgetItem* SelectedConnectionNode(const QTreeWidget* tree);
 

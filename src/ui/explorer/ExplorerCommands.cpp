@@ -9,12 +9,14 @@
 #include "db/Placeholders.h"
 #include "db/SchemaListing.h"
 #include "db/Session.h"
+#include "db/sqlite/SqliteFile.h"
 #include "execution/BackgroundLogin.h"
 #include "lang/LanguageText.h"
 #include "lang/Prompts.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QListWidget>
@@ -45,7 +47,7 @@ private:
     QProgressBar* m_bar;
 };
 
-const ConnectionInfoPtr kNoRecord;
+const SavedConnectionPtr kNoRecord;
 }   // namespace
 
 ExplorerCommands::ExplorerCommands(ExplorerPanel* panel, MainStatusBar* status, QMenu* treeMenu, QAction* editItem,
@@ -61,7 +63,7 @@ ExplorerCommands::ExplorerCommands(ExplorerPanel* panel, MainStatusBar* status, 
             [this](bool checked) { RunGuarded([this, checked] { setSelectedUsesOdbcDriver(checked); }); });
     m_listing = new BackgroundLogin(this);
     connect(m_listing, &BackgroundLogin::finished, this, [this] {
-        const ConnectionInfoPtr info = m_listedInfo;
+        const SavedConnectionPtr info = m_listedInfo;
         RunGuarded([this, info] { listingEnded(info); });
     });
     panel->connectionTree->installEventFilter(this);
@@ -79,19 +81,19 @@ ExplorerCommands::ExplorerCommands(ExplorerPanel* panel, MainStatusBar* status, 
     connect(connectToItem, &QAction::triggered, this, [this] { RunGuarded([this] { connectToSelected(); }); });
 }
 
-void ExplorerCommands::ListSchemaObjects(const ConnectionInfoPtr& info, int kind)
+void ExplorerCommands::ListSchemaObjects(const SavedConnectionPtr& info, int kind)
 {
     // The connection is opened and its schema read on a worker thread; the list says so meanwhile.
     giveUpListing();
     QListWidget* list = m_panel->objectList;
-    info->ConnectionString = ResolveConnectionString(info->ConnectionString, *info);
+    info->connectionString = ResolveConnectionString(info->connectionString, *info);
     m_listedInfo = info;
     m_listed = std::make_shared<QList<ObjectItem>>();
     m_listingItem = new QListWidgetItem(OwnText("Listing the objects… (Esc gives up)", "正在列出对象…（按 Esc 放弃）"), list);
     m_listingItem->setFlags(Qt::NoItemFlags);
-    m_listing->start(info->ConnectionString, [items = m_listed, kind](Session& session) {
+    m_listing->start(info->connectionString, [items = m_listed, kind](Session& session) {
         *items = ListObjectsOn(session, kind, nullptr);
-    }, info->UseOdbcDriver);
+    }, info->useOdbcDriver);
 }
 
 bool ExplorerCommands::isListing() const
@@ -121,7 +123,7 @@ bool ExplorerCommands::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-void ExplorerCommands::listingEnded(const ConnectionInfoPtr& info)
+void ExplorerCommands::listingEnded(const SavedConnectionPtr& info)
 {
     QListWidget* list = m_panel->objectList;
     delete std::exchange(m_listingItem, nullptr);
@@ -149,7 +151,7 @@ void ExplorerCommands::listingEnded(const ConnectionInfoPtr& info)
     list->setUpdatesEnabled(true);
     showCount();
     if (hooks.objectsListed && info)
-        hooks.objectsListed(info->ConnectionString);
+        hooks.objectsListed(info->connectionString);
 }
 
 void ExplorerCommands::listSelectedConnection()
@@ -183,19 +185,19 @@ void ExplorerCommands::RefreshTrees()
     list->setUpdatesEnabled(true);
 }
 
-void ExplorerCommands::DeleteConnectionBut()
+void ExplorerCommands::deleteSelectedConnection()
 {
     QTreeWidgetItem* node = SelectedConnectionNode(m_panel->connectionTree);
     if (!node)
         return;
     if (!AskConfirm(GetLanguageText(QStringLiteral("1015"), QStringLiteral("确定删除当前连接吗？"))))
         return;
-    const ConnectionInfoPtr info = ConnectionOf(node);
-    DeleteConnection(node->parent()->text(0), node->text(0), info ? info->Position : -1);
+    const SavedConnectionPtr info = ConnectionOf(node);
+    DeleteConnection(node->parent()->text(0), node->text(0), info ? info->position : -1);
     RefreshTrees();
 }
 
-void ExplorerCommands::EditConnectionBut()
+void ExplorerCommands::editSelectedConnection()
 {
     QTreeWidgetItem* node = SelectedConnectionNode(m_panel->connectionTree);
     if (node && hooks.showEditConnectionWizard)
@@ -219,9 +221,9 @@ void ExplorerCommands::prepareTreeMenu()
     if (node->parent()) {
         m_edit->setVisible(true);
         m_delete->setVisible(true);
-        const ConnectionInfoPtr info = ConnectionOf(node);
+        const SavedConnectionPtr info = ConnectionOf(node);
         m_useOdbcDriver->setVisible(info != nullptr);
-        m_useOdbcDriver->setChecked(info && info->UseOdbcDriver);
+        m_useOdbcDriver->setChecked(info && info->useOdbcDriver);
     } else {
         m_connectTo->setVisible(true);
     }
@@ -239,12 +241,43 @@ void ExplorerCommands::connectToSelected()
 void ExplorerCommands::setSelectedUsesOdbcDriver(bool use)
 {
     QTreeWidgetItem* node = SelectedConnectionNode(m_panel->connectionTree);
-    const ConnectionInfoPtr info = node ? ConnectionOf(node) : nullptr;
+    const SavedConnectionPtr info = node ? ConnectionOf(node) : nullptr;
     if (!info)
         return;
-    ConnectionSettings settings = SettingsOfConnection(info->DBaseType, info->Name);
+    ConnectionSettings settings = SettingsOfConnection(info->type, info->name);
     settings.useOdbcDriver = use;
-    StoreConnectionSettings(info->DBaseType, info->Name, settings);
+    StoreConnectionSettings(info->type, info->name, settings);
     // The record is shared with the object list's items: windows opened from now on follow it.
-    info->UseOdbcDriver = use;
+    info->useOdbcDriver = use;
+}
+
+bool ExplorerCommands::openDatabaseFile(const QString& path)
+{
+    if (const QString problem = SqliteFileProblem(path); !problem.isEmpty()) {
+        ShowWarning(problem);
+        return false;
+    }
+    auto info = std::make_shared<SavedConnection>();
+    info->type = QString::fromLatin1(kCustomConnect);
+    info->name = QFileInfo(path).fileName();
+    info->dbName = SqliteFileConnectionString(path);
+    info->connectionString = info->dbName;
+    giveUpListing();
+    m_panel->connectionTree->clearSelection();
+    m_panel->objectList->clear();
+    ListSchemaObjects(info, m_panel->kindCombo->currentIndex());
+    if (!AskConfirm(OwnText("Keep %1 as a saved connection under \"Custom Connect\"?",
+                            "将 %1 保存为“Custom Connect”下的连接吗？")
+                        .arg(info->name)))
+        return true;
+    // A name of its own among the saved connections.
+    QString name = info->name;
+    for (int n = 2; ConnectionNameTaken(info->type, name); ++n)
+        name = QStringLiteral("%1 (%2)").arg(info->name).arg(n);
+    AddConnection(info->type, name, QString(), QString(), QString(), info->dbName, QString(), QString());
+    FillConnectionTree(m_panel->connectionTree);
+    SelectConnectionNode(m_panel->connectionTree, info->type, name);
+    if (QTreeWidgetItem* node = m_panel->connectionTree->currentItem())
+        m_panel->connectionTree->scrollToItem(node);
+    return true;
 }

@@ -31,7 +31,7 @@ public:
         // OpenInResultWindow(newWindow, sql, caption, listed object for the field structure)
         std::function<void(bool, const QString&, const QString&, const SchemaObject&)> openInResultWindow;
         std::function<bool(const QString& type)> showNewConnectionWizard;
-        std::function<bool(const QString& type, const ConnectionInfoPtr& info)> showEditConnectionWizard;
+        std::function<bool(const QString& type, const SavedConnectionPtr& info)> showEditConnectionWizard;
     };
 
     ExplorerCommands(ExplorerPanel* panel, MainStatusBar* status, QMenu* treeMenu, QAction* editItem,
@@ -42,16 +42,20 @@ public:
     void listSelectedConnection();
     void openSelectedObject();
     void RefreshTrees();
-    void DeleteConnectionBut();
-    void EditConnectionBut();
+    void deleteSelectedConnection();
+    void editSelectedConnection();
     void prepareTreeMenu();
     void connectToSelected();
+    // Opens an SQLite file in the object list at once, then offers to keep it as a saved
+    // "Custom Connect" connection (selected in the tree when kept). A file that is not an SQLite
+    // database is refused with a message. False when it was refused.
+    bool openDatabaseFile(const QString& path);
     // Sets the selected saved connection to go through its ODBC driver (or not) and stores that.
     void setSelectedUsesOdbcDriver(bool use);
     // The tree menu's checkable "use the ODBC driver" entry ("UseOdbcDriverItem").
     [[nodiscard]] QAction* useOdbcDriverItem() const { return m_useOdbcDriver; }
     // Lists the objects of a connection into the object list (which the caller cleared).
-    void ListSchemaObjects(const ConnectionInfoPtr& info, int kind);
+    void ListSchemaObjects(const SavedConnectionPtr& info, int kind);
     // The listing runs on a worker thread; the object list shows that it is under way.
     [[nodiscard]] bool isListing() const;
     void giveUpListing();
@@ -62,11 +66,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void listingEnded(const ConnectionInfoPtr& info);
+    void listingEnded(const SavedConnectionPtr& info);
 
     BackgroundLogin* m_listing;
     std::shared_ptr<QList<ObjectItem>> m_listed;
-    ConnectionInfoPtr m_listedInfo;
+    SavedConnectionPtr m_listedInfo;
     QListWidgetItem* m_listingItem = nullptr;
     ExplorerPanel* m_panel;
     MainStatusBar* m_status;

@@ -108,7 +108,7 @@ void HistoryPanel::searchNow()
         } catch (const std::exception& e) {
             failure = QString::fromUtf8(e.what());
         }
-        QMetaObject::invokeMethod(qApp, [guard, generation, needle, result, failure] {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [guard, generation, needle, result, failure] {
             if (!guard)
                 return;
             --guard->m_running;

@@ -135,10 +135,7 @@ void HistoryCommands::openSelectedEntry()
 
 void HistoryCommands::loadStatement(const QString& statement)
 {
-    m_editor->beginUndoAction();
-    InsertAtTop(m_editor, statement);
-    m_editor->endUndoAction();
-    m_editor->setCursorPosition(0, 0);
+    InsertStatementAtCursor(m_editor, statement);
     m_editor->setFocus();
 }
 

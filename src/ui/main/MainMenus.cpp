@@ -7,6 +7,7 @@
 #include "explorer/ExplorerPanel.h"
 #include "workspace/EditorMenu.h"
 
+#include <QStyle>
 #include <Qsci/qsciscintilla.h>
 #include <QAction>
 #include <QComboBox>
@@ -91,12 +92,23 @@ MainMenus BuildMainMenus(QMainWindow* window, const MainCommands& c, const MainP
         return menu;
     };
     QMenu* file = title("FileBut");
+    m.openDatabaseFileItem = new QAction(QStringLiteral("打开数据库文件…"), window);
+    m.openDatabaseFileItem->setObjectName(QStringLiteral("OpenDatabaseFileItem"));
+    m.openDatabaseFileItem->setShortcut(QKeySequence::Open);
+    file->addAction(m.openDatabaseFileItem);
+    file->addSeparator();
     m.connectToMenu = NewMenu("dxBarSubItem11", QStringLiteral("连接到"), file);
     m.connectToMenu->addActions(m.newConnectionEntries);
     file->addMenu(m.connectToMenu);
     Add(file, c, {"", "PrintSetupBut", "PrintPreviewBut", "PrintBut", "", "ExitBut"});
-    Add(title("EditBut"), c, {"AreaCutBut", "AreaCopyBut", "AreaPasteBut", "AreaDelBut", "AreaSelBut", "AreaSaveToBut",
-                              "", "FindLocalBut", "FirstRecordBut", "LastRecordBut", "DelRecordBut", "ClearRecordBut"});
+    m.insertRecordItem = new QAction(QStringLiteral("插入记录"), window);
+    m.insertRecordItem->setObjectName(QStringLiteral("InsertRecordItem"));
+    m.insertRecordItem->setIcon(window->style()->standardIcon(QStyle::SP_FileDialogNewFolder));
+    QMenu* edit = title("EditBut");
+    Add(edit, c, {"AreaCutBut", "AreaCopyBut", "AreaPasteBut", "AreaDelBut", "AreaSelBut", "AreaSaveToBut",
+                  "", "FindLocalBut", "FirstRecordBut", "LastRecordBut"});
+    edit->addAction(m.insertRecordItem);
+    Add(edit, c, {"DelRecordBut", "ClearRecordBut"});
     QMenu* view = title("ViewBut");
     m.styleMenu = NewMenu("dxBarSubItem14", QStringLiteral("风格"), view);
     Add(m.styleMenu, c, {"WindowFlatStyle", "WindowXPStyle", "WindowOfficeStyle", "WindowStandardStyle"});
@@ -130,7 +142,10 @@ MainMenus BuildMainMenus(QMainWindow* window, const MainCommands& c, const MainP
     QToolBar* records = NewBar(window, "RecordBar", "记录操作");
     m.recordLabel = NewLabel("dxBarStatic2", "记录操作:", records);
     records->addWidget(m.recordLabel);
-    for (const char* name : {"FirstRecordBut", "LastRecordBut", "DelRecordBut", "ClearRecordBut"})
+    for (const char* name : {"FirstRecordBut", "LastRecordBut"})
+        records->addAction(c.get(name));
+    records->addAction(m.insertRecordItem);
+    for (const char* name : {"DelRecordBut", "ClearRecordBut"})
         records->addAction(c.get(name));
     window->addToolBarBreak(Qt::TopToolBarArea);
 

@@ -20,6 +20,8 @@ struct MainMenus {
     QMenu* styleMenu = nullptr;   // "风格"
     QMenu* languagesMenu = nullptr;    // "Languages", never relabelled
     QAction* resetLayoutItem = nullptr;   // back to the designed layout
+    QAction* insertRecordItem = nullptr;
+    QAction* openDatabaseFileItem = nullptr;  // File › Open Database File…  // a new record in the active result (as the Insert key)
     QList<QAction*> newConnectionEntries;   // shared by both submenus, in type order
     QLabel* addressLabel = nullptr;    // "地址(&D):"
     QComboBox* addressBox = nullptr;  // the address box

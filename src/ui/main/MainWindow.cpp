@@ -13,6 +13,8 @@
 #include "base/WorkFolder.h"
 #include "config/ConfigDocument.h"
 #include "config/Settings.h"
+#include "config/SavedConnections.h"
+#include "explorer/ConnectionTree.h"
 #include "explorer/ExplorerCommands.h"
 #include "explorer/ExplorerPanel.h"
 #include "dialogs/ConnectionWizard.h"
@@ -40,6 +42,12 @@
 
 #include <Qsci/qsciscintilla.h>
 #include <QAction>
+#include <QUrl>
+#include <QDropEvent>
+#include <QDragEnterEvent>
+#include <QMimeData>
+#include <QFileDialog>
+#include <QTreeWidget>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDockWidget>
@@ -80,7 +88,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     m_explorer->hooks.showNewConnectionWizard = [this](const QString& type) {
         return ShowNewConnectionWizard ? ShowNewConnectionWizard(type) : false;
     };
-    m_explorer->hooks.showEditConnectionWizard = [this, tree](const QString& type, const ConnectionInfoPtr& info) {
+    m_explorer->hooks.showEditConnectionWizard = [this, tree](const QString& type, const SavedConnectionPtr& info) {
         return ::ShowEditConnectionWizard(this, type, *info, [this] { RefreshTrees(); }, tree);
     };
     m_explorer->hooks.fillHistoryTree = [this] {
@@ -134,7 +142,26 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     m_layout = new LayoutKeeper(this, m_panels, this);
     connect(m_menus.resetLayoutItem, &QAction::triggered, this, [this] { RunGuarded([this] { m_layout->reset(); }); });
-    FormCreate();
+    connect(m_menus.openDatabaseFileItem, &QAction::triggered, this, [this] {
+        RunGuarded([this] {
+            if (const QString path = chooseDatabaseFile(); !path.isEmpty())
+                openDatabaseFile(path);
+        });
+    });
+    chooseDatabaseFile = [this] {
+        return QFileDialog::getOpenFileName(
+            this, OwnText("Open Database File", "打开数据库文件"), QString(),
+            OwnText("SQLite databases (*.db *.sqlite *.sqlite3);;All files (*)",
+                    "SQLite 数据库 (*.db *.sqlite *.sqlite3);;所有文件 (*)"));
+    };
+    setAcceptDrops(true);
+    connect(m_menus.insertRecordItem, &QAction::triggered, this, [this] {
+        RunGuarded([this] {
+            if (ResultWindow* frame = m_workspace ? m_workspace->activeResultWindow() : nullptr)
+                frame->insertRecord();
+        });
+    });
+    buildWindow();
 }
 
 MainWindow::~MainWindow() = default;
@@ -148,7 +175,7 @@ bool MainWindow::event(QEvent* event)
     return QMainWindow::event(event);
 }
 
-void MainWindow::FormCreate()
+void MainWindow::buildWindow()
 {
     StatusProgressBar = m_statusBar->progressBar();
     StatusProgressBar->hide();
@@ -207,10 +234,10 @@ void MainWindow::connectCommands()
         if (!name.isEmpty() && SaveUserLog && SaveUserLog(name, LinesText(m_panels.sqlEditor)) && FillHistoryTree)
             FillHistoryTree();
     });
-    on("DeleteConnectionBut", [this] { m_explorer->DeleteConnectionBut(); });
-    on("EditConnectionBut", [this] { m_explorer->EditConnectionBut(); });
-    on("SetChineseBut", [this] { SetChineseButExecute(); });
-    on("SetEnglishBut", [this] { SetEnglishButExecute(); });
+    on("DeleteConnectionBut", [this] { m_explorer->deleteSelectedConnection(); });
+    on("EditConnectionBut", [this] { m_explorer->editSelectedConnection(); });
+    on("SetChineseBut", [this] { switchToChinese(); });
+    on("SetEnglishBut", [this] { switchToEnglish(); });
 }
 
 void MainWindow::showEvent(QShowEvent* event)
@@ -219,10 +246,10 @@ void MainWindow::showEvent(QShowEvent* event)
     if (m_shown)
         return;
     m_shown = true;
-    FormShow();
+    startUp();
 }
 
-void MainWindow::FormShow()
+void MainWindow::startUp()
 {
     m_panels.etlDock->hide();
     WindowCounter = 1;
@@ -246,13 +273,54 @@ void MainWindow::FormShow()
             ShowWarning(problem);
     });
     RunGuarded([] { EnsureConfigFile(false); });
-    RunGuarded([] { AddSampleConnection(); });
+    bool sample = false;
+    RunGuarded([&sample] { sample = AddSampleConnection(); });
     RunGuarded([this] { FillEtlStateTree(); });
     RunGuarded([this] { ApplyLanguage(GetLanguage()); });
     RunGuarded([this] { RefreshTrees(); });
+    if (sample)
+        RunGuarded([this] { showSampleConnection(); });
     RunGuarded([this] { RunWindowStyleCommand(GetWindowStyle()); });
     RunGuarded([this] { OpenWelcomePage(); });
     RunGuarded([this] { m_layout->restore(); });
+}
+
+// The sample the run script prepared: its type expanded, the sample selected and in view, so a
+// first start shows what to open.
+void MainWindow::showSampleConnection()
+{
+    QTreeWidget* tree = m_panels.explorer->connectionTree;
+    SelectConnectionNode(tree, QString::fromLatin1(kCustomConnect), QString::fromLatin1(kSampleConnectionName));
+    if (QTreeWidgetItem* node = tree->currentItem())
+        tree->scrollToItem(node);
+}
+
+bool MainWindow::openDatabaseFile(const QString& path)
+{
+    bool opened = false;
+    RunGuarded([&] {
+        m_panels.explorerDock->show();
+        opened = m_explorer->openDatabaseFile(path);
+    });
+    return opened;
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.size() == 1 && urls.front().isLocalFile())
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.size() != 1 || !urls.front().isLocalFile())
+        return;
+    event->acceptProposedAction();
+    const QString path = urls.front().toLocalFile();
+    // After the drop has ended: the file's question is not asked inside the drag.
+    QTimer::singleShot(0, this, [this, path] { openDatabaseFile(path); });
 }
 
 void MainWindow::loadScratchText()
@@ -343,9 +411,12 @@ void MainWindow::ApplyLanguage(const QString& languageName)
             frame->gridCellClicked();
         }
     m_menus.resetLayoutItem->setText(OwnText("Reset Layout", "重置布局"));
+    m_menus.insertRecordItem->setText(OwnText("Insert Record", "插入记录"));
+    m_menus.openDatabaseFileItem->setText(OwnText("Open Database File…", "打开数据库文件…"));
+    m_menus.insertRecordItem->setToolTip(OwnText("Insert a record into the result (Insert)", "在结果中插入一条记录（Insert）"));
 }
 
-void MainWindow::SetChineseButExecute()
+void MainWindow::switchToChinese()
 {
     SetLanguage(QStringLiteral("Simplified Chinese"));
     ApplyLanguage(QStringLiteral("Simplified Chinese"));
@@ -355,7 +426,7 @@ void MainWindow::SetChineseButExecute()
         FillHistoryTree();
 }
 
-void MainWindow::SetEnglishButExecute()
+void MainWindow::switchToEnglish()
 {
     SetLanguage(QStringLiteral("English"));
     ApplyLanguage(QStringLiteral("English"));

@@ -21,6 +21,8 @@ class ResultCommands;
 class Workspace;
 class MainCommands;
 class MainStatusBar;
+class QDragEnterEvent;
+class QDropEvent;
 class QProgressBar;
 class SharedKeyRouter;
 struct MainLanguageTargets;
@@ -45,8 +47,14 @@ public:
     // runs the Office style.
     void RunWindowStyleCommand(const QString& storedName);
     void ApplyLanguage(const QString& languageName);
-    void SetChineseButExecute();
-    void SetEnglishButExecute();
+    void switchToChinese();
+    void switchToEnglish();
+
+    // Opens an SQLite file in the explorer and offers to keep it (File › Open Database File…, a
+    // dropped file, a file named on the command line). False when it is not one.
+    bool openDatabaseFile(const QString& path);
+    // The file dialog of File › Open Database File… (tests replace it): empty when cancelled.
+    std::function<QString()> chooseDatabaseFile;
 
     // The result window of the active workspace tab, or null (welcome tab, no tab).
     [[nodiscard]] QWidget* activeResultWindow() const;
@@ -79,8 +87,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void FormCreate();
-    void FormShow();
+    void buildWindow();
+    void startUp();
     // Returns false when the text could not be saved (the close is then refused once).
     bool FormClose();
 
@@ -90,6 +98,9 @@ private:
     void OpenWelcomePage();
     void ApplyWindowStyle(const QString& storedName);
     void loadScratchText();
+    void showSampleConnection();
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void warnAboutUnusableConfig();
     [[nodiscard]] MainLanguageTargets languageTargets() const;
 

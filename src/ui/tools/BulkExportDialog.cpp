@@ -116,14 +116,14 @@ BulkExportDialog::BulkExportDialog(QWidget* parent)
     layout->addLayout(buttons);
 
     // The database is asked on threads of their own, one at a time; the dialog stays responsive.
-    runCommandShell = [this](const ConnectionInfoPtr& info, const QString& sql) {
+    runCommandShell = [this](const SavedConnectionPtr& info, const QString& sql) {
         if (!m_session)
             m_session = std::make_unique<BcpExportConnection>(info);
         BcpExportConnection* session = m_session.get();
         return OffTheInterfaceThread<CommandShellOutput>([session, sql] { return session->run(sql); });
     };
-    listTables = [](const ConnectionInfoPtr& info) {
-        const QString connection = ResolveConnectionString(info->ConnectionString, *info);
+    listTables = [](const SavedConnectionPtr& info) {
+        const QString connection = ResolveConnectionString(info->connectionString, *info);
         return OffTheInterfaceThread<QStringList>([connection] {
             QStringList names;
             for (const SchemaRow& row : OpenSession(connection)->tables())
@@ -169,8 +169,8 @@ void BulkExportDialog::typeChosen()
 {
     connectionCombo->setUpdatesEnabled(false);
     connectionCombo->clear();
-    for (const ConnectionInfoPtr& info : ListConnections(typeCombo->currentText()))
-        connectionCombo->addItem(info->Name, QVariant::fromValue(info));
+    for (const SavedConnectionPtr& info : ListConnections(typeCombo->currentText()))
+        connectionCombo->addItem(info->name, QVariant::fromValue(info));
     connectionCombo->setUpdatesEnabled(true);
     if (connectionCombo->count() > 0) {
         connectionCombo->setCurrentIndex(0);
@@ -185,7 +185,7 @@ void BulkExportDialog::connectionChosen()
     tableList->clear();
     QStringList tables;
     try {
-        tables = listTables(connectionCombo->currentData().value<ConnectionInfoPtr>());
+        tables = listTables(connectionCombo->currentData().value<SavedConnectionPtr>());
     } catch (const AppError& e) {
         ShowWarning(JoinMessage(GetLanguageText(QStringLiteral("1012"), QStringLiteral("由于以下原因，连接数据库失败！")),
                                 e.message()));
@@ -227,7 +227,7 @@ void BulkExportDialog::ExportTables()
 {
     if (connectionCombo->currentIndex() < 0)
         throw AppError(OwnText("Choose a saved connection first.", "请先选择一个连接。"));
-    const ConnectionInfoPtr info = connectionCombo->currentData().value<ConnectionInfoPtr>();
+    const SavedConnectionPtr info = connectionCombo->currentData().value<SavedConnectionPtr>();
     const QString folder = folderEdit->text();
     // Every statement is built first, so a value that cannot be passed stops the export
     // before anything runs.

@@ -32,9 +32,9 @@ public:
 
     // Runs one bcp statement on the export's connection and returns the command shell's output
     // lines (tests replace it with a stand-in server: no SQL Server runs here).
-    std::function<CommandShellOutput(const ConnectionInfoPtr& info, const QString& sql)> runCommandShell;
+    std::function<CommandShellOutput(const SavedConnectionPtr& info, const QString& sql)> runCommandShell;
     // Lists a connection's tables (ListTableNames unless replaced).
-    std::function<QStringList(const ConnectionInfoPtr& info)> listTables;
+    std::function<QStringList(const SavedConnectionPtr& info)> listTables;
 
     void typeChosen();
     void connectionChosen();

@@ -158,6 +158,6 @@ void EtlPanel::editTask() {}
 
 void EtlPanel::showMappingDemo()
 {
-    const std::unique_ptr<TETLConnection> connection = DemonstrationConnection();
+    const std::unique_ptr<EtlTransfer> connection = DemonstrationConnection();
     ShowFieldMapping(*connection, window());
 }

@@ -94,20 +94,20 @@ QStringList FieldMappingDialog::Column(const QTableWidget* grid, int column)
     return cells;
 }
 
-void FieldMappingDialog::FillFieldGrids(const TETLConnection& connection)
+void FieldMappingDialog::FillFieldGrids(const EtlTransfer& connection)
 {
-    const TETLMappings& m = connection.FieldMappings;
+    const EtlMappingList& m = connection.FieldMappings;
     sourceGrid->setRowCount(m.DirectCount());
     targetGrid->setRowCount(m.DirectCount());
     for (int i = 0; i < m.DirectCount(); ++i) {
-        const TETLField& e = m.DirectItem(i);
+        const EtlFieldMapping& e = m.DirectItem(i);
         sourceGrid->setItem(i, 0, new QTableWidgetItem(e.SourceField));
         targetGrid->setItem(i, 1, new QTableWidgetItem(e.TargetField));
         targetGrid->setItem(i, 0, new QTableWidgetItem(e.Expression));
     }
 }
 
-void FieldMappingDialog::BuildFieldLinks(const TETLConnection& connection)
+void FieldMappingDialog::BuildFieldLinks(const EtlTransfer& connection)
 {
     m_links.build(connection.LinkMappings, Column(sourceGrid, 0), Column(targetGrid, 1));
     update();
@@ -140,7 +140,7 @@ void FieldMappingDialog::resizeEvent(QResizeEvent* event)
     targetPanel->resize(targetPanel->width(), std::max(60, side));
 }
 
-void ShowFieldMapping(const TETLConnection& connection, QWidget* parent)
+void ShowFieldMapping(const EtlTransfer& connection, QWidget* parent)
 {
     FieldMappingDialog window(parent);
     window.FillFieldGrids(connection);

@@ -10,15 +10,15 @@ class QPushButton;
 class QTabWidget;
 class QTableWidget;
 class QWidget;
-class TETLConnection;
+class EtlTransfer;
 
 class FieldMappingDialog : public QDialog {
     Q_OBJECT
 public:
     explicit FieldMappingDialog(QWidget* parent = nullptr);
 
-    void FillFieldGrids(const TETLConnection& connection);
-    void BuildFieldLinks(const TETLConnection& connection);
+    void FillFieldGrids(const EtlTransfer& connection);
+    void BuildFieldLinks(const EtlTransfer& connection);
     void ClearSelectedLink();
     [[nodiscard]] const FieldLinks& links() const { return m_links; }
 
@@ -36,4 +36,4 @@ private:
     FieldLinks m_links;
 };
 
-void ShowFieldMapping(const TETLConnection& connection, QWidget* parent);
+void ShowFieldMapping(const EtlTransfer& connection, QWidget* parent);

@@ -94,7 +94,7 @@ void EditorCompletion::load(const QString& connectionString)
         } catch (const std::exception&) {
             // No names for this connection: key words are still offered.
         }
-        QMetaObject::invokeMethod(qApp, [guard, connectionString, catalogue] {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [guard, connectionString, catalogue] {
             if (!guard)
                 return;
             guard->m_loading.remove(connectionString);

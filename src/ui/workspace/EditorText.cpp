@@ -45,6 +45,44 @@ bool IsBlank(const QString& text)
     return true;
 }
 
+namespace {
+// The length of a line without its line end.
+int LineLength(const QsciScintilla* editor, int line)
+{
+    QString text = editor->text(line);
+    while (text.endsWith(u'\n') || text.endsWith(u'\r'))
+        text.chop(1);
+    return int(text.size());
+}
+}   // namespace
+
+void InsertStatementAtCursor(QsciScintilla* editor, const QString& statement)
+{
+    QString text = statement;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    while (text.endsWith(u'\n'))
+        text.chop(1);
+    const int breaks = int(text.count(u'\n'));
+    text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    int line = 0, index = 0;
+    editor->getCursorPosition(&line, &index);
+    int first = line;
+    editor->beginUndoAction();
+    if (editor->text(line).trimmed().isEmpty()) {
+        // A blank line takes the statement in its place.
+        editor->setSelection(line, 0, line, LineLength(editor, line));
+        editor->removeSelectedText();
+        editor->insertAt(text, line, 0);
+    } else if (index == 0) {
+        editor->insertAt(text + QStringLiteral("\r\n"), line, 0);
+    } else {
+        editor->insertAt(QStringLiteral("\r\n") + text, line, LineLength(editor, line));
+        first = line + 1;
+    }
+    editor->endUndoAction();
+    editor->setSelection(first, 0, first + breaks, LineLength(editor, first + breaks));
+}
+
 void InsertAtTop(QsciScintilla* editor, const QString& text)
 {
     QString block = text;

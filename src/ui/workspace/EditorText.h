@@ -13,3 +13,7 @@ class QsciScintilla;
 [[nodiscard]] bool IsBlank(const QString& text);
 // Puts `text` at the top of the editor, as its first line or lines.
 void InsertAtTop(QsciScintilla* editor, const QString& text);
+// Puts a statement on lines of its own at the cursor (before the cursor's line when the cursor
+// is at its start, else after it) and selects it, so running the selection runs it alone. One
+// undo step.
+void InsertStatementAtCursor(QsciScintilla* editor, const QString& statement);

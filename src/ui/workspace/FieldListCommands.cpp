@@ -75,15 +75,15 @@ FieldListCommands::FieldListCommands(FieldListPanel* panel, const MainCommands& 
     };
     on("FieldSelectAllBut", [this] { selectAll(true); });
     on("FieldCancelSelectAllBut", [this] { selectAll(false); });
-    on("FieldCopyList1But", [this] { FieldCopyList1But(); });
-    on("FieldCopyList2But", [this] { FieldCopyList2But(); });
+    on("FieldCopyList1But", [this] { copyFieldNamesAsList(); });
+    on("FieldCopyList2But", [this] { copyFieldNamesCommaSeparated(); });
     const std::pair<const char*, const char*> filters[] = {{"FilterBut1", "="},  {"FilterBut2", ">"},
                                                            {"FilterBut3", "<"},  {"FilterBut4", "<>"},
                                                            {"FilterBut5", "<="}, {"FilterBut6", ">="}};
     for (const auto& [name, op] : filters)
         onWhole(name, [this, op = QString::fromLatin1(op)] { filterByCommand(op); });
-    onWhole("CancelFilterBut", [this] { CancelFilterBut(); });
-    onWhole("FindLocalBut", [this] { FindLocalBut(); });
+    onWhole("CancelFilterBut", [this] { cancelFilter(); });
+    onWhole("FindLocalBut", [this] { findInResult(); });
 }
 
 void FieldListCommands::showCount(ResultWindow* frame)
@@ -136,12 +136,12 @@ void FieldListCommands::selectAll(bool on)
     list->viewport()->update();
 }
 
-void FieldListCommands::FieldCopyList1But()
+void FieldListCommands::copyFieldNamesAsList()
 {
     QGuiApplication::clipboard()->setText(FieldListLines(m_panel->tickedFields()));
 }
 
-void FieldListCommands::FieldCopyList2But()
+void FieldListCommands::copyFieldNamesCommaSeparated()
 {
     QGuiApplication::clipboard()->setText(FieldListCommas(m_panel->tickedFields()));
 }
@@ -166,7 +166,7 @@ void FieldListCommands::filterByCommand(const QString& op)
     showCount(frame);
 }
 
-void FieldListCommands::CancelFilterBut()
+void FieldListCommands::cancelFilter()
 {
     ResultWindow* frame = m_active();
     if (!frame || !frame->result().isOpen())
@@ -177,7 +177,7 @@ void FieldListCommands::CancelFilterBut()
     showCount(frame);
 }
 
-void FieldListCommands::FindLocalBut()
+void FieldListCommands::findInResult()
 {
     ResultWindow* frame = m_active();
     if (!frame || !frame->result().isOpen())

@@ -18,11 +18,11 @@ public:
     void filterFromPanel();
     void fieldTicked();
     void selectAll(bool on);
-    void FieldCopyList1But();
-    void FieldCopyList2But();
+    void copyFieldNamesAsList();
+    void copyFieldNamesCommaSeparated();
     void filterByCommand(const QString& op);
-    void CancelFilterBut();
-    void FindLocalBut();
+    void cancelFilter();
+    void findInResult();
 
     // Replaces the find dialog (tests): returns false on Cancel, else the field and the text.
     std::function<bool(const QStringList& fields, const QString& current, QString& field, QString& text)> askFind;

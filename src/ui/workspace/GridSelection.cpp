@@ -8,7 +8,7 @@
 #include <QTableView>
 #include <set>
 
-GridSelection::GridSelection(const QTableView* view) : m_view(view)
+GridSelection::GridSelection(const QTableView* view, bool whole) : m_view(view)
 {
     const QAbstractItemModel* model = view->model();
     const QItemSelectionModel* selection = view->selectionModel();
@@ -18,7 +18,9 @@ GridSelection::GridSelection(const QTableView* view) : m_view(view)
     std::set<int> columns;
     std::vector<std::pair<int, int>> spans;
     bool allRecords = true, allColumns = true;
-    for (const QItemSelectionRange& range : selection->selection()) {
+    if (whole && rowTotal > 0 && columnTotal > 0)
+        spans.emplace_back(0, rowTotal - 1);
+    for (const QItemSelectionRange& range : whole ? QItemSelection() : selection->selection()) {
         if (!range.isValid())
             continue;
         spans.emplace_back(range.top(), range.bottom());

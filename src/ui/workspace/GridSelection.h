@@ -11,7 +11,8 @@ class QTableView;
 
 class GridSelection : public TableSource {
 public:
-    explicit GridSelection(const QTableView* view);
+    // The view's selected cells, or with `whole` every record and every shown column.
+    explicit GridSelection(const QTableView* view, bool whole = false);
 
     [[nodiscard]] int rowCount() const override { return int(m_rows.size()); }
     [[nodiscard]] int columnCount() const override { return int(m_columns.size()); }

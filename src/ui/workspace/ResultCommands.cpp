@@ -26,9 +26,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDateTime>
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMimeData>
@@ -67,38 +70,62 @@ bool Within(const QWidget* ancestor, const QWidget* w)
 {
     return w && (w == ancestor || ancestor->isAncestorOf(w));
 }
+
+// "3 records x 2 fields" / "3 条记录 × 2 个字段".
+QString ScopeSize(const GridSelection& cells)
+{
+    const int rows = cells.rowCount(), columns = cells.columnCount();
+    const QString records = rows == 1 ? OwnText("1 record", "1 条记录") : OwnText("%1 records", "%1 条记录").arg(rows);
+    const QString fields = columns == 1 ? OwnText("1 field", "1 个字段") : OwnText("%1 fields", "%1 个字段").arg(columns);
+    return records + OwnText(" x ", " × ") + fields;
+}
 }   // namespace
 
 ResultCommands::ResultCommands(QMainWindow* window, ExplorerPanel* explorer, const MainCommands& commands,
                                std::function<ResultWindow*()> activeFrame, QObject* parent)
     : QObject(parent), m_window(window), m_explorer(explorer), m_active(std::move(activeFrame))
 {
-    askSaveFile = [this](QString& fileName, int& type) {
+    askSaveFile = [this](SaveRequest& request) {
+        // The program's own file dialog, which can say under its fields what will be saved.
         QFileDialog dialog(m_window);
+        dialog.setOption(QFileDialog::DontUseNativeDialog, true);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
         QStringList filters;
         for (const auto& f : kSaveFilters)
             filters << OwnText(f[0], f[1]);
         dialog.setNameFilters(filters);
-        dialog.selectNameFilter(filters[m_lastType - 1]);
+        dialog.selectNameFilter(filters[std::clamp(request.type, 1, kExportFormatCount) - 1]);
         dialog.selectFile(QStringLiteral("file1"));
+        auto* scope = new QLabel(request.scopeText, &dialog);
+        scope->setObjectName(QStringLiteral("SaveScopeLabel"));
+        QCheckBox* whole = nullptr;
+        if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+            const int row = grid->rowCount();
+            grid->addWidget(scope, row, 0, 1, grid->columnCount());
+            if (!request.wholeText.isEmpty()) {
+                whole = new QCheckBox(request.wholeText, &dialog);
+                whole->setObjectName(QStringLiteral("SaveWholeResultBox"));
+                grid->addWidget(whole, row + 1, 0, 1, grid->columnCount());
+            }
+        }
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return false;
-        fileName = dialog.selectedFiles().front();
-        type = int(filters.indexOf(dialog.selectedNameFilter())) + 1;
+        request.fileName = dialog.selectedFiles().front();
+        request.type = int(filters.indexOf(dialog.selectedNameFilter())) + 1;
+        request.whole = whole && whole->isChecked();
         return true;
     };
     const std::pair<const char*, void (ResultCommands::*)()> handlers[] = {
-        {"FirstRecordBut", &ResultCommands::FirstRecordBut},   {"LastRecordBut", &ResultCommands::LastRecordBut},
-        {"DelRecordBut", &ResultCommands::DelRecordBut},       {"ClearRecordBut", &ResultCommands::ClearRecordBut},
-        {"UpdateDataBut", &ResultCommands::UpdateDataBut},     {"ToGotoBut", &ResultCommands::UpdateDataBut},
-        {"AreaCutBut", &ResultCommands::AreaCutBut},           {"AreaCopyBut", &ResultCommands::AreaCopyBut},
-        {"AreaPasteBut", &ResultCommands::AreaPasteBut},       {"AreaDelBut", &ResultCommands::AreaDelBut},
-        {"AreaSelBut", &ResultCommands::AreaSelBut},           {"AreaSaveToBut", &ResultCommands::AreaSaveToBut},
-        {"PrintSetupBut", &ResultCommands::PrintSetupBut},     {"PrintPreviewBut", &ResultCommands::PrintPreviewBut},
-        {"PrintBut", &ResultCommands::PrintBut},               {"QhViewBut", &ResultCommands::QhViewBut},
-        {"FieldCopyNameBut", &ResultCommands::FieldCopyNameBut}};
+        {"FirstRecordBut", &ResultCommands::goToFirstRecord},   {"LastRecordBut", &ResultCommands::goToLastRecord},
+        {"DelRecordBut", &ResultCommands::deleteCurrentRecord},       {"ClearRecordBut", &ResultCommands::emptyTable},
+        {"UpdateDataBut", &ResultCommands::refreshResult},     {"ToGotoBut", &ResultCommands::refreshResult},
+        {"AreaCutBut", &ResultCommands::cutArea},           {"AreaCopyBut", &ResultCommands::copyArea},
+        {"AreaPasteBut", &ResultCommands::pasteArea},       {"AreaDelBut", &ResultCommands::deleteArea},
+        {"AreaSelBut", &ResultCommands::selectArea},           {"AreaSaveToBut", &ResultCommands::saveArea},
+        {"PrintSetupBut", &ResultCommands::printSetup},     {"PrintPreviewBut", &ResultCommands::printPreview},
+        {"PrintBut", &ResultCommands::printResult},               {"QhViewBut", &ResultCommands::switchViewOfActive},
+        {"FieldCopyNameBut", &ResultCommands::copyFieldName}};
     // Commands that need the whole result wait for a running fetch to end (the status bar says so).
     const QSet<QString> waitForRows = {QStringLiteral("LastRecordBut"), QStringLiteral("AreaSaveToBut"),
                                        QStringLiteral("PrintPreviewBut"), QStringLiteral("PrintBut")};
@@ -131,7 +158,7 @@ QTableView* ResultCommands::focusedGrid(ResultWindow* frame) const
     return nullptr;
 }
 
-void ResultCommands::FirstRecordBut()
+void ResultCommands::goToFirstRecord()
 {
     ResultWindow* frame = m_active();
     if (!frame || !frame->result().isOpen())
@@ -141,7 +168,7 @@ void ResultCommands::FirstRecordBut()
         frame->grid()->setCurrentIndex(frame->resultModel()->index(0, std::max(0, frame->grid()->currentIndex().column())));
 }
 
-void ResultCommands::LastRecordBut()
+void ResultCommands::goToLastRecord()
 {
     ResultWindow* frame = m_active();
     if (!frame || !frame->result().isOpen())
@@ -155,7 +182,7 @@ void ResultCommands::LastRecordBut()
     }
 }
 
-void ResultCommands::DelRecordBut()
+void ResultCommands::deleteCurrentRecord()
 {
     ResultWindow* frame = m_active();
     if (!frame || !frame->result().isOpen() || frame->result().recordCount() == 0)
@@ -166,7 +193,7 @@ void ResultCommands::DelRecordBut()
     frame->controller().deleteCurrentRecord();
 }
 
-void ResultCommands::ClearRecordBut()
+void ResultCommands::emptyTable()
 {
     const QListWidgetItem* item = m_explorer->objectList->currentItem();
     if (!item || !item->isSelected())
@@ -176,12 +203,12 @@ void ResultCommands::ClearRecordBut()
     if (!AskConfirm(Lang("1018", "确定要清空数据吗？") + QStringLiteral("\r\r") + Lang("1019", "将执行以下命令：")
                     + ClearTableStatement(table)))
         return;
-    const ConnectionInfoPtr info = item->data(Qt::UserRole).value<ConnectionInfoPtr>();
+    const SavedConnectionPtr info = item->data(Qt::UserRole).value<SavedConnectionPtr>();
     if (!info)
         return;
     // On a session of its own, on a thread of its own; the interface goes on meanwhile.
     const QString statement = ClearTableStatement(table);
-    info->ConnectionString = ResolveConnectionString(info->ConnectionString, *info);
+    info->connectionString = ResolveConnectionString(info->connectionString, *info);
     auto* run = new BackgroundLogin(this);
     m_clearing = run;
     connect(run, &BackgroundLogin::finished, this, [this, run, statement] {
@@ -193,14 +220,15 @@ void ResultCommands::ClearRecordBut()
                 ShowWarning(JoinMessage(Lang("1012", "由于以下原因，连接数据库失败！"), run->error()));
                 return;
             }
-            AppendAutoLog(statement, QDateTime::currentDateTime());
+            if (const QString notice = AppendAutoLog(statement, QDateTime::currentDateTime()); !notice.isEmpty())
+                ShowWarning(notice);
             ShowInfo(Lang("1020", "清空完毕！"));
             if (ResultWindow* frame = m_active(); frame && frame->returnedRows())
-                UpdateDataBut();
+                refreshResult();
         });
     });
-    run->start(info->ConnectionString, [statement](Session& session) { session.execute(statement); },
-               info->UseOdbcDriver);
+    run->start(info->connectionString, [statement](Session& session) { session.execute(statement); },
+               info->useOdbcDriver);
 }
 
 bool ResultCommands::isClearing() const
@@ -208,7 +236,7 @@ bool ResultCommands::isClearing() const
     return m_clearing != nullptr;
 }
 
-void ResultCommands::UpdateDataBut()
+void ResultCommands::refreshResult()
 {
     ResultWindow* frame = m_active();
     if (!frame)
@@ -261,7 +289,7 @@ void ResultCommands::copy(QTableView* grid)
     QApplication::clipboard()->setMimeData(mime);
 }
 
-void ResultCommands::AreaCopyBut()
+void ResultCommands::copyArea()
 {
     ResultWindow* frame = m_active();
     if (!frame)
@@ -304,13 +332,13 @@ bool ResultCommands::deleteArea(ResultWindow* frame)
     return true;
 }
 
-void ResultCommands::AreaDelBut()
+void ResultCommands::deleteArea()
 {
     if (ResultWindow* frame = m_active())
         deleteArea(frame);
 }
 
-void ResultCommands::AreaCutBut()
+void ResultCommands::cutArea()
 {
     ResultWindow* frame = m_active();
     if (!frame)
@@ -319,7 +347,7 @@ void ResultCommands::AreaCutBut()
     deleteArea(frame);
 }
 
-void ResultCommands::AreaPasteBut()
+void ResultCommands::pasteArea()
 {
     ResultWindow* frame = m_active();
     if (!frame || !frame->result().isOpen())
@@ -385,7 +413,7 @@ void ResultCommands::AreaPasteBut()
     }
 }
 
-void ResultCommands::AreaSelBut()
+void ResultCommands::selectArea()
 {
     ResultWindow* frame = m_active();
     if (!frame)
@@ -394,22 +422,30 @@ void ResultCommands::AreaSelBut()
         grid->selectAll();
 }
 
-void ResultCommands::AreaSaveToBut()
+void ResultCommands::saveArea()
 {
     ResultWindow* frame = m_active();
     if (!frame)
         return;
-    QString fileName;
-    int type = m_lastType;
     QTableView* grid = focusedGrid(frame);   // before the dialog takes the focus
-    if (!askSaveFile(fileName, type))
-        return;
-    m_lastType = std::clamp(type, 1, kExportFormatCount);
-    const auto format = ExportFormat(m_lastType);
-    fileName = WithExportExtension(fileName, format);
     if (!grid)
         return;
-    const GridSelection selection(grid);
+    const GridSelection selected(grid);
+    const GridSelection everything(grid, true);
+    SaveRequest request;
+    request.type = m_lastType;
+    const bool selectionIsWhole = selected.rowCount() == everything.rowCount()
+                                  && selected.columnCount() == everything.columnCount();
+    request.scopeText = (selectionIsWhole ? OwnText("Whole result: ", "全部结果：") : OwnText("Selection: ", "所选区域："))
+                        + ScopeSize(selected);
+    if (!selectionIsWhole)
+        request.wholeText = OwnText("Save the whole result instead (%1)", "改为保存全部结果（%1）").arg(ScopeSize(everything));
+    if (!askSaveFile(request))
+        return;
+    m_lastType = std::clamp(request.type, 1, kExportFormatCount);
+    const auto format = ExportFormat(m_lastType);
+    const QString fileName = WithExportExtension(request.fileName, format);
+    const GridSelection& selection = request.whole ? everything : selected;
     // A large save is written on a thread of its own: the rows must stay as they are meanwhile.
     if (frame->isBusy() && selection.rowCount() > kExportProgressFrom)
         throw AppError(OwnText("The rows are still being fetched: save them when the fetch has ended, or stop it (Esc).",
@@ -434,7 +470,7 @@ ResultWindow* ResultCommands::frameToPrint()
     return frame && ConfirmLargePrint(frame) ? frame : nullptr;
 }
 
-void ResultCommands::PrintSetupBut()
+void ResultCommands::printSetup()
 {
     if (!m_active())
         return;
@@ -442,7 +478,7 @@ void ResultCommands::PrintSetupBut()
     dialog.exec();
 }
 
-void ResultCommands::PrintPreviewBut()
+void ResultCommands::printPreview()
 {
     ResultWindow* frame = frameToPrint();
     if (!frame)
@@ -453,7 +489,7 @@ void ResultCommands::PrintPreviewBut()
     preview.exec();
 }
 
-void ResultCommands::PrintBut()
+void ResultCommands::printResult()
 {
     ResultWindow* frame = frameToPrint();
     if (!frame)
@@ -463,7 +499,7 @@ void ResultCommands::PrintBut()
         PrintGrid(printer(), frame->grid());
 }
 
-void ResultCommands::QhViewBut()
+void ResultCommands::switchViewOfActive()
 {
     ResultWindow* frame = m_active();
     if (!frame)
@@ -488,7 +524,7 @@ void ResultCommands::QhViewBut()
     }
 }
 
-void ResultCommands::FieldCopyNameBut()
+void ResultCommands::copyFieldName()
 {
     ResultWindow* frame = m_active();
     if (!frame || !frame->result().isOpen())

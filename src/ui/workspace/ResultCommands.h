@@ -21,27 +21,36 @@ public:
                    std::function<ResultWindow*()> activeFrame, QObject* parent);
     ~ResultCommands() override;
 
-    void FirstRecordBut();
-    void LastRecordBut();
-    void DelRecordBut();
-    void ClearRecordBut();
-    void UpdateDataBut();
-    void AreaCutBut();
-    void AreaCopyBut();
-    void AreaPasteBut();
-    void AreaDelBut();
-    void AreaSelBut();
-    void AreaSaveToBut();
-    void PrintSetupBut();
-    void PrintPreviewBut();
-    void PrintBut();
-    void QhViewBut();
-    void FieldCopyNameBut();
+    void goToFirstRecord();
+    void goToLastRecord();
+    void deleteCurrentRecord();
+    void emptyTable();
+    void refreshResult();
+    void cutArea();
+    void copyArea();
+    void pasteArea();
+    void deleteArea();
+    void selectArea();
+    void saveArea();
+    void printSetup();
+    void printPreview();
+    void printResult();
+    void switchViewOfActive();
+    void copyFieldName();
     // A table is being emptied (on a session of its own).
     [[nodiscard]] bool isClearing() const;
 
-    // Replaces the save dialog (tests): false on Cancel, else the file name and type (1..5).
-    std::function<bool(QString& fileName, int& type)> askSaveFile;
+    // What the save dialog shows and returns.
+    struct SaveRequest {
+        QString fileName;
+        int type = 1;             // 1..6, as the dialog's file types
+        QString scopeText;        // what will be saved: "Selection: 1 record x 1 field"
+        QString wholeText;        // the whole result, offered in one click; empty when the
+                                  // selection is the whole result
+        bool whole = false;       // the user chose the whole result
+    };
+    // Replaces the save dialog (tests): false on Cancel.
+    std::function<bool(SaveRequest& request)> askSaveFile;
 
 private:
     [[nodiscard]] QTableView* focusedGrid(ResultWindow* frame) const;

@@ -112,7 +112,7 @@ void ResultController::loginEnded(const QString& error)
             return;
         session->setExecuteCompleteHandler([guard](const QString& text, bool, const QString&) {
             QMetaObject::invokeMethod(
-                qApp,
+                QCoreApplication::instance(),
                 [guard, text] {
                     if (guard)
                         emit guard->statementRan(text);
@@ -137,16 +137,25 @@ void ResultController::run(const QString& sql)
     startStatement(sql);
 }
 
+void ResultController::closeResult()
+{
+    m_showingPrevious = false;
+    if (!m_result.isOpen())
+        return;
+    m_result.close();
+    m_inFlight.reset();
+    m_queue.clear();
+    m_setAside.reset();
+    m_refusedRow = -1;
+    emit resultReplaced();
+}
+
 void ResultController::startStatement(const QString& sql)
 {
-    if (m_result.isOpen()) {
-        m_result.close();
-        m_inFlight.reset();
-        m_queue.clear();
-        m_setAside.reset();
-        m_refusedRow = -1;
-    }
-    emit resultReplaced();
+    m_showingPrevious = m_result.isOpen();
+    m_previousSql = m_sql;
+    if (!m_showingPrevious)
+        emit resultReplaced();
     m_sql = sql;
     m_statements.clear();
     m_firstRows = false;
@@ -232,6 +241,9 @@ QString ResultController::stateText() const
         case Outcome::Failed:
             if (!m_result.isOpen())
                 return OwnText("The statement failed.", "语句执行失败。");
+            if (m_showingPrevious)
+                return OwnText("The statement failed; the result of the one before is still shown.",
+                               "语句执行失败；仍显示上一条语句的结果。");
             text = OwnText("failed after %1 s", "失败，用时 %1 秒").arg(seconds);
             break;
         case Outcome::Cancelled: text = OwnText("cancelled after %1 s", "已取消，用时 %1 秒").arg(seconds); break;
@@ -272,11 +284,9 @@ void ResultController::takeDelivery()
     if (d.statements)
         m_statements = std::move(*d.statements);
     if (d.fields) {
-        if (m_result.isOpen()) {
-            // A later statement of the script returned rows: its result replaces this one.
-            m_result.close();
-            emit resultReplaced();
-        }
+        // The previous statement's result, or an earlier statement of this script's: the new
+        // result replaces it.
+        closeResult();
         m_result.beginFetch(m_writer.get(), m_sql, std::move(*d.fields), m_statements);
         m_firstRows = false;
         emit resultReplaced();
@@ -327,10 +337,12 @@ void ResultController::takeDelivery()
         return;
     }
     if (d.outcome == Outcome::Failed) {
-        emit output(m_sql + StatementCountLines(m_result) + QStringLiteral("\r\n-- ")
+        emit output(m_sql + (m_showingPrevious ? QString() : StatementCountLines(m_result)) + QStringLiteral("\r\n-- ")
                     + OwnText("failed: %1", "失败：%1").arg(d.error.simplified()));
-        m_result.close();
-        emit resultReplaced();
+        if (m_showingPrevious)
+            m_sql = m_previousSql;   // the result shown is still that statement's
+        else
+            closeResult();
         m_deferred.clear();
         endRun(true);
         ShowWarning(d.error);
@@ -353,6 +365,8 @@ void ResultController::takeDelivery()
         break;
     default: ending = OwnText("completed in %1 s", "已完成，用时 %1 秒").arg(seconds); break;
     }
+    if (m_showingPrevious)
+        closeResult();   // a statement without rows ended: the previous result goes
     if (!m_result.isOpen()) {
         m_result.setNoRows(m_sql, m_statements);
         const QString done = OwnText("%1 rows affected", "影响了 %1 行").arg(m_result.affectedRows());
@@ -393,6 +407,12 @@ bool ResultController::canEdit(qint64 record, QString* why) const
 {
     if (!m_result.isOpen() || record < 0 || record >= m_result.recordCount())
         return true;
+    if (m_running && m_showingPrevious) {
+        if (why)
+            *why = OwnText("A statement is running in this window; its result will replace these records.",
+                           "本窗口正在执行语句，其结果将取代这些记录。");
+        return false;
+    }
     if (m_refusedRow >= 0 && m_result.storageRow(record) != m_refusedRow && recordOf(m_refusedRow) >= 0) {
         if (why)
             *why = OwnText("Record %1 was not saved: fix its values or give them up (Esc) before changing another "

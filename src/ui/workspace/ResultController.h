@@ -125,6 +125,8 @@ private:
         std::function<void()> action;
     };
     void startStatement(const QString& sql);
+    // Closes the result and forgets its writes.
+    void closeResult();
     void loginEnded(const QString& error);
     void takeDelivery();
     void endRun(bool failed);
@@ -142,6 +144,10 @@ private:
     QString m_connectionString;
     bool m_useOdbcDriver = false;
     QString m_sql;
+    // The result of the statement before this one, shown until this one replaces it: a
+    // statement that fails leaves it in place (with its text).
+    bool m_showingPrevious = false;
+    QString m_previousSql;
     QString m_sqlAfterLogin;
     QString m_engineName;
     Phase m_phase = Phase::Idle;

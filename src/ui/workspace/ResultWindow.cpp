@@ -24,12 +24,18 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
 
 namespace {
+// A column sized to its values: this much beside the text, and no wider than the cap.
+constexpr int kCellPadding = 12;
+constexpr int kWidestColumn = 200;
+constexpr int kSampleRows = 100; // rows measured when a result first arrives
+
 void StyleGrid(QTableView* grid)
 {
     QFont font(QStringLiteral("SimSun"));
@@ -115,6 +121,9 @@ ResultWindow::ResultWindow(const WorkspaceParts& parts, QWidget* parent)
         if (m_grid->selectionModel()->selectedIndexes().isEmpty() && m_grid->currentIndex().isValid())
             m_resultModel->setNull(m_grid->currentIndex());
     });
+    m_insertItem = m_contextMenu->addAction(OwnText("Insert Record", "插入记录"));
+    m_insertItem->setObjectName(QStringLiteral("InsertRecordItem"));
+    connect(m_insertItem, &QAction::triggered, this, [this] { RunGuarded([this] { insertRecord(); }); });
     m_selectAllItem = AddStandIn(m_contextMenu, commands.get("AreaSelBut"), "N5");
     m_separatorAfterSelect = m_contextMenu->addSeparator();
     m_freezeItem = m_contextMenu->addAction(QStringLiteral("冻结列"));
@@ -144,14 +153,29 @@ ResultWindow::ResultWindow(const WorkspaceParts& parts, QWidget* parent)
     m_controller->setHoldAfterFirstRows(true);
     m_grid->viewport()->installEventFilter(this);
     // Widths the user gives the columns are remembered for the statement.
-    connect(m_grid->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
+    connect(m_grid->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column) {
         if (m_sizingColumns || !result().isOpen())
             return;
+        m_userSizedColumns.insert(column);
         QList<int> widths;
         for (int col = 0; col < m_resultModel->columnCount(); ++col)
             widths << m_grid->columnWidth(col);
         ColumnWidthMemory::instance().remember(commandText(), widths);
     });
+    for (const auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(m_resultModel, signal, this, [this](const QModelIndex&, int first) {
+            scheduleRecordStatus();
+            // Rows appended below the view (a fetch) change no width.
+            const int lastInView = m_grid->rowAt(m_grid->viewport()->height() - 1);
+            if (lastInView < 0 || first <= lastInView)
+                scheduleColumnGrowth();
+        });
+    connect(m_resultModel, &QAbstractItemModel::dataChanged, this, [this] {
+        scheduleRecordStatus();
+        scheduleColumnGrowth();
+    });
+    connect(m_grid->verticalScrollBar(), &QAbstractSlider::valueChanged, this, [this] { scheduleColumnGrowth(); });
+    connect(m_resultModel, &QAbstractItemModel::modelReset, this, [this] { scheduleRecordStatus(); });
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex&, const QModelIndex& previous) { currentChanged(previous.row()); });
     result().setFilterRecordHandler([this] {
@@ -254,9 +278,17 @@ bool ResultWindow::eventFilter(QObject* watched, QEvent* event)
         stopStatement();
         return true;
     }
-    if (watched != m_grid || event->type() != QEvent::KeyPress || !result().isOpen())
+    if (watched != m_grid || event->type() != QEvent::KeyPress)
         return false;
     const auto* key = static_cast<QKeyEvent*>(event);
+    // Ctrl+End and Ctrl+Home are the Last record and First record commands: the last record is
+    // the result's, not the last of the rows arrived so far.
+    if (key->modifiers() == Qt::ControlModifier && (key->key() == Qt::Key_End || key->key() == Qt::Key_Home)) {
+        m_parts.commands->get(key->key() == Qt::Key_End ? "LastRecordBut" : "FirstRecordBut")->trigger();
+        return true;
+    }
+    if (!result().isOpen())
+        return false;
     if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::ControlModifier) {
         // The grid asks before it deletes a record.
         const int row = m_grid->currentIndex().row();
@@ -265,9 +297,7 @@ bool ResultWindow::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     if (key->key() == Qt::Key_Insert && key->modifiers() == Qt::NoModifier) {
-        m_resultModel->appendRecord();
-        if (result().state() == Dataset::State::Insert)
-            m_grid->setCurrentIndex(m_resultModel->index(m_resultModel->rowCount() - 1, 0));
+        insertRecord();
         return true;
     }
     return false;
@@ -275,7 +305,10 @@ bool ResultWindow::eventFilter(QObject* watched, QEvent* event)
 
 void ResultWindow::commandExecuted(const QString& text)
 {
-    RunGuarded([&] { AppendAutoLog(text, QDateTime::currentDateTime()); });
+    RunGuarded([&] {
+        if (const QString notice = AppendAutoLog(text, QDateTime::currentDateTime()); !notice.isEmpty())
+            ShowWarning(notice);
+    });
 }
 
 void ResultWindow::openResult(const QString& sql)
@@ -303,6 +336,7 @@ void ResultWindow::resultReplaced()
     if (m_parts.blob)
         m_parts.blob->unbind();
     m_columnsSized = false;
+    m_userSizedColumns.clear();
     if (!result().isOpen())
         return;
     m_resultModel->setDataset(&result());
@@ -345,14 +379,15 @@ void ResultWindow::sizeColumns()
     const QScopedValueRollback sizing(m_sizingColumns, true);
     const QList<int> remembered = ColumnWidthMemory::instance().widthsFor(commandText(), m_resultModel->columnCount());
     if (!remembered.isEmpty()) {
-        for (int col = 0; col < remembered.size(); ++col)
+        for (int col = 0; col < remembered.size(); ++col) {
             m_grid->setColumnWidth(col, remembered[col]);
+            m_userSizedColumns.insert(col);
+        }
         return;
     }
     // Widths from the display texts of the first rows and of the last one (which often holds the
     // widest number), measured with the grid's font: asking the delegate for every cell's size
     // hint costs a first page many milliseconds.
-    constexpr int kSampleRows = 100, kCellPadding = 12, kWidest = 200;
     TextWidths widths(m_grid->font());
     const int rows = m_resultModel->rowCount();
     for (int col = 0; col < m_resultModel->columnCount(); ++col) {
@@ -365,7 +400,45 @@ void ResultWindow::sizeColumns()
             measure(r);
         if (rows > kSampleRows)
             measure(rows - 1);
-        m_grid->setColumnWidth(col, std::min(width, kWidest));
+        m_grid->setColumnWidth(col, std::min(width, kWidestColumn));
+    }
+}
+
+void ResultWindow::scheduleColumnGrowth()
+{
+    if (m_growPending || !m_columnsSized)
+        return;
+    m_growPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_growPending = false;
+        growColumnsToRowsInView();
+    });
+}
+
+void ResultWindow::growColumnsToRowsInView()
+{
+    if (!result().isOpen() || !m_grid->isVisible() || m_resultModel->rowCount() == 0)
+        return;
+    const int first = std::max(0, m_grid->rowAt(0));
+    int last = m_grid->rowAt(m_grid->viewport()->height() - 1);
+    if (last < 0)
+        last = m_resultModel->rowCount() - 1;
+    last = std::min(last, first + 200);
+    const QScopedValueRollback sizing(m_sizingColumns, true);
+    TextWidths widths(m_grid->font());
+    for (int col = 0; col < m_resultModel->columnCount(); ++col) {
+        if (m_userSizedColumns.contains(col) || m_grid->isColumnHidden(col))
+            continue;
+        const int current = m_grid->columnWidth(col);
+        if (current >= kWidestColumn)
+            continue;
+        int width = current;
+        for (int row = first; row <= last; ++row) {
+            const QString text = m_resultModel->data(m_resultModel->index(row, col), Qt::DisplayRole).toString();
+            width = std::max(width, int(std::ceil(widths.of(text))) + kCellPadding);
+        }
+        if (width > current)
+            m_grid->setColumnWidth(col, std::min(width, kWidestColumn));
     }
 }
 
@@ -405,6 +478,33 @@ void ResultWindow::currentChanged(int previousRow)
     if (m_resultModel->rowCount() > 0 && b >= 0)
         emit m_resultModel->headerDataChanged(Qt::Vertical, a, std::min(b, m_resultModel->rowCount() - 1));
     gridCellClicked();
+}
+
+void ResultWindow::insertRecord()
+{
+    if (!result().isOpen())
+        return;
+    m_resultModel->appendRecord();
+    if (result().state() == Dataset::State::Insert) {
+        const QModelIndex first = m_resultModel->index(m_resultModel->rowCount() - 1, 0);
+        m_grid->setCurrentIndex(first);
+        m_grid->scrollTo(first);
+        m_grid->setFocus();
+    }
+}
+
+void ResultWindow::scheduleRecordStatus()
+{
+    if (m_recordStatusPending)
+        return;
+    m_recordStatusPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_recordStatusPending = false;
+        if (!isShown() || !result().isOpen() || isBusy())
+            return;
+        m_parts.status->setPanelText(2, Lang("1022", "记录数:") + QString::number(result().recordCount()));
+        gridCellClicked();
+    });
 }
 
 void ResultWindow::gridCellClicked()
@@ -476,6 +576,7 @@ void ResultWindow::retranslate()
 {
     showState();
     m_setNullItem->setText(OwnText("Set to NULL", "设为 NULL"));
+    m_insertItem->setText(OwnText("Insert Record", "插入记录"));
     m_freezeItem->setText(m_grid->frozenColumns() > 0 ? Lang("1069", "取消冻结") : Lang("1068", "冻结列"));
 }
 
@@ -489,9 +590,12 @@ void ResultWindow::prepareContextMenu()
                            m_separatorBeforeView, m_freezeItem})
             a->setVisible(true);
         m_setNullItem->setText(OwnText("Set to NULL", "设为 NULL"));
+        m_insertItem->setText(OwnText("Insert Record", "插入记录"));
+        m_insertItem->setVisible(true);
+        m_insertItem->setEnabled(result().isOpen() && result().canModify());
         m_freezeItem->setText(m_grid->frozenColumns() > 0 ? Lang("1069", "取消冻结") : Lang("1068", "冻结列"));
     } else if (!m_structureGrid->isHidden()) {
-        for (QAction* a : {m_cutItem, m_deleteItem, m_pasteItem, m_setNullItem, m_separatorBeforeFilters,
+        for (QAction* a : {m_cutItem, m_deleteItem, m_pasteItem, m_setNullItem, m_insertItem, m_separatorBeforeFilters,
                            m_filterMenuItem, m_cancelFilterItem, m_separatorBeforeView})
             a->setVisible(false);
     }

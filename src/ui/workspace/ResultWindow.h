@@ -78,6 +78,8 @@ public:
     void prepareContextMenu();
     void toggleFrozenColumns();
     void gridCellClicked();
+    // Appends a record in insert state and makes it current (the Insert key, the command).
+    void insertRecord();
     // Between the data and the field structure.
     void switchView();
     [[nodiscard]] bool showsData() const;
@@ -93,6 +95,13 @@ protected:
 private:
     void commandExecuted(const QString& text);
     void currentChanged(int previousRow);
+    // The record count and the current cell's value in the status bar, after the event loop's
+    // current turn (changes come in bursts).
+    void scheduleRecordStatus();
+    // Widens the columns the user has not sized to the values of the rows in view (up to the
+    // usual cap), after the event loop's current turn.
+    void scheduleColumnGrowth();
+    void growColumnsToRowsInView();
     void sizeStructureColumns();
     void sizeColumns();
     void showState();
@@ -112,6 +121,8 @@ private:
     QAction *m_cutItem, *m_copyItem, *m_deleteItem, *m_pasteItem, *m_selectAllItem, *m_separatorAfterSelect,
         *m_saveItem, *m_separatorBeforeFilters, *m_filterMenuItem, *m_cancelFilterItem, *m_separatorBeforeView,
         *m_switchViewItem, *m_separatorAfterFieldName, *m_copyFieldNameItem, *m_freezeItem, *m_setNullItem = nullptr;
+    QAction* m_insertItem = nullptr;
+    bool m_recordStatusPending = false;
     Dataset m_structure;
     QString m_editorSql;
     QString m_databaseType;
@@ -119,6 +130,10 @@ private:
 
     WorkspaceParts m_parts;
     bool m_columnsSized = false;
+    // Columns the user sized (or whose widths were remembered for the statement): they keep their
+    // width; the others grow to the widest value shown.
+    QSet<int> m_userSizedColumns;
+    bool m_growPending = false;
     bool m_releaseAfterPaint = false;   // the fetch waits for the paint of its first rows
     bool m_statusPending = false;
     bool m_sizingColumns = false;   // the window sizes its columns itself (not the user)

@@ -30,9 +30,9 @@ bool Within(const QWidget* ancestor, const QWidget* w)
 }
 
 // The record's connection string, with placeholders resolved if it was never opened.
-QString ConnectionStringOf(const TConnectionInfo& info)
+QString ConnectionStringOf(const SavedConnection& info)
 {
-    return ResolveConnectionString(info.ConnectionString, info);
+    return ResolveConnectionString(info.connectionString, info);
 }
 
 // Connects the window and runs the statement; without a connection to gather, says how to
@@ -143,10 +143,10 @@ Workspace::Gathered Workspace::gather(bool newWindow) const
         const QListWidgetItem* item = list->currentItem();
         if (!item || !item->isSelected())
             return false;
-        const ConnectionInfoPtr info = item->data(Qt::UserRole).value<ConnectionInfoPtr>();
+        const SavedConnectionPtr info = item->data(Qt::UserRole).value<SavedConnectionPtr>();
         if (!info)
             return false;
-        g = {ConnectionStringOf(*info), info->DBaseType, info->Name, info->UseOdbcDriver};
+        g = {ConnectionStringOf(*info), info->type, info->name, info->useOdbcDriver};
         return true;
     };
     const ResultWindow* active = activeResultWindow();
@@ -170,8 +170,8 @@ Workspace::Gathered Workspace::gather(bool newWindow) const
             }
         } else if (!fromItem()) {
             if (const QTreeWidgetItem* node = SelectedConnectionNode(m_explorer->connectionTree)) {
-                const ConnectionInfoPtr info = ConnectionOf(node);
-                g = {ConnectionStringOf(*info), info->DBaseType, info->Name, info->UseOdbcDriver};
+                const SavedConnectionPtr info = ConnectionOf(node);
+                g = {ConnectionStringOf(*info), info->type, info->name, info->useOdbcDriver};
             }
         }
     }
@@ -191,7 +191,7 @@ QString Workspace::editorConnectionString() const
     if (const ResultWindow* frame = activeResultWindow())
         return frame->connectionString();
     if (const QTreeWidgetItem* node = SelectedConnectionNode(m_explorer->connectionTree))
-        if (const ConnectionInfoPtr info = ConnectionOf(node))
+        if (const SavedConnectionPtr info = ConnectionOf(node))
             return ConnectionStringOf(*info);
     return {};
 }

@@ -67,6 +67,21 @@ void TestCompletion::offers_data()
     QTest::newRow("name needing quotes") << "select * from my|" << false << "my" << QStringList{"\"my table\""};
     QTest::newRow("word typed in full") << "select * from orders|" << false << "orders" << QStringList{};
     QTest::newRow("unknown alias") << "select q.| from orders o" << false << "" << QStringList{};
+    // Nothing inside literals and comments, even when asked; the code after them is offered again.
+    QTest::newRow("in a string") << "select * from orders where note = 'sel|" << false << "sel" << QStringList{};
+    QTest::newRow("in a closed string") << "select 'a sel| b' from orders" << true << "sel" << QStringList{};
+    QTest::newRow("in a string with a doubled quote") << "select 'it''s sel|' x" << false << "sel" << QStringList{};
+    QTest::newRow("after a string") << "select 'x', cu| from orders" << false << "cu"
+                                    << QStringList{"current_date", "current_time", "current_timestamp", "customer_id",
+                                                   "customers"};
+    QTest::newRow("in a line comment") << "select 1 -- sel|" << true << "sel" << QStringList{};
+    QTest::newRow("after a line comment") << "-- note\nSEL|" << false << "SEL" << QStringList{"SELECT"};
+    QTest::newRow("in a block comment") << "select /* cu| */ 1 from orders" << true << "cu" << QStringList{};
+    QTest::newRow("in a dollar-quoted string") << "select $body$ sel| $body$" << false << "sel" << QStringList{};
+    QTest::newRow("after a dollar-quoted string") << "select $$ x $$; SEL|" << false << "SEL" << QStringList{"SELECT"};
+    QTest::newRow("quote in a quoted name") << "select \"it's\", cu| from orders" << false << "cu"
+                                            << QStringList{"current_date", "current_time", "current_timestamp",
+                                                           "customer_id", "customers"};
 }
 
 void TestCompletion::offers()

@@ -37,9 +37,9 @@ private:
 namespace {
 const char kSql[] = "Microsoft SQL Server";
 
-QStringList fields(const TConnectionInfo& c)
+QStringList fields(const SavedConnection& c)
 {
-    return {c.DBaseType, c.Name, c.UserName, c.PassWord, c.DbName, c.Addr, c.Version, c.Template, c.ConnectionString};
+    return {c.type, c.name, c.userName, c.password, c.dbName, c.address, c.version, c.templateName, c.connectionString};
 }
 
 QStringList attributeNames(const QString& type, int index)
@@ -67,7 +67,7 @@ void TestSavedConnections::addAndList()
              QStringList({kSql, "prod", "sa", "pw", "sales", "db1", "2000", "Standard",
                           "Provider=SQLOLEDB.1;Password=$PassWord;Persist Security Info=True;User ID=$UserName;"
                           "Initial Catalog=$DbName;Data Source=$Addr"}));
-    QCOMPARE(list[1]->Name, QString("empty"));
+    QCOMPARE(list[1]->name, QString("empty"));
     QCOMPARE(attributeNames(kSql, 1),
              QStringList({"Addr", "DbName", "Name", "PassWord", "Template", "UserName", "Version"}));
     QVERIFY(option().contains("<Connection Name=\"prod\" UserName=\"sa\" PassWord=\"pw\" Addr=\"db1\" "
@@ -98,7 +98,7 @@ void TestSavedConnections::customConnectKeepsNameAndDbName()
                                             "", "", "", "Driver=SQLite3;Database=/tmp/x.db"}));
     UpdateConnection("Custom Connect", "file", "renamed", "u2", "p2", "a2", "DSN=x", "v2", "t2");
     QCOMPARE(attributeNames("Custom Connect", 0), QStringList({"DbName", "Name"}));
-    QCOMPARE(ListConnections("Custom Connect")[0]->ConnectionString, QString("DSN=x"));
+    QCOMPARE(ListConnections("Custom Connect")[0]->connectionString, QString("DSN=x"));
 }
 
 void TestSavedConnections::update()
@@ -110,9 +110,9 @@ void TestSavedConnections::update()
     UpdateConnection(kSql, "A", "B", "u3", "p3", "h3", "d3", "2008", "Standard");   // rename onto another name
     const auto list = ListConnections(kSql);
     QCOMPARE(list.size(), 2);
-    QCOMPARE(list[0]->Name, QString("B"));
-    QCOMPARE(list[0]->UserName, QString("u3"));
-    QCOMPARE(list[1]->Name, QString("B"));
+    QCOMPARE(list[0]->name, QString("B"));
+    QCOMPARE(list[0]->userName, QString("u3"));
+    QCOMPARE(list[1]->name, QString("B"));
     const QByteArray before = option();
     UpdateConnection(kSql, "nope", "x", "", "", "", "", "", "");
     QCOMPARE(option(), before);
@@ -129,7 +129,7 @@ void TestSavedConnections::deleteConnection()
     QCOMPARE(option(), before);
     QVERIFY(DeleteConnection(kSql, "A"));   // only the first of that name
     QCOMPARE(ListConnections(kSql).size(), 1);
-    QCOMPARE(ListConnections(kSql)[0]->UserName, QString("second"));
+    QCOMPARE(ListConnections(kSql)[0]->userName, QString("second"));
 }
 
 void TestSavedConnections::sharedNamesActOnThePickedRecord()
@@ -138,17 +138,17 @@ void TestSavedConnections::sharedNamesActOnThePickedRecord()
     AddConnection(kSql, "twin", "u", "p", "h", "first", "2000", "Standard");
     AddConnection(kSql, "other", "u", "p", "h", "middle", "2000", "Standard");
     QVERIFY(UpdateConnection(kSql, "other", "twin", "u", "p", "h", "second", "2000", "Standard"));
-    QList<ConnectionInfoPtr> listed = ListConnections(kSql);
+    QList<SavedConnectionPtr> listed = ListConnections(kSql);
     QCOMPARE(listed.size(), 2);
-    QCOMPARE(listed[0]->Position, 0);
-    QCOMPARE(listed[1]->Position, 1);
+    QCOMPARE(listed[0]->position, 0);
+    QCOMPARE(listed[1]->position, 1);
     QVERIFY(ConnectionNameTaken(kSql, "twin"));
     QVERIFY(ConnectionNameTaken(kSql, "twin", 1));   // the first one still bears it
     QVERIFY(!ConnectionNameTaken(kSql, "nobody"));
 
     QVERIFY(UpdateConnection(kSql, "twin", "twin", "u", "p", "h", "second, edited", "2000", "Standard", 1));
-    QCOMPARE(ListConnections(kSql)[0]->DbName, QString("first"));
-    QCOMPARE(ListConnections(kSql)[1]->DbName, QString("second, edited"));
+    QCOMPARE(ListConnections(kSql)[0]->dbName, QString("first"));
+    QCOMPARE(ListConnections(kSql)[1]->dbName, QString("second, edited"));
 
     // A position whose record no longer bears the name changes nothing.
     const QByteArray before = option();
@@ -159,7 +159,7 @@ void TestSavedConnections::sharedNamesActOnThePickedRecord()
     QVERIFY(DeleteConnection(kSql, "twin", 1));
     listed = ListConnections(kSql);
     QCOMPARE(listed.size(), 1);
-    QCOMPARE(listed[0]->DbName, QString("first"));
+    QCOMPARE(listed[0]->dbName, QString("first"));
 }
 
 void TestSavedConnections::deletedTemplateListsWithEmptyString()
@@ -168,8 +168,8 @@ void TestSavedConnections::deletedTemplateListsWithEmptyString()
     DeleteTemplate(kSql, "2005", "File");
     const auto list = ListConnections(kSql);
     QCOMPARE(list.size(), 1);
-    QCOMPARE(list[0]->Template, QString("File"));
-    QCOMPARE(list[0]->ConnectionString, QString());
+    QCOMPARE(list[0]->templateName, QString("File"));
+    QCOMPARE(list[0]->connectionString, QString());
 }
 
 void TestSavedConnections::specialCharactersRoundTrip()
@@ -179,8 +179,8 @@ void TestSavedConnections::specialCharactersRoundTrip()
     QVERIFY(!option().contains(password.toUtf8()));
     const auto list = ListConnections(kSql);
     QCOMPARE(list.size(), 1);
-    QCOMPARE(list[0]->Name, QString("x&<\"y"));
-    QCOMPARE(list[0]->PassWord, password);
+    QCOMPARE(list[0]->name, QString("x&<\"y"));
+    QCOMPARE(list[0]->password, password);
     QVERIFY(DeleteConnection(kSql, "x&<\"y"));
 }
 
@@ -225,8 +225,8 @@ void TestSavedConnections::ownSettingsFollowTheConnection()
     QVERIFY(QFile::exists(ConnectionSettingsPath()));
 
     const auto list = ListConnections(kSql);
-    QVERIFY(list[0]->UseOdbcDriver);
-    QVERIFY(!list[1]->UseOdbcDriver);
+    QVERIFY(list[0]->useOdbcDriver);
+    QVERIFY(!list[1]->useOdbcDriver);
     QVERIFY(!SettingsOfConnection("Custom Connect", "prod").useOdbcDriver);   // another type, another record
 
     QVERIFY(UpdateConnection(kSql, "prod", "live", "sa", "pw", "db1", "sales", "2000", "Standard", 0));
@@ -235,7 +235,7 @@ void TestSavedConnections::ownSettingsFollowTheConnection()
 
     // A new connection under the old name starts from the defaults.
     AddConnection(kSql, "prod", "sa", "pw", "db1", "sales", "2000", "Standard");
-    QVERIFY(!ListConnections(kSql)[2]->UseOdbcDriver);
+    QVERIFY(!ListConnections(kSql)[2]->useOdbcDriver);
 
     QVERIFY(DeleteConnection(kSql, "live", 0));
     QVERIFY(!SettingsOfConnection(kSql, "live").useOdbcDriver);
@@ -264,7 +264,7 @@ void TestSavedConnections::damagedSettingsFileMeansDefaults()
         QVERIFY2(!ConnectionSettingsProblem().isEmpty(), c.name);
         QVERIFY2(ConnectionSettingsProblem().contains(ConnectionSettingsPath()), c.name);
         QCOMPARE(ListConnections(kSql).size(), 1);
-        QVERIFY2(!ListConnections(kSql)[0]->UseOdbcDriver, c.name);
+        QVERIFY2(!ListConnections(kSql)[0]->useOdbcDriver, c.name);
         // A rename or removal does not touch the unreadable file.
         QVERIFY(UpdateConnection(kSql, "prod", "prod", "sa", "pw", "db1", "sales", "2000", "Standard", 0));
         QCOMPARE(ReadAll(ConnectionSettingsPath()), c.content);

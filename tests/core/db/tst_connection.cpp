@@ -122,11 +122,11 @@ void TestConnection::placeholders()
     QFETCH(QString, templ);
     QFETCH(QStringList, values);
     QFETCH(QString, expected);
-    TConnectionInfo info;
-    info.UserName = values[0];
-    info.PassWord = values[1];
-    info.Addr = values[2];
-    info.DbName = values[3];
+    SavedConnection info;
+    info.userName = values[0];
+    info.password = values[1];
+    info.address = values[2];
+    info.dbName = values[3];
     QCOMPARE(ResolveConnectionString(templ, info), expected);
 }
 
@@ -146,8 +146,8 @@ void TestConnection::placeholdersRefused()
     QFETCH(QString, templ);
     QFETCH(QString, dbName);
     QFETCH(QString, names);
-    TConnectionInfo info;
-    info.DbName = dbName;
+    SavedConnection info;
+    info.dbName = dbName;
     try {
         (void)ResolveConnectionString(templ, info);
         QFAIL("resolved");
@@ -156,7 +156,7 @@ void TestConnection::placeholdersRefused()
             QVERIFY2(e.message().contains(part), qPrintable(e.message()));
     }
     // Opening says why and sends nothing to the driver.
-    info.ConnectionString = templ;
+    info.connectionString = templ;
     PromptRecorder prompts;
     QVERIFY(!OpenConnection(info));
     QCOMPARE(prompts.prompts.size(), 1);
@@ -186,8 +186,8 @@ void TestConnection::masking()
 void TestConnection::malformedStringHidesThePassword()
 {
     PromptRecorder prompts;
-    TConnectionInfo info;
-    info.ConnectionString = "Provider=SQLOLEDB;Password=Top-Secret-1;Data Source";
+    SavedConnection info;
+    info.connectionString = "Provider=SQLOLEDB;Password=Top-Secret-1;Data Source";
     QVERIFY(!OpenConnection(info));
     QCOMPARE(prompts.prompts.size(), 1);
     QVERIFY2(prompts.prompts[0].text.contains("Malformed"), qPrintable(prompts.prompts[0].text));
@@ -206,22 +206,22 @@ void TestConnection::separatorsInValuesReachTheServer()
     const QString templ = "Provider=PostgreSQL OLE DB Provider;Data Source=$Addr;location=$DbName;User ID=$UserName;"
                           "password=$PassWord;timeout=10;";
     PromptRecorder prompts;
-    TConnectionInfo info;
-    info.UserName = role;
-    info.PassWord = password;
-    info.Addr = TestPgValue("Server") + ":" + TestPgValue("Port");
-    info.DbName = TestPgValue("Database");
-    info.ConnectionString = templ;
+    SavedConnection info;
+    info.userName = role;
+    info.password = password;
+    info.address = TestPgValue("Server") + ":" + TestPgValue("Port");
+    info.dbName = TestPgValue("Database");
+    info.connectionString = templ;
     auto connection = OpenConnection(info);
     QVERIFY2(connection, qPrintable(prompts.texts().join("\n")));
     connection.reset();
 
     // A database value that tries to add its own "location" reaches no other database.
-    TConnectionInfo injected = info;
-    injected.PassWord = TestPgValue("PWD");
-    injected.UserName = TestPgValue("UID");
-    injected.DbName = "nosuch;location=" + TestPgValue("Database");
-    injected.ConnectionString = templ;
+    SavedConnection injected = info;
+    injected.password = TestPgValue("PWD");
+    injected.userName = TestPgValue("UID");
+    injected.dbName = "nosuch;location=" + TestPgValue("Database");
+    injected.connectionString = templ;
     QVERIFY(!OpenConnection(injected));
     QVERIFY2(prompts.texts().join("").contains("nosuch;location="), qPrintable(prompts.texts().join("\n")));
     admin.execute("drop role " + role);
@@ -288,15 +288,15 @@ void TestConnection::mariaDbRunsScripts()
 
 void TestConnection::openConnectionResolvesAndKeepsTheString()
 {
-    TConnectionInfo info;
-    info.DbName = m_folder->dataHome() + "/scratch.db";
-    info.ConnectionString = "Driver=SQLite3;Database=$DbName;";
+    SavedConnection info;
+    info.dbName = m_folder->dataHome() + "/scratch.db";
+    info.connectionString = "Driver=SQLite3;Database=$DbName;";
     PromptRecorder prompts;
     for (int round = 0; round < 2; ++round) {
         auto connection = OpenConnection(info);
         QVERIFY(connection);
-        QCOMPARE(info.ConnectionString, "Driver=SQLite3;Database=" + info.DbName + ";");
-        QCOMPARE(PlanSession(info.ConnectionString).odbcString, info.ConnectionString + "NoCreat=1;StepAPI=1;Timeout=5000;");
+        QCOMPARE(info.connectionString, "Driver=SQLite3;Database=" + info.dbName + ";");
+        QCOMPARE(PlanSession(info.connectionString).odbcString, info.connectionString + "NoCreat=1;StepAPI=1;Timeout=5000;");
     }
     QCOMPARE(prompts.prompts.size(), 0);
 }
@@ -335,8 +335,8 @@ void TestConnection::openFailures()
     }
     const QByteArray option = ReadAll(m_folder->path("option.xml"));
     PromptRecorder prompts;
-    TConnectionInfo info;
-    info.ConnectionString = stored;
+    SavedConnection info;
+    info.connectionString = stored;
     auto connection = OpenConnection(info);
     QVERIFY(!connection);
     QCOMPARE(prompts.prompts.size(), 1);

@@ -64,9 +64,9 @@ void TestNames::oddNames()
         admin.execute("INSERT INTO " + q + " VALUES (1, 'one'), (2, 'two')");
     }
 
-    TConnectionInfo info;
-    info.DBaseType = kCustomConnect;
-    info.ConnectionString = cs;
+    SavedConnection info;
+    info.type = kCustomConnect;
+    info.connectionString = cs;
     PromptRecorder prompts;
     const std::optional<QList<ObjectItem>> items = ListObjects(info, ObjectKindTable, nullptr);
     QVERIFY(items);

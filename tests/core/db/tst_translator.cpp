@@ -30,11 +30,11 @@ void TestTranslator::translate_data()
 {
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("expected");
-    TConnectionInfo sample;
-    sample.Addr = "db.example.org";
-    sample.DbName = "shop";
-    sample.UserName = "alice";
-    sample.PassWord = "s3cret";
+    SavedConnection sample;
+    sample.address = "db.example.org";
+    sample.dbName = "shop";
+    sample.userName = "alice";
+    sample.password = "s3cret";
     const QList<QStringList> catalogue = ReadTsv("default-catalogue.tsv");
     for (const QStringList& row : ReadTsv("translator-catalogue.tsv")) {
         const QStringList& t = catalogue.at(row[0].toInt() - 1);

@@ -18,6 +18,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 class Table : public TableSource {
@@ -73,6 +76,8 @@ private slots:
     void emptySelectionMakesEmptyFile();
     void cellsWrittenAsTheGridShowsThem();
     void resultWorkbookFromTheColumns();
+    void workbookNumbersAreExact();
+    void killedWorkbookSaveLeavesNoFile();
     void cancelledSaveLeavesNothing_data();
     void cancelledSaveLeavesNothing();
 };
@@ -298,6 +303,60 @@ void TestExport::resultWorkbookFromTheColumns()
     QVERIFY(reader.waitForFinished(60000));
     QCOMPARE(QString::fromUtf8(reader.readAllStandardOutput()),
              QString("('i', 'd', 's')\n(1, 1234.5678, 'a')\n(-5, 1e-07, '\\u738b\\u5c0f\\u660e')\n"));
+}
+
+// Doubles arrive in a workbook as the same doubles, also those that need 17 digits, which the
+// workbook library alone writes with 16.
+void TestExport::workbookNumbersAreExact()
+{
+    const QStringList values{"0.30000000000000004", "0.1", "1e+300", "5e-324", "-2.5", "123456789.12345679",
+                             "9007199254740993", "2.2250738585072014e-308", "1.7976931348623157e+308"};
+    QList<QStringList> rows;
+    for (const QString& v : values)
+        rows << QStringList{v, "text " + v};
+    QTemporaryDir dir;
+    const QString path = dir.filePath("exact.xlsx");
+    QVERIFY(!SaveTable(path, ExportFormat::Xlsx, Table({"x", "label"}, rows, {0})).cancelled);
+    QProcess reader;
+    reader.start(QFile::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3",
+                 {"-c",
+                  "import openpyxl, sys\n"
+                  "s = openpyxl.load_workbook(sys.argv[1], read_only=True).worksheets[0]\n"
+                  "for x, label in list(s.iter_rows(values_only=True))[1:]: print(repr(x), label)\n",
+                  path});
+    QVERIFY(reader.waitForFinished(60000));
+    const QStringList lines = QString::fromUtf8(reader.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), values.size());
+    for (int i = 0; i < values.size(); ++i) {
+        const QStringList parts = lines[i].split(' ');
+        QCOMPARE(parts.value(0).toDouble(), values[i].toDouble());
+        QCOMPARE(parts.value(2), values[i]);   // the text column is untouched
+    }
+    QCOMPARE(lines[0].section(' ', 0, 0), QString("0.30000000000000004"));
+}
+
+// A workbook save killed half way leaves no file beside the target, hidden or not.
+void TestExport::killedWorkbookSaveLeavesNoFile()
+{
+    QList<QStringList> rows;
+    for (int r = 0; r < 40000; ++r)
+        rows << QStringList{QString::number(r * 0.1), QStringLiteral("row %1").arg(r)};
+    const Table table({"n", "text"}, rows, {0});
+    QTemporaryDir dir;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        (void)SaveTable(dir.filePath("killed.xlsx"), ExportFormat::Xlsx, table, [](qint64 done, qint64) {
+            if (done >= 20000)
+                ::raise(SIGKILL);
+            return true;
+        });
+        _exit(0);
+    }
+    int status = 0;
+    QCOMPARE(waitpid(pid, &status, 0), pid);
+    QVERIFY(WIFSIGNALED(status));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList());
 }
 
 void TestExport::cancelledSaveLeavesNothing_data()

@@ -1,5 +1,6 @@
 // The automatic SQL log: the index in option.xml, the day files, and recovery from files that
 // cannot be used.
+#include "base/AppError.h"
 #include "common/TestSupport.h"
 #include "config/ConfigDocument.h"
 #include "history/AutoLog.h"
@@ -60,6 +61,7 @@ private slots:
     void foreignButWellFormedFileIsParsed();
     void malformedOptionIsLeftAlone();
     void ownFileIsNotParsedAgain();
+    void dayFileWithANulIsSetAside();
     void failedAppendLeavesTheDayReadable();
     void cutOffDayKeepsItsWholeEntries();
     void knownDayDoesNotRewriteTheConfiguration();
@@ -145,7 +147,7 @@ void TestAutoLog::whenDecidesTheDayClockTheTime()
 
 void TestAutoLog::missingIndexSectionsAreRecreated()
 {
-    ConfigDocument doc = ConfigDocument::load();
+    ConfigDocument doc = ConfigDocument::loadForChange();
     QDomElement contents = doc.select("LogContents"_path);
     doc.root().removeChild(contents);
     doc.save();
@@ -188,19 +190,53 @@ void TestAutoLog::malformedOptionIsLeftAlone()
 
 void TestAutoLog::ownFileIsNotParsedAgain()
 {
-    // Appending to a file this program wrote only inserts before the closing tag: a body the
-    // parser would reject shows that the file was not read whole.
+    // Appending to the file this process wrote last, unchanged since, only inserts before the
+    // closing tag: a body the parser would reject (same size, same time) shows that the file was
+    // not read whole.
     AppendAutoLog("first", At("2009-03-09 08:00:00"));
     const QString path = m_folder->path("Qorvane_Log_20090309.xml");
+    const QDateTime written = QFileInfo(path).lastModified();
     QByteArray bytes = ReadAll(path);
-    bytes.insert(bytes.lastIndexOf("</Project>"), "\t<Item Time=\"01:00:00\">&bogus;</Item>\r\n");
+    bytes.replace(">first<", ">&bog;<");
     QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QVERIFY(file.open(QIODevice::ReadWrite));
     file.write(bytes);
+    QVERIFY(file.flush());
+    QVERIFY(file.setFileTime(written, QFileDevice::FileModificationTime));
     file.close();
-    AppendAutoLog("second", At("2009-03-09 08:00:00"));
+    QCOMPARE(AppendAutoLog("second", At("2009-03-09 08:00:00")), QString());
     QVERIFY(!QFile::exists(m_folder->path("Qorvane_Log_20090309.unreadable-1.xml")));
-    QVERIFY(ReadAll(path).endsWith("&bogus;</Item>\r\n\t<Item Time=\"10:05:07\">second</Item>\r\n</Project>\r\n"));
+    QVERIFY(ReadAll(path).endsWith("&bog;</Item>\r\n\t<Item Time=\"10:05:07\">second</Item>\r\n</Project>\r\n"));
+}
+
+// A day file that came to hold what XML cannot carry (a NUL) after this process wrote it, or
+// that held it from the start, is set aside with a message; the appends go to a new day file,
+// which the history reads.
+void TestAutoLog::dayFileWithANulIsSetAside()
+{
+    const QString path = m_folder->path("Qorvane_Log_20090309.xml");
+    const QByteArray foreign = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<Project>\r\n\t<Item Time=\"01:00:00\">a"
+                               + QByteArray(1, '\0') + "b</Item>\r\n</Project>\r\n";
+    for (const bool ownFile : {true, false}) {
+        if (ownFile) {
+            AppendAutoLog("first", At("2009-03-09 08:00:00"));
+            QByteArray bytes = ReadAll(path);
+            bytes.replace("first", QByteArray("fi\0st", 6));
+            WriteAll(path, bytes + " ");   // another hand: the size changed
+        } else {
+            WriteAll(path, foreign);
+        }
+        const QByteArray damaged = ReadAll(path);
+        QVERIFY_THROWS_EXCEPTION(AppError, ReadDayFile(path));
+        const QString notice = AppendAutoLog("after", At("2009-03-09 08:00:00"));
+        QVERIFY2(notice.contains("Qorvane_Log_20090309.unreadable-1.xml"), qPrintable(notice));
+        QCOMPARE(ReadAll(m_folder->path("Qorvane_Log_20090309.unreadable-1.xml")), damaged);
+        QCOMPARE(ReadDayFile(path), (QList<QPair<QString, QString>>{{"10:05:07", "after"}}));
+        QCOMPARE(AppendAutoLog("later", At("2009-03-09 08:00:00")), QString());
+        QCOMPARE(ReadDayFile(path).size(), 2);
+        QVERIFY(QFile::remove(m_folder->path("Qorvane_Log_20090309.unreadable-1.xml")));
+        QVERIFY(QFile::remove(path));
+    }
 }
 
 void TestAutoLog::failedAppendLeavesTheDayReadable()

@@ -10,7 +10,9 @@
 #include "db/Session.h"
 #include "explorer/ConnectionTree.h"
 #include "dialogs/ConnectionWizard.h"
+#include "dialogs/OdbcDataSourcesDialog.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -73,6 +75,8 @@ private slots:
     void injectionInThePreview();
     void sqlServerDatabaseList();
     void englishLabelsLoseTheirColon();
+    void passwordIsMaskedUntilShown();
+    void odbcButtonListsDataSources();
 
 private:
     std::unique_ptr<TempWorkFolder> m_folder;
@@ -205,10 +209,10 @@ void TestWizard::newCustomConnectionThroughTheEntry()
     });
     QVERIFY(ShowNewConnectionWizard(nullptr, "Custom Connect", refresh, &tree));
     QCOMPARE(refreshed, 1);
-    const QList<ConnectionInfoPtr> saved = ListConnections("Custom Connect");
+    const QList<SavedConnectionPtr> saved = ListConnections("Custom Connect");
     QCOMPARE(saved.size(), 1);
-    QCOMPARE(saved.front()->Name, QString("shop"));
-    QCOMPARE(saved.front()->DbName, m_sqlite);
+    QCOMPARE(saved.front()->name, QString("shop"));
+    QCOMPARE(saved.front()->dbName, m_sqlite);
     QVERIFY(tree.currentItem());
     QCOMPARE(tree.currentItem()->text(0), QString("shop"));
     QVERIFY(tree.currentItem()->parent()->isExpanded());
@@ -226,14 +230,14 @@ void TestWizard::hiddenFieldsAreStored()
     WhenShown([](ConnectionWizard* dialog) { dialog->okButton->click(); });
     QCOMPARE(d.exec(), int(QDialog::Accepted));
     d.state().save();
-    const ConnectionInfoPtr saved = ListConnections("FoxPro/dBase").value(0);
+    const SavedConnectionPtr saved = ListConnections("FoxPro/dBase").value(0);
     QVERIFY(saved);
-    QCOMPARE(saved->Addr, QString("127.0.0.1"));
-    QCOMPARE(saved->UserName, QString("sa"));
-    QCOMPARE(saved->PassWord, QString());
-    QCOMPARE(saved->DbName, QString("/data/dbf"));
-    QCOMPARE(saved->Version, QString("dBase IV"));
-    QCOMPARE(saved->Template, QString("dBase"));
+    QCOMPARE(saved->address, QString("127.0.0.1"));
+    QCOMPARE(saved->userName, QString("sa"));
+    QCOMPARE(saved->password, QString());
+    QCOMPARE(saved->dbName, QString("/data/dbf"));
+    QCOMPARE(saved->version, QString("dBase IV"));
+    QCOMPARE(saved->templateName, QString("dBase"));
 }
 
 void TestWizard::cancelAfterTestStoresNothing()
@@ -286,7 +290,7 @@ void TestWizard::testOfASilentServerCanBeGivenUp()
 void TestWizard::editWithDeletedVersion()
 {
     AddConnection("MySQL", "old", "u", "p", "h", "d", "Vanished", "OLE DB Provider");
-    const ConnectionInfoPtr info = ListConnections("MySQL").front();
+    const SavedConnectionPtr info = ListConnections("MySQL").front();
     ConnectionWizard d("MySQL");
     d.startEdit(*info);
     QCOMPARE(d.versionCombo->currentIndex(), -1);
@@ -300,7 +304,7 @@ void TestWizard::editKeepsValues()
 {
     AddConnection("MySQL", "mine", "u", "p", "h", "d", "standard", "ole2");   // other letter case
     QTreeWidget tree;
-    const ConnectionInfoPtr info = ListConnections("MySQL").front();
+    const SavedConnectionPtr info = ListConnections("MySQL").front();
     WhenShown([](ConnectionWizard* d) {
         QCOMPARE(d->versionCombo->currentText(), QString("Standard"));
         QCOMPARE(d->templateCombo->currentText(), QString("OLE2"));
@@ -310,10 +314,10 @@ void TestWizard::editKeepsValues()
         d->okButton->click();
     });
     QVERIFY(ShowEditConnectionWizard(nullptr, "MySQL", *info, [&] { FillConnectionTree(&tree); }, &tree));
-    const QList<ConnectionInfoPtr> saved = ListConnections("MySQL");
+    const QList<SavedConnectionPtr> saved = ListConnections("MySQL");
     QCOMPARE(saved.size(), 1);
-    QCOMPARE(saved.front()->Name, QString("renamed"));
-    QCOMPARE(saved.front()->Template, QString("OLE2"));
+    QCOMPARE(saved.front()->name, QString("renamed"));
+    QCOMPARE(saved.front()->templateName, QString("OLE2"));
     QCOMPARE(tree.currentItem()->text(0), QString("renamed"));
 }
 
@@ -352,8 +356,8 @@ void TestWizard::duplicateNamesRefusedBeforeClosing()
         d.okButton->click();
         QVERIFY(!d.isVisible());
         QVERIFY(d.state().save());
-        QCOMPARE(ListConnections("MySQL").at(1)->PassWord, QString("typed"));
-        QCOMPARE(ListConnections("MySQL").at(0)->PassWord, QString("p1"));
+        QCOMPARE(ListConnections("MySQL").at(1)->password, QString("typed"));
+        QCOMPARE(ListConnections("MySQL").at(0)->password, QString("p1"));
     }
 }
 
@@ -404,6 +408,72 @@ void TestWizard::englishLabelsLoseTheirColon()
     QCOMPARE(d.serverLabel->text(), QString("Host(&N)"));
     QCOMPARE(d.databaseLabel->text(), QString("Database(&D)"));
     QCOMPARE(d.testButton->text(), QString("Test Connection"));
+}
+
+void TestWizard::passwordIsMaskedUntilShown()
+{
+    AddConnection("MySQL", "mine", "u", "s3cret", "h", "d", "standard", "ole2");
+    QTreeWidget tree;
+    const SavedConnectionPtr info = ListConnections("MySQL").front();
+    WhenShown([](ConnectionWizard* d) {
+        QCOMPARE(d->passwordEdit->text(), QString("s3cret"));
+        QCOMPARE(d->passwordEdit->echoMode(), QLineEdit::Password);
+        QVERIFY(d->passwordEdit->displayText() != "s3cret");
+        d->showPasswordAction->trigger();
+        QCOMPARE(d->passwordEdit->echoMode(), QLineEdit::Normal);
+        QCOMPARE(d->passwordEdit->displayText(), QString("s3cret"));
+        d->showPasswordAction->trigger();
+        QCOMPARE(d->passwordEdit->echoMode(), QLineEdit::Password);
+        d->state().setOpener([](const QString&) {});
+        d->okButton->click();
+    });
+    QVERIFY(ShowEditConnectionWizard(nullptr, "MySQL", *info, [&] { FillConnectionTree(&tree); }, &tree));
+    QCOMPARE(ListConnections("MySQL").front()->password, QString("s3cret"));
+}
+
+// The ODBC button lists the user's and the system's data sources; with none it says so.
+void TestWizard::odbcButtonListsDataSources()
+{
+    const QByteArray before = qgetenv("ODBCINI");
+    const auto restore = qScopeGuard([&] {
+        if (before.isEmpty())
+            qunsetenv("ODBCINI");
+        else
+            qputenv("ODBCINI", before);
+    });
+    const QString userFile = m_folder->dataHome() + "/odbc.ini";
+    WriteAll(userFile, "[shop dsn]\nDriver = SQLite3\nDatabase = " + m_sqlite.section('=', 2).section(';', 0, 0).toUtf8()
+                           + "\n");
+    qputenv("ODBCINI", userFile.toUtf8());
+    const std::vector<OdbcDataSource> sources = ListOdbcDataSources();
+    QVERIFY(!sources.empty());
+    QCOMPARE(sources.front().name, QString("shop dsn"));
+    QCOMPARE(sources.front().driver, QString("SQLite3"));
+    QVERIFY(!sources.front().system);
+
+    // From the wizard's button.
+    QString listed;
+    WhenShown([&](ConnectionWizard* d) {
+        QTimer::singleShot(0, [&] {
+            auto* list = qobject_cast<OdbcDataSourcesDialog*>(QApplication::activeModalWidget());
+            QVERIFY(list);
+            listed = list->list->topLevelItem(0)->text(0) + "|" + list->list->topLevelItem(0)->text(2);
+            QVERIFY(list->note->text().contains(userFile));
+            list->reject();
+        });
+        d->odbcButton->click();
+        d->reject();
+    });
+    ShowNewConnectionWizard(nullptr, "MySQL", [] {}, nullptr);
+    QCOMPARE(listed, QString("shop dsn|用户"));
+
+    WriteAll(userFile, "");
+    const std::vector<OdbcDataSource> none = ListOdbcDataSources();
+    const OdbcDataSourcesDialog empty(none);
+    if (none.empty()) {   // a machine with system data sources shows those
+        QVERIFY(empty.list->isHidden());
+        QVERIFY2(empty.note->text().contains("尚未设置任何 ODBC 数据源"), qPrintable(empty.note->text()));
+    }
 }
 
 QTEST_MAIN(TestWizard)

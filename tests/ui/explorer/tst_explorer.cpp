@@ -17,6 +17,10 @@
 #include <QComboBox>
 #include <QListWidget>
 #include <QMenu>
+#include <QMimeData>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QUrl>
 #include <QProgressBar>
 #include <QFile>
 #include <QTest>
@@ -79,6 +83,7 @@ private slots:
     void deleteConnection();
     void deleteThePickedOfTwoNamesakes();
     void clickOnObjectRunsSelect();
+    void openDatabaseFile();
 
 private:
     QTreeWidget* tree() { return m_window->panels().explorer->connectionTree; }
@@ -137,7 +142,7 @@ void TestExplorer::listingSqlite()
     QTreeWidgetItem* shop = Node(tree(), "Custom Connect", "shop");
     QVERIFY(shop);
     QVERIFY(SameImage(shop->icon(0), 28));
-    QCOMPARE(ConnectionOf(shop)->DbName, m_sqlite);
+    QCOMPARE(ConnectionOf(shop)->dbName, m_sqlite);
     Select(tree(), shop);
     m_window->explorer().listSelectedConnection();
     m_window->explorer().waitForListing();
@@ -145,7 +150,7 @@ void TestExplorer::listingSqlite()
     QVERIFY(SameImage(list()->item(0)->icon(), 27));
     QCOMPARE(m_window->statusPanels()->panelText(0), QString("数据表:2"));
     // The records are shared between the node and the items.
-    QCOMPARE(list()->item(0)->data(Qt::UserRole).value<ConnectionInfoPtr>(), ConnectionOf(shop));
+    QCOMPARE(list()->item(0)->data(Qt::UserRole).value<SavedConnectionPtr>(), ConnectionOf(shop));
 
     kinds()->setCurrentIndex(1);   // lists again at once
     m_window->explorer().waitForListing();
@@ -186,9 +191,9 @@ void TestExplorer::listingPostgres()
     m_window->explorer().waitForListing();
     QVERIFY(Captions(list()).contains("public.explorer_v"));
 
-    TConnectionInfo info;
-    info.DBaseType = "Custom Connect";
-    info.DbName = info.ConnectionString = TestPgOdbcString();
+    SavedConnection info;
+    info.type = "Custom Connect";
+    info.dbName = info.connectionString = TestPgOdbcString();
     const QStringList tables = ListTableNames(info);
     QVERIFY(tables.contains("public.explorer_t"));
     QVERIFY(!tables.contains("public.explorer_v"));
@@ -287,10 +292,61 @@ void TestExplorer::deleteThePickedOfTwoNamesakes()
     Select(tree(), typeNode->child(2));   // the second "twin"
     m_prompts->answers = {true};
     m_window->commands().get("DeleteConnectionBut")->trigger();
-    const QList<ConnectionInfoPtr> left = ListConnections("Custom Connect");
+    const QList<SavedConnectionPtr> left = ListConnections("Custom Connect");
     QCOMPARE(left.size(), 2);
-    QCOMPARE(left[1]->Name, QString("twin"));
-    QCOMPARE(left[1]->DbName, QString("Driver=SQLite3;Database=/first.db"));
+    QCOMPARE(left[1]->name, QString("twin"));
+    QCOMPARE(left[1]->dbName, QString("Driver=SQLite3;Database=/first.db"));
+}
+
+// File › Open Database File…, a dropped file: an SQLite file is listed at once and kept as a
+// saved connection when the user says so; anything else is refused and left as it was.
+void TestExplorer::openDatabaseFile()
+{
+    showWindow();
+    QVERIFY(DeleteConnection("Custom Connect", "shop"));
+    m_window->explorer().RefreshTrees();
+    const QString other = m_folder->dataHome() + "/notes.db";
+    WriteAll(other, "these are my notes, not a database");
+    const QString missing = m_folder->dataHome() + "/missing.db";
+    const QString shopFile = m_sqlite.section("Database=", 1).section(';', 0, 0);
+
+    // Not a database, and not there: a message each, nothing created or changed.
+    for (const QString& path : {other, missing}) {
+        m_window->chooseDatabaseFile = [path] { return path; };
+        m_window->findChild<QAction*>("OpenDatabaseFileItem")->trigger();
+    }
+    QCOMPARE(m_prompts->texts(PromptKind::Warning).size(), 2);
+    QVERIFY2(m_prompts->texts(PromptKind::Warning)[0].contains("不是 SQLite 数据库"),
+             qPrintable(m_prompts->texts(PromptKind::Warning)[0]));
+    QCOMPARE(ReadAll(other), QByteArray("these are my notes, not a database"));
+    QVERIFY(!QFile::exists(missing));
+    QCOMPARE(ListConnections("Custom Connect").size(), 0);
+
+    // Listed at once; not kept when the user says no.
+    m_prompts->answers = {false};
+    m_window->chooseDatabaseFile = [&] { return shopFile; };
+    m_window->findChild<QAction*>("OpenDatabaseFileItem")->trigger();
+    m_window->explorer().waitForListing();
+    QCOMPARE(Captions(list()), QStringList({"customers", "orders"}));
+    QCOMPARE(m_prompts->texts(PromptKind::Confirm).size(), 1);
+    QCOMPARE(ListConnections("Custom Connect").size(), 0);
+
+    // Dropped on the window, and kept: selected in the tree, opening the same file again.
+    m_prompts->answers = {true};
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(shopFile)});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(m_window.get(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(m_window.get(), &drop);
+    QTRY_COMPARE(m_prompts->texts(PromptKind::Confirm).size(), 2);
+    m_window->explorer().waitForListing();
+    const QList<SavedConnectionPtr> kept = ListConnections("Custom Connect");
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(kept.front()->name, QFileInfo(shopFile).fileName());
+    QCOMPARE(tree()->currentItem()->text(0), kept.front()->name);
+    QCOMPARE(ListTableNames(*kept.front()), QStringList({"customers", "orders"}));
 }
 
 void TestExplorer::clickOnObjectRunsSelect()

@@ -251,8 +251,9 @@ void TestHistory::loadIntoEditor()
     QCOMPARE(m_prompts->prompts.size(), 1);
 }
 
-// The search box lists matching statements of every day, newest first; choosing one puts it at
-// the top of the editor; clearing the box brings the tree back.
+// The search box lists matching statements of every day, newest first; choosing one puts it on
+// lines of its own at the cursor, selected, so running the selection runs it alone; clearing the
+// box brings the tree back.
 void TestHistory::searchTheLog()
 {
     SetAutoLogClock([] { return QTime(9, 30, 0); });
@@ -277,9 +278,26 @@ void TestHistory::searchTheLog()
     QCOMPARE(panel->results->topLevelItem(1)->text(0), QString("2009-03-09"));
     QCOMPARE(panel->summary->text(), QString("找到 2 条SQL命令。"));
 
+    const QString hit = "SELECT name\r\nFROM Orders o";
     panel->results->setCurrentItem(panel->results->topLevelItem(0));
-    panel->loadHitItem->trigger();
-    QCOMPARE(editor->text(), QString("SELECT name\r\nFROM Orders o\r\nselect 'mine'"));
+    const struct {
+        QString text;
+        int line, index;
+        QString after;
+    } cases[] = {
+        {"select 'mine'", 0, 5, "select 'mine'\r\n" + hit},              // in the middle of a line: after it
+        {"select 'mine'", 0, 0, hit + "\r\nselect 'mine'"},              // at a line's start: before it
+        {"select 1;\r\n\r\nselect 2", 1, 0, "select 1;\r\n" + hit + "\r\nselect 2"},   // a blank line: in it
+    };
+    for (const auto& c : cases) {
+        editor->setText(c.text);
+        editor->setCursorPosition(c.line, c.index);
+        panel->loadHitItem->trigger();
+        QCOMPARE(editor->text(), c.after);
+        QCOMPARE(editor->selectedText(), hit);
+        editor->undo();
+        QCOMPARE(editor->text(), c.text);
+    }
 
     SetLanguage("English");
     w.ApplyLanguage("English");

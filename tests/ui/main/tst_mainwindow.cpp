@@ -148,11 +148,12 @@ void TestMainWindow::menusAndBars()
                           "menu:FieldButMenu", "menu:ToolButMenu", "menu:WindowButMenu", "menu:HelpButMenu"}));
     QCOMPARE(w.menuBar()->actions().front(), c.get("FileBut"));
     const auto items = [&](const char* menu) { return ItemNames(w.findChild<QMenu*>(menu)->actions()); };
-    QCOMPARE(items("FileButMenu"), QStringList({"menu:dxBarSubItem11", "-", "PrintSetupBut", "PrintPreviewBut", "PrintBut",
+    QCOMPARE(items("FileButMenu"), QStringList({"OpenDatabaseFileItem", "-", "menu:dxBarSubItem11", "-", "PrintSetupBut", "PrintPreviewBut", "PrintBut",
                                                 "-", "ExitBut"}));
     QCOMPARE(items("EditButMenu"),
              QStringList({"AreaCutBut", "AreaCopyBut", "AreaPasteBut", "AreaDelBut", "AreaSelBut", "AreaSaveToBut", "-",
-                          "FindLocalBut", "FirstRecordBut", "LastRecordBut", "DelRecordBut", "ClearRecordBut"}));
+                          "FindLocalBut", "FirstRecordBut", "LastRecordBut", "InsertRecordItem", "DelRecordBut",
+                          "ClearRecordBut"}));
     QCOMPARE(items("ViewButMenu"), QStringList({"menu:dxBarSubItem14", "WelcomeBut", "dBaseExplorerBut", "InputSQLBut",
                                                 "OutSQLBut", "SQLFileBut", "FieldListBut", "menu:LanguagesMenu", "ResetLayoutItem"}));
     QCOMPARE(items("dxBarSubItem14"),
@@ -186,7 +187,7 @@ void TestMainWindow::menusAndBars()
                                           "StopStatementBut"}));
     QCOMPARE(bar("AreaBar").mid(1),
              QStringList({"AreaCutBut", "AreaCopyBut", "AreaPasteBut", "AreaDelBut", "AreaSelBut"}));
-    QCOMPARE(bar("RecordBar").mid(1), QStringList({"FirstRecordBut", "LastRecordBut", "DelRecordBut", "ClearRecordBut"}));
+    QCOMPARE(bar("RecordBar").mid(1), QStringList({"FirstRecordBut", "LastRecordBut", "InsertRecordItem", "DelRecordBut", "ClearRecordBut"}));
 
     // Context menus.
     const auto context = [&](QWidget* owner) { return ItemNames(AttachedContextMenu(owner)->actions()); };

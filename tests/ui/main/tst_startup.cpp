@@ -1,5 +1,7 @@
 // Start-up and shutdown of the main window in a throw-away working folder.
+#include "config/ConfigDocument.h"
 #include "config/EmbeddedResource.h"
+#include "explorer/ExplorerPanel.h"
 #include "main/MainWindow.h"
 #include "common/MainStatusBar.h"
 #include "main/SplashWindow.h"
@@ -13,6 +15,7 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QProgressBar>
+#include <QTreeWidget>
 #include <QTest>
 #include <sys/stat.h>
 
@@ -30,6 +33,7 @@ private slots:
     void progressBarFollowsStatusBar();
     void splashShowsItsPicture();
     void sampleConnectionIsAddedOnce();
+    void startParsesTheConfigurationOnce();
 };
 
 namespace {
@@ -217,12 +221,44 @@ void TestStartup::sampleConnectionIsAddedOnce()
     qputenv("KESTRINE_SAMPLE_DB", sample.toUtf8());
     for (int run = 0; run < 2; ++run) {
         Run start;
+        // Its type node is open and the sample selected and in view.
+        QTreeWidget* tree = start.window.panels().explorer->connectionTree;
+        QTreeWidgetItem* node = tree->currentItem();
+        QVERIFY(node && node->isSelected());
+        QCOMPARE(node->text(0), QString("Sample shop"));
+        QVERIFY(node->parent()->isExpanded());
+        QCoreApplication::processEvents();
+        QVERIFY(tree->viewport()->rect().contains(tree->visualItemRect(node)));
     }
     qunsetenv("KESTRINE_SAMPLE_DB");
-    const QList<ConnectionInfoPtr> custom = ListConnections("Custom Connect");
+    const QList<SavedConnectionPtr> custom = ListConnections("Custom Connect");
     QCOMPARE(custom.size(), 1);
-    QCOMPARE(custom.front()->Name, QString("Sample shop"));
-    QCOMPARE(custom.front()->DbName, "Driver=SQLite3;Database=" + sample);
+    QCOMPARE(custom.front()->name, QString("Sample shop"));
+    QCOMPARE(custom.front()->dbName, "Driver=SQLite3;Database=" + sample);
+}
+
+// A start with a configuration of many saved connections reads and parses it once; a change on
+// disk by another hand is seen at the next read.
+void TestStartup::startParsesTheConfigurationOnce()
+{
+    TempWorkFolder folder(false);
+    { Run run; }
+    for (int i = 0; i < 300; ++i)
+        AddConnection("MySQL", QString("connection %1").arg(i), "u", "p", "h", "d", "", "");
+    const int before = ConfigDocument::parseCount();
+    {
+        Run run;
+        QCOMPARE(run.window.panels().explorer->connectionTree->topLevelItem(7)->childCount(), 300);
+    }
+    QCOMPARE(ConfigDocument::parseCount() - before, 1);
+
+    QByteArray option = ReadAll(folder.path("option.xml"));
+    option.replace("connection 7\"", "renamed elsewhere\"");
+    WriteAll(folder.path("option.xml"), option);
+    QVERIFY(ConnectionNameTaken("MySQL", "renamed elsewhere"));
+    QCOMPARE(ConfigDocument::parseCount() - before, 2);
+    QVERIFY(!ConnectionNameTaken("MySQL", "connection 7"));
+    QCOMPARE(ConfigDocument::parseCount() - before, 2);
 }
 
 QTEST_MAIN(TestStartup)

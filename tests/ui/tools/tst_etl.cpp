@@ -26,9 +26,9 @@ private slots:
 
 void TestEtl::mappingsSortEntries()
 {
-    TETLObject source, target;
+    EtlSide source, target;
     target.TableName = "b";
-    TETLMappings m(source, target);
+    EtlMappingList m(source, target);
     m.Add("t1", "s1", "");
     m.Add("t2", "s2", " \t ");
     m.Add("t3", "s3", "upper(s3)");
@@ -46,8 +46,8 @@ void TestEtl::mappingsSortEntries()
 void TestEtl::connectionSharesTargetFields()
 {
     const auto c = DemonstrationConnection();
-    QCOMPARE(c->FieldMappings.Name, QString("b"));
-    QCOMPARE(c->LinkMappings.Name, QString("b"));
+    QCOMPARE(c->FieldMappings.name, QString("b"));
+    QCOMPARE(c->LinkMappings.name, QString("b"));
     QCOMPARE(c->FieldMappings.TargetObjectFields, c->Target->ObjectFields);
     QCOMPARE(*c->Target->ObjectFields, QStringList({"Id"}));
     QCOMPARE(c->Number, 100);
@@ -68,8 +68,8 @@ void TestEtl::demonstrationLinks()
 
 void TestEtl::removingLinks()
 {
-    TETLObject source, target;
-    TETLMappings m(source, target);
+    EtlSide source, target;
+    EtlMappingList m(source, target);
     m.Add("Code", "Name", "");
     m.Add("Code", "Name", "");
     m.Add("Nowhere", "Name", "");   // a name the grids do not hold: no link

@@ -3,6 +3,7 @@
 #include "main/MainWindow.h"
 #include "common/ShopWindow.h"
 #include "config/SavedConnections.h"
+#include "config/Settings.h"
 #include "db/Session.h"
 #include "explorer/ConnectionTree.h"
 #include "explorer/ExplorerCommands.h"
@@ -16,7 +17,11 @@
 
 #include <Qsci/qsciscintilla.h>
 #include <QAction>
+#include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QFileDialog>
+#include <QLabel>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -26,6 +31,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QProgressDialog>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -40,6 +47,8 @@ private slots:
     void saveSelection_data();
     void saveSelection();
     void saveWithoutGridFocusWritesNothing();
+    void saveDialogSaysWhatIsSaved();
+    void ctrlEndShowsTheLastRecordAndColumnsGrow();
     void largeSaveShowsProgressAndCanBeCancelled();
     void copyAndPaste();
     void copyThenPasteWritesValuesNotTitles();
@@ -147,9 +156,9 @@ void TestResultCommands::saveSelection()
     QFETCH(QString, name);
     QFETCH(QString, written);
     QTemporaryDir dir;
-    w().results().askSaveFile = [&](QString& fileName, int& chosen) {
-        fileName = dir.filePath(name);
-        chosen = type;
+    w().results().askSaveFile = [&](ResultCommands::SaveRequest& request) {
+        request.fileName = dir.filePath(name);
+        request.type = type;
         return true;
     };
     // Two records, three columns.
@@ -168,12 +177,107 @@ void TestResultCommands::saveSelection()
         QVERIFY(ReadAll(path).startsWith("\xD0\xCF\x11\xE0"));
 }
 
+// The save dialog says what will be saved and offers the whole result in one click; the
+// selection rule itself stays (a selection saves the selection).
+void TestResultCommands::saveDialogSaysWhatIsSaved()
+{
+    QTemporaryDir dir;
+    FrozenTableView* grid = frame()->grid();
+    grid->setFocus();
+    const auto selectOneCell = [&] {
+        grid->selectionModel()->select(frame()->resultModel()->index(1, 1), QItemSelectionModel::ClearAndSelect);
+    };
+
+    // The dialog itself: its words under the fields, and the box that takes the whole result.
+    selectOneCell();
+    QString shownScope;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        shownScope = dialog->findChild<QLabel*>("SaveScopeLabel")->text();
+        dialog->findChild<QCheckBox*>("SaveWholeResultBox")->setChecked(true);
+        dialog->selectFile(dir.filePath("whole.txt"));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    w().commands().get("AreaSaveToBut")->trigger();
+    QCOMPARE(shownScope, QString("所选区域：1 条记录 × 1 个字段"));
+    QCOMPARE(QString::fromUtf8(ReadAll(dir.filePath("whole.txt"))),
+             QString("id\tname\tcity\tqty\r\n1\tAlice\tParis\t5\r\n2\tbob\tDublin\t10\r\n3\t王小明\t北京\t7"));
+
+    ResultCommands::SaveRequest seen;
+    w().results().askSaveFile = [&](ResultCommands::SaveRequest& request) {
+        seen = request;
+        request.fileName = dir.filePath("cell");
+        request.type = 1;
+        return true;
+    };
+    selectOneCell();
+    w().commands().get("AreaSaveToBut")->trigger();
+    QCOMPARE(seen.wholeText, QString("改为保存全部结果（3 条记录 × 4 个字段）"));
+    QCOMPARE(QString::fromUtf8(ReadAll(dir.filePath("cell.txt"))), QString("name\r\nbob"));
+
+    SetLanguage("English");
+    w().ApplyLanguage("English");
+    grid->selectAll();
+    w().commands().get("AreaSaveToBut")->trigger();
+    QCOMPARE(seen.scopeText, QString("Whole result: 3 records x 4 fields"));
+    QVERIFY(seen.wholeText.isEmpty());
+    selectOneCell();
+    w().commands().get("AreaSaveToBut")->trigger();
+    QCOMPARE(seen.scopeText, QString("Selection: 1 record x 1 field"));
+    QCOMPARE(seen.wholeText, QString("Save the whole result instead (3 records x 4 fields)"));
+}
+
+// A result of a few fetch blocks whose later ids are longer than its first: Ctrl+End shows the
+// last record as Last record does, and the id column widens to the ids scrolled into view.
+void TestResultCommands::ctrlEndShowsTheLastRecordAndColumnsGrow()
+{
+    // Pressed while the rows still arrive, Ctrl+End waits for the last one, as Last record does,
+    // and shows it.
+    frame()->openResult("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000) "
+                        "SELECT CASE WHEN i <= 100 THEN i ELSE 1000000 + i END AS id, 'row ' || i AS t FROM n");
+    FrozenTableView* grid = frame()->grid();
+    QTRY_VERIFY(frame()->resultModel()->rowCount() > 0);
+    QVERIFY(frame()->isBusy());
+    grid->setFocus();
+    grid->setCurrentIndex(frame()->resultModel()->index(0, 0));
+    const int narrow = grid->columnWidth(0);
+    QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+    WaitForStatements(w());
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(frame()->resultModel()->rowCount(), 1000000);
+    const QModelIndex current = grid->currentIndex();
+    QCOMPARE(current.row(), 999999);
+    QCOMPARE(frame()->result().recNo(), 1000000);
+    QVERIFY2(grid->viewport()->rect().contains(grid->visualRect(current).center()),
+             qPrintable(QString("row %1 not in view").arg(current.row())));
+    QCOMPARE(grid->verticalScrollBar()->value(), grid->verticalScrollBar()->maximum());
+    // "2000000" whole, not "200…".
+    const int needed = grid->fontMetrics().horizontalAdvance("2000000");
+    QVERIFY2(grid->columnWidth(0) > needed,
+             qPrintable(QString("%1 -> %2, needs %3").arg(narrow).arg(grid->columnWidth(0)).arg(needed)));
+    QCOMPARE(frame()->resultModel()->index(999999, 0).data().toString(), QString("2000000"));
+
+    // Ctrl+Home goes back to the first record.
+    QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(grid->currentIndex().row(), 0);
+    QCOMPARE(frame()->result().recNo(), 1);
+
+    // A column the user sized keeps its width.
+    grid->horizontalHeader()->resizeSection(1, 30);
+    QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    QCOMPARE(grid->columnWidth(1), 30);
+}
+
 void TestResultCommands::saveWithoutGridFocusWritesNothing()
 {
     QTemporaryDir dir;
-    w().results().askSaveFile = [&](QString& fileName, int& chosen) {
-        fileName = dir.filePath("nothing");
-        chosen = 1;
+    w().results().askSaveFile = [&](ResultCommands::SaveRequest& request) {
+        request.fileName = dir.filePath("nothing");
+        request.type = 1;
         return true;
     };
     w().panels().sqlEditor->setFocus();
@@ -189,9 +293,9 @@ void TestResultCommands::largeSaveShowsProgressAndCanBeCancelled()
     WaitForStatements(w());
     QCOMPARE(frame()->resultModel()->rowCount(), 150000);
     QTemporaryDir dir;
-    w().results().askSaveFile = [&](QString& fileName, int& chosen) {
-        fileName = dir.filePath("large");
-        chosen = 2;
+    w().results().askSaveFile = [&](ResultCommands::SaveRequest& request) {
+        request.fileName = dir.filePath("large");
+        request.type = 2;
         return true;
     };
     FrozenTableView* grid = frame()->grid();

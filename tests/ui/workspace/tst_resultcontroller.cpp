@@ -51,9 +51,31 @@ private slots:
         QVERIFY(output.front().front().toString().startsWith("SELECT * FROM t ORDER BY id"));
         QCOMPARE(ran.count(), 1);
 
-        // A refused statement: its message, and no result.
-        c.run("SELEC 1");
+        // A refused statement: its message, and the result before it stays with its statement;
+        // it cannot be edited while a statement runs that may replace it.
         PromptRecorder prompts;
+        replaced.clear();
+        c.run("SELECT * FROM t WHERE nosuch = 1");
+        QString why;
+        QVERIFY(!c.canEdit(0, &why));
+        QVERIFY2(why.contains("running"), qPrintable(why));
+        c.waitForStatement();
+        QCOMPARE(c.outcome(), ResultController::Outcome::Failed);
+        QCOMPARE(prompts.texts(PromptKind::Warning).size(), 1);
+        QVERIFY(prompts.texts(PromptKind::Warning).front().contains("nosuch"));
+        QCOMPARE(replaced.count(), 0);
+        QCOMPARE(c.result().recordCount(), 3);
+        QCOMPARE(c.commandText(), QString("SELECT * FROM t ORDER BY id"));
+        QVERIFY(c.canEdit(0, nullptr));
+        QVERIFY2(c.stateText().contains("the result of the one before is still shown"), qPrintable(c.stateText()));
+        QVERIFY(output.back().front().toString().startsWith("SELECT * FROM t WHERE nosuch = 1"));
+
+        // A statement without rows replaces it; a failing one after that leaves nothing.
+        c.run("UPDATE t SET v = v");
+        c.waitForStatement();
+        QVERIFY(!c.result().isOpen());
+        QVERIFY2(c.stateText().contains("3 rows affected"), qPrintable(c.stateText()));
+        c.run("SELEC 1");
         c.waitForStatement();
         QCOMPARE(c.outcome(), ResultController::Outcome::Failed);
         QVERIFY(!c.result().isOpen());

@@ -31,6 +31,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTableView>
+#include <QToolBar>
 #include <QFont>
 #include <QTabBar>
 #include <QSignalSpy>
@@ -64,6 +65,7 @@ private slots:
     void resultMenuByView();
     void structureQueryOnStandInTables();
     void gridEditWritesToDatabase();
+    void insertCommandAndStatusFollowChanges();
     void nullIsShownApartFromEmptyText();
     void everyStatementIsLogged();
     void completionFromTheConnection();
@@ -176,13 +178,14 @@ void TestWorkspace::statusBarFollowsTheNewStatement()
     QVERIFY(status->panelText(2).endsWith("2"));   // two records
     // The state panel names the engine that served the window: SQLite's own for a plain file.
     QVERIFY2(status->stateText().startsWith("SQLite: 2 行"), qPrintable(status->stateText()));
-    // A failing second statement in the same window leaves no count of the first behind.
+    // A failing second statement in the same window leaves the first result and its counts, and
+    // the state panel says whose they are.
     editor()->setText("select * from nowhere");
     editor()->setFocus();
     w().commands().get("RunSQL1")->trigger();
     WaitForStatements(w());
-    for (int panel = 1; panel <= 4; ++panel)
-        QVERIFY2(status->panelText(panel).isEmpty(), qPrintable(status->panelText(panel)));
+    QVERIFY(status->panelText(2).endsWith("2"));
+    QVERIFY2(status->stateText().contains("仍显示上一条语句的结果"), qPrintable(status->stateText()));
 }
 
 // A saved connection set to use its ODBC driver runs there: its windows, the explorer's listing,
@@ -423,7 +426,7 @@ void TestWorkspace::resultMenuByView()
                 shown << a->objectName();
         return shown;
     };
-    QCOMPARE(visible(), QStringList({"N20", "N1", "N2", "N3", "N4", "SetNullItem", "N5", "N21", "N7", "N9", "N16", "N18"}));
+    QCOMPARE(visible(), QStringList({"N20", "N1", "N2", "N3", "N4", "SetNullItem", "InsertRecordItem", "N5", "N21", "N7", "N9", "N16", "N18"}));
     w().commands().get("QhViewBut")->trigger();
     QVERIFY(!frame->showsData());
     QCOMPARE(visible(), QStringList({"N2", "N5", "N7", "N18"}));
@@ -461,8 +464,8 @@ void TestWorkspace::structureQueryOnStandInTables()
     QCOMPARE(QStringList({cell(1, 0), cell(1, 1), cell(1, 2), cell(1, 3)}),
              QStringList({"name", "varchar", "40", "the customer's name"}));
     // The name is bound, never spliced into the text: a quote in it is just a character.
-    QCOMPARE(FieldStructureQuery().split("\r\n").value(13), QString("  AND Sysobjects.Name = ? "));
-    QCOMPARE(FieldStructureQuery().split("\r\n").value(2), QString("\t SysTypes.Name as FieldType,"));
+    QCOMPARE(FieldStructureQuery().split("\r\n").value(13), QString("  AND Sysobjects.name = ? "));
+    QCOMPARE(FieldStructureQuery().split("\r\n").value(2), QString("\t SysTypes.name as FieldType,"));
     c.execute("INSERT INTO SysObjects VALUES (8, 'it''s', 'u')");
     c.execute("INSERT INTO SysColumns VALUES (8, 'x', 4, 56, 1)");
     frame->loadStructureFromSystemTables("it's");
@@ -541,6 +544,54 @@ void TestWorkspace::gridEditWritesToDatabase()
     QCOMPARE(frame->resultModel()->rowCount(), 2);
     QVERIFY(Query(d, c, "select count(*) from customers"));
     QCOMPARE(d.displayText(0, 0), QString("2"));
+}
+
+// A record is added from the tool bar's (and the grid menu's) insert command, not only with the
+// Insert key; the status bar's record count and cell value follow edits, inserts and deletes.
+void TestWorkspace::insertCommandAndStatusFollowChanges()
+{
+    clickObject("customers");
+    ResultWindow* frame = active();
+    MainStatusBar* status = w().statusPanels();
+    const auto settle = [] {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    };
+    QAction* insert = w().menus().insertRecordItem;
+    QVERIFY(w().findChild<QToolBar*>("RecordBar")->actions().contains(insert));
+    frame->prepareContextMenu();
+    QAction* menuInsert = frame->contextMenu()->findChild<QAction*>("InsertRecordItem");
+    QVERIFY(menuInsert && menuInsert->isVisible() && menuInsert->isEnabled());
+
+    frame->grid()->setCurrentIndex(frame->resultModel()->index(0, 2));
+    QVERIFY(frame->resultModel()->setData(frame->resultModel()->index(0, 2), "Lyon", Qt::EditRole));
+    settle();
+    QVERIFY2(status->panelText(4).endsWith(" = Lyon"), qPrintable(status->panelText(4)));
+
+    insert->trigger();
+    QCOMPARE(frame->resultModel()->rowCount(), 3);
+    QCOMPARE(frame->grid()->currentIndex().row(), 2);
+    QVERIFY(frame->resultModel()->setData(frame->resultModel()->index(2, 0), "7", Qt::EditRole));
+    QVERIFY(frame->resultModel()->setData(frame->resultModel()->index(2, 1), "Dora", Qt::EditRole));
+    frame->grid()->setCurrentIndex(frame->resultModel()->index(0, 1));
+    frame->waitForIdle();
+    settle();
+    QVERIFY2(status->panelText(2).endsWith("3"), qPrintable(status->panelText(2)));
+
+    menuInsert->trigger();
+    QCOMPARE(frame->resultModel()->rowCount(), 4);
+    QVERIFY(frame->resultModel()->setData(frame->resultModel()->index(3, 0), "8", Qt::EditRole));
+    frame->grid()->setCurrentIndex(frame->resultModel()->index(1, 1));
+    frame->waitForIdle();
+    settle();
+    QVERIFY2(status->panelText(2).endsWith("4"), qPrintable(status->panelText(2)));
+    QVERIFY2(status->panelText(4).endsWith(" = 王小明"), qPrintable(status->panelText(4)));
+
+    m_prompts->answers = {true};
+    QTest::keyClick(frame->grid(), Qt::Key_Delete, Qt::ControlModifier);
+    frame->waitForIdle();
+    settle();
+    QVERIFY2(status->panelText(2).endsWith("3"), qPrintable(status->panelText(2)));
 }
 
 void TestWorkspace::everyStatementIsLogged()

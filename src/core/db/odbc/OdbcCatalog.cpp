@@ -4,7 +4,7 @@
 #include "db/odbc/OdbcHandles.h"
 
 namespace {
-QStringList ListNames(bool drivers)
+QStringList ListDriverNames()
 {
     QStringList names;
     SQLHENV env = SQL_NULL_HENV;
@@ -18,10 +18,8 @@ QStringList ListNames(bool drivers)
         SQLWCHAR name[512] = {};
         SQLWCHAR attributes[2048] = {};
         SQLSMALLINT nameLength = 0, attributesLength = 0;
-        const SQLRETURN rc = drivers ? SQLDriversW(env, direction, name, 512, &nameLength, attributes, 2048,
-                                                   &attributesLength)
-                                     : SQLDataSourcesW(env, direction, name, 512, &nameLength, attributes, 2048,
-                                                       &attributesLength);
+        const SQLRETURN rc =
+            SQLDriversW(env, direction, name, 512, &nameLength, attributes, 2048, &attributesLength);
         if (!odbc::Succeeded(rc))
             break;
         names << odbc::FromSqlW(name, std::min<qsizetype>(nameLength, 511));
@@ -45,12 +43,7 @@ QString Value(const QString& v)
 
 QStringList ListOdbcDrivers()
 {
-    return ListNames(true);
-}
-
-QStringList ListOdbcDataSources()
-{
-    return ListNames(false);
+    return ListDriverNames();
 }
 
 QString BuildOdbcString(const OdbcStringParts& p)

@@ -1,11 +1,10 @@
 #pragma once
-// The ODBC drivers and data sources installed on this machine, and connection strings built
+// The ODBC drivers installed on this machine, and connection strings built
 // from the usual keys.
 #include <QString>
 #include <QStringList>
 
 [[nodiscard]] QStringList ListOdbcDrivers();
-[[nodiscard]] QStringList ListOdbcDataSources();
 
 // The parts of an ODBC connection string the builder lets the user fill.
 struct OdbcStringParts {
