@@ -20,5 +20,5 @@ public:
     QPushButton* cancelButton;
 
 protected:
-    void showEvent(QShowEvent* event) override;   // FormShow
+    void showEvent(QShowEvent* event) override;
 };

@@ -18,7 +18,7 @@ public:
     void done(int result) override;   // FormCloseQuery
 
 protected:
-    void showEvent(QShowEvent* event) override;   // FormShow
+    void showEvent(QShowEvent* event) override;
 };
 
 // Shows the dialog modally; the text after OK, the empty text after Cancel.

@@ -169,7 +169,7 @@ OptionsDialog::OptionsDialog(QWidget* parent) : QDialog(parent)
     connect(saveTemplateButton, &QPushButton::clicked, this, guarded(&OptionsDialog::saveTemplate));
     connect(deleteTemplateButton, &QPushButton::clicked, this, guarded(&OptionsDialog::deleteTemplate));
 
-    // FormCreate
+    // The dialog opens on its first page, in the current language.
     pages->setCurrentIndex(0);
     ApplyLanguage();
 }

@@ -51,7 +51,7 @@ public:
     void deleteTemplate();   // delete template
 
 protected:
-    void showEvent(QShowEvent* event) override;   // FormShow
+    void showEvent(QShowEvent* event) override;
 
 private:
     void ApplyLanguage();

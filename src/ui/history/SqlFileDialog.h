@@ -20,7 +20,7 @@ public:
     QPushButton* cancelButton;
 
 protected:
-    void showEvent(QShowEvent* event) override;   // FormShow
+    void showEvent(QShowEvent* event) override;
 
 private:
     QsciScintilla* m_editor;

@@ -144,7 +144,7 @@ BulkExportDialog::BulkExportDialog(QWidget* parent)
     connect(okButton, &QPushButton::clicked, this, [this] { RunGuarded([this] { okClicked(); }); });
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
-    // FormCreate
+    // Texts in the current language; the first table type chosen.
     ApplyLanguage();
     typeCombo->setCurrentIndex(0);
     RunGuarded([this] { typeChosen(); });

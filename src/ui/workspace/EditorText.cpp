@@ -80,7 +80,8 @@ void InsertStatementAtCursor(QsciScintilla* editor, const QString& statement)
         first = line + 1;
     }
     editor->endUndoAction();
-    editor->setSelection(first, 0, first + breaks, LineLength(editor, first + breaks));
+    // The caret at the statement's start, so the view scrolls to where it begins.
+    editor->setSelection(first + breaks, LineLength(editor, first + breaks), first, 0);
 }
 
 void InsertAtTop(QsciScintilla* editor, const QString& text)

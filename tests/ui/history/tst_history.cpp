@@ -298,6 +298,14 @@ void TestHistory::searchTheLog()
         editor->undo();
         QCOMPARE(editor->text(), c.text);
     }
+    // After a long line scrolled to its end, the view goes back to where the statement begins.
+    editor->setText("select '" + QString(400, u'x') + "'");
+    editor->setCursorPosition(0, 405);
+    QCoreApplication::processEvents();
+    QVERIFY(editor->SendScintilla(QsciScintilla::SCI_GETXOFFSET) > 0);
+    panel->loadHitItem->trigger();
+    QCoreApplication::processEvents();
+    QCOMPARE(editor->SendScintilla(QsciScintilla::SCI_GETXOFFSET), 0);
 
     SetLanguage("English");
     w.ApplyLanguage("English");
