@@ -2,6 +2,7 @@
 
 #include "base/WorkFolder.h"
 #include "config/ConfigDocument.h"
+#include "guard/StatementClassifier.h"
 #include "lang/LanguageText.h"
 
 #include <QFile>
@@ -20,6 +21,7 @@ struct Entry {
 
 struct Loaded {
     QList<Entry> entries;
+    std::optional<QStringList> protectedKinds;
     QString problem;   // the file exists and cannot be read
 };
 
@@ -51,8 +53,20 @@ Loaded Load()
         const QJsonObject o = v.toObject();
         Entry e{o.value(QLatin1String("type")).toString(), o.value(QLatin1String("name")).toString(), {}};
         e.settings.useOdbcDriver = o.value(QLatin1String("useOdbcDriver")).toBool(false);
+        e.settings.manualCommit = o.value(QLatin1String("manualCommit")).toBool(false);
+        e.settings.readOnly = o.value(QLatin1String("readOnly")).toBool(false);
+        e.settings.colour = o.value(QLatin1String("colour")).toString();
+        e.settings.label = o.value(QLatin1String("label")).toString();
+        if (o.value(QLatin1String("protected")).isBool())
+            e.settings.protectedSetting = o.value(QLatin1String("protected")).toBool();
         if (!e.name.isEmpty())
             loaded.entries.append(std::move(e));
+    }
+    if (root.value(QLatin1String("protectedKinds")).isArray()) {
+        QStringList kinds;
+        for (const QJsonValue& v : root.value(QLatin1String("protectedKinds")).toArray())
+            kinds << v.toString();
+        loaded.protectedKinds = kinds;
     }
     return loaded;
 }
@@ -68,11 +82,20 @@ void Save(const Loaded& loaded)
     for (const Entry& e : loaded.entries) {
         if (e.settings == ConnectionSettings{})
             continue;
-        connections.append(QJsonObject{{QLatin1String("type"), e.type},
-                                       {QLatin1String("name"), e.name},
-                                       {QLatin1String("useOdbcDriver"), e.settings.useOdbcDriver}});
+        QJsonObject o{{QLatin1String("type"), e.type},
+                      {QLatin1String("name"), e.name},
+                      {QLatin1String("useOdbcDriver"), e.settings.useOdbcDriver},
+                      {QLatin1String("manualCommit"), e.settings.manualCommit},
+                      {QLatin1String("readOnly"), e.settings.readOnly},
+                      {QLatin1String("colour"), e.settings.colour},
+                      {QLatin1String("label"), e.settings.label}};
+        if (e.settings.protectedSetting)
+            o.insert(QLatin1String("protected"), *e.settings.protectedSetting);
+        connections.append(o);
     }
-    const QJsonObject root{{QLatin1String("format"), kFormat}, {QLatin1String("connections"), connections}};
+    QJsonObject root{{QLatin1String("format"), kFormat}, {QLatin1String("connections"), connections}};
+    if (loaded.protectedKinds)
+        root.insert(QLatin1String("protectedKinds"), QJsonArray::fromStringList(*loaded.protectedKinds));
     WriteFileAtomically(ConnectionSettingsPath(), QJsonDocument(root).toJson(QJsonDocument::Indented));
 }
 
@@ -118,6 +141,24 @@ void StoreConnectionSettings(const QString& type, const QString& name, const Con
         e->settings = settings;
     else
         loaded.entries.append({type, name, settings});
+    Save(loaded);
+}
+
+QStringList ProtectedStatementKinds()
+{
+    const Loaded loaded = Load();
+    if (loaded.protectedKinds)
+        return *loaded.protectedKinds;
+    QStringList all;
+    for (const ProtectedKind kind : kProtectedKinds)
+        all << ProtectedKindKey(kind);
+    return all;
+}
+
+void StoreProtectedStatementKinds(const QStringList& kinds)
+{
+    Loaded loaded = Load();
+    loaded.protectedKinds = kinds;
     Save(loaded);
 }
 

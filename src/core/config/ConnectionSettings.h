@@ -7,9 +7,29 @@
 #include <QHash>
 #include <QString>
 
+#include <QStringList>
+#include <optional>
+
 struct ConnectionSettings {
     // Run this connection through its ODBC driver even where a native session could serve it.
     bool useOdbcDriver = false;
+    // New windows on it start in manual commit mode (a transaction stays open until Commit or
+    // Rollback).
+    bool manualCommit = false;
+    // Nothing is written through it: the database enforces it where it can, the program
+    // everywhere.
+    bool readOnly = false;
+    // A colour ("#rrggbb", empty for none) and a label ("production") shown wherever it is used.
+    QString colour;
+    QString label;
+    // Statements of the protected kinds ask before they run; unset means on exactly when the
+    // label is "production".
+    std::optional<bool> protectedSetting;
+
+    [[nodiscard]] bool isProtected() const
+    {
+        return protectedSetting.value_or(label.trimmed().compare(QLatin1String("production"), Qt::CaseInsensitive) == 0);
+    }
 
     friend bool operator==(const ConnectionSettings&, const ConnectionSettings&) = default;
 };
@@ -28,6 +48,11 @@ struct ConnectionSettings {
 // Stores one connection's settings (the defaults remove its entry). Throws AppError when the
 // file cannot be written.
 void StoreConnectionSettings(const QString& type, const QString& name, const ConnectionSettings& settings);
+
+// The statement kinds a protected connection asks about (ProtectedKindKey names); every kind
+// when the file names none.
+[[nodiscard]] QStringList ProtectedStatementKinds();
+void StoreProtectedStatementKinds(const QStringList& kinds);
 
 // Follows a saved connection renamed or removed; nothing happens when it had no entry.
 void RenameConnectionSettings(const QString& type, const QString& oldName, const QString& newName);

@@ -61,7 +61,8 @@ QList<SavedConnectionPtr> ListConnections(const QString& type)
         info->type = type;
         info->name = c.attribute("Name");
         info->dbName = c.attribute("DbName");
-        info->useOdbcDriver = settings.value(info->name).useOdbcDriver;
+        info->settings = settings.value(info->name);
+        info->useOdbcDriver = info->settings.useOdbcDriver;
         if (isCustom(type)) {
             info->connectionString = info->dbName;
         } else {

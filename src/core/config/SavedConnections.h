@@ -2,6 +2,8 @@
 // Saved connections under ConnectionInfo in option.xml, one Connection element per connection,
 // filed under its database type. A "Custom Connect" connection keeps only Name and DbName, and
 // DbName holds its whole connection string.
+#include "config/ConnectionSettings.h"
+
 #include <QList>
 #include <QString>
 #include <memory>
@@ -29,6 +31,7 @@ struct SavedConnection {
     int position = -1;
     // From the connection's own settings (config/ConnectionSettings.h) when it was listed.
     bool useOdbcDriver = false;
+    ConnectionSettings settings;
 };
 using SavedConnectionPtr = std::shared_ptr<SavedConnection>;
 

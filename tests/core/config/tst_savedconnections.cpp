@@ -242,6 +242,27 @@ void TestSavedConnections::ownSettingsFollowTheConnection()
     AddConnection(kSql, "live", "sa", "pw", "db1", "sales", "2000", "Standard");
     QVERIFY(!SettingsOfConnection(kSql, "live").useOdbcDriver);
 
+    // Every setting comes back as stored; "production" protects unless told otherwise.
+    ConnectionSettings all;
+    all.manualCommit = true;
+    all.readOnly = true;
+    all.colour = "#c00000";
+    all.label = "Production";
+    StoreConnectionSettings(kSql, "live", all);
+    QCOMPARE(SettingsOfConnection(kSql, "live"), all);
+    QVERIFY(ListConnections(kSql)[2]->settings.isProtected());   // test, prod, live
+    all.protectedSetting = false;
+    StoreConnectionSettings(kSql, "live", all);
+    QVERIFY(!SettingsOfConnection(kSql, "live").isProtected());
+    all.label = "staging";
+    all.protectedSetting = true;
+    StoreConnectionSettings(kSql, "live", all);
+    QVERIFY(SettingsOfConnection(kSql, "live").isProtected());
+    QCOMPARE(ProtectedStatementKinds().size(), 5);
+    StoreProtectedStatementKinds({"drop"});
+    QCOMPARE(ProtectedStatementKinds(), QStringList{"drop"});
+    QCOMPARE(SettingsOfConnection(kSql, "live"), all);
+
     // Setting a connection back to the defaults leaves no entry for it.
     StoreConnectionSettings(kSql, "test", ConnectionSettings{true});
     StoreConnectionSettings(kSql, "test", ConnectionSettings{});
