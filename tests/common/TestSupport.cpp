@@ -241,10 +241,10 @@ QString DatasetCells(const Dataset& d)
 TestSession::TestSession() = default;
 TestSession::~TestSession() = default;
 
-void TestSession::open(const QString& connectionString, bool useOdbcDriver)
+void TestSession::open(const QString& connectionString, SessionOptions options)
 {
     m_session.reset();
-    m_session = OpenSession(connectionString, useOdbcDriver);
+    m_session = OpenSession(connectionString, options);
 }
 
 void TestSession::close()

@@ -1,5 +1,6 @@
 #pragma once
 // Shared test fixtures: a throw-away working folder and a recorder for message boxes.
+#include "db/SessionPlan.h"
 #include "lang/Prompts.h"
 
 #include <QByteArray>
@@ -19,7 +20,7 @@ class TestSession {
 public:
     TestSession();
     ~TestSession();
-    void open(const QString& connectionString, bool useOdbcDriver = false);
+    void open(const QString& connectionString, SessionOptions options = {});
     void close();
     [[nodiscard]] bool isOpen() const { return m_session != nullptr; }
     qint64 execute(const QString& sql);

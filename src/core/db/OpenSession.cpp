@@ -17,7 +17,8 @@ std::unique_ptr<Session> Open(const SessionPlan& plan, int timeout)
     case SessionEngine::Sqlite: {
         SqliteOpenOptions options;
         options.busyTimeoutMs = plan.login.busyTimeoutMs;
-        options.create = !plan.login.noCreate;
+        options.create = !plan.login.noCreate && !plan.readOnly;
+        options.readOnly = plan.readOnly;
         return SqliteSession::open(plan.login.database, options);
     }
     case SessionEngine::Postgres: return PostgresSession::open(plan.login, timeout);
@@ -34,7 +35,10 @@ std::unique_ptr<Session> OpenSession(const SessionPlan& plan)
     QElapsedTimer clock;
     clock.start();
     try {
-        return Open(plan, timeout);
+        std::unique_ptr<Session> session = Open(plan, timeout);
+        if (plan.readOnly)
+            session->makeReadOnly();
+        return session;
     } catch (const DatabaseError& error) {
         // A login that ran into its time limit says so, whatever the library called it.
         if (error.sqlState() != u"HYT00" && clock.elapsed() < qint64(timeout) * 1000 - 500)
@@ -48,7 +52,7 @@ std::unique_ptr<Session> OpenSession(const SessionPlan& plan)
     }
 }
 
-std::unique_ptr<Session> OpenSession(const QString& storedConnectionString, bool useOdbcDriver)
+std::unique_ptr<Session> OpenSession(const QString& storedConnectionString, SessionOptions options)
 {
-    return OpenSession(PlanSession(storedConnectionString, useOdbcDriver));
+    return OpenSession(PlanSession(storedConnectionString, options));
 }

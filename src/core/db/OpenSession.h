@@ -6,6 +6,7 @@
 
 #include <memory>
 
-// Throws AppError / DatabaseError with the reason when the login fails.
+// Throws AppError / DatabaseError with the reason when the login fails. A read-only plan gives a
+// read-only session (Session::makeReadOnly).
 [[nodiscard]] std::unique_ptr<Session> OpenSession(const SessionPlan& plan);
-[[nodiscard]] std::unique_ptr<Session> OpenSession(const QString& storedConnectionString, bool useOdbcDriver = false);
+[[nodiscard]] std::unique_ptr<Session> OpenSession(const QString& storedConnectionString, SessionOptions options = {});

@@ -1,6 +1,7 @@
 #include "db/Session.h"
 
 #include "base/DatabaseError.h"
+#include "guard/StatementClassifier.h"
 #include "lang/LanguageText.h"
 
 #include <QStringList>
@@ -52,6 +53,41 @@ constexpr char kSavepoint[] = "kestrine_write";
 
 }   // namespace
 
+RunEnd Session::run(const StatementRequest& request, ResultSink& sink, const std::atomic<bool>& stop)
+{
+    if (m_readOnly) {
+        if (const QString refusal = readOnlyRefusal(request.sql); !refusal.isEmpty()) {
+            reportExecuteComplete(request.sql, false, refusal);
+            throw DatabaseError(refusal, QStringLiteral("25006"), 0);
+        }
+    }
+    return runStatements(request, sink, stop);
+}
+
+void Session::makeReadOnly()
+{
+    m_readOnlyByDatabase = enforceReadOnly();
+    m_readOnly = true;
+}
+
+QString Session::readOnlyRefusal(const QString& sql) const
+{
+    if (!m_readOnly)
+        return {};
+    for (const ClassifiedStatement& s : ClassifyScript(sql)) {
+        if (s.asksReadWrite)
+            return OwnText("This connection is read-only: \"%1\" would make it writable, so nothing was run.",
+                           "此连接为只读：“%1”会使其可写，因此没有执行任何语句。")
+                .arg(s.text.left(200));
+        if (s.writes && !m_readOnlyByDatabase)
+            return OwnText("This connection is read-only (kept so by the program, as its driver cannot): \"%1\" "
+                           "would write, so nothing was run.",
+                           "此连接为只读（由本程序保证，其驱动程序无法做到）：“%1”会写入数据，因此没有执行任何语句。")
+                .arg(s.text.left(200));
+    }
+    return {};
+}
+
 void Session::reportExecuteComplete(const QString& commandText, bool succeeded, const QString& errorText) const
 {
     if (m_onExecuteComplete)
@@ -80,6 +116,9 @@ WriteDecision Session::writeTarget(const QString& sql, const std::vector<FieldIn
 void Session::writeRow(const WriteTarget& target, const std::vector<FieldInfo>& fields, const BoundStatement& s,
                        bool isInsert)
 {
+    if (m_readOnly)
+        throw AppError(OwnText("This connection is read-only: records cannot be changed.",
+                               "此连接为只读：不能修改记录。"));
     try {
         if (!canUseTransactions() || (!canUseSavepoints() && transactionOpen())) {
             if (!isInsert) {

@@ -43,8 +43,10 @@ public:
     // --- statements ---
     // Runs the statement (all statements of a script, in order) and delivers what each did to
     // `sink`, rows block by block as they arrive. The flag is looked at between blocks and
-    // statements. Throws on failure; what was delivered stays delivered.
-    virtual RunEnd run(const StatementRequest& request, ResultSink& sink, const std::atomic<bool>& stop) = 0;
+    // statements. Throws on failure; what was delivered stays delivered. On a read-only session
+    // a script asking for a read-write transaction is refused before anything runs, and so is
+    // one that writes where the database does not refuse writes itself.
+    RunEnd run(const StatementRequest& request, ResultSink& sink, const std::atomic<bool>& stop);
     // Asks the database to stop what run() executes. Safe from any thread; nothing when nothing
     // runs.
     virtual void cancel() = 0;
@@ -54,6 +56,17 @@ public:
     // Runs statements that return no rows; the rows they changed (-1 when no statement could
     // tell). Reported to the completion handler.
     qint64 execute(const QString& sql);
+
+    // --- read-only ---
+    // From now on nothing may be written through this session: the database is told so where
+    // it can be (a read-only transaction mode, SQLite's query_only), the program refuses the
+    // rest. Throws DatabaseError when the database refuses to be told.
+    void makeReadOnly();
+    [[nodiscard]] bool isReadOnly() const { return m_readOnly; }
+    // Whether the database itself refuses writes on this read-only session (not only the program).
+    [[nodiscard]] bool readOnlyByDatabase() const { return m_readOnlyByDatabase; }
+    // Why a statement is not run on this read-only session; empty when it may run.
+    [[nodiscard]] QString readOnlyRefusal(const QString& sql) const;
 
     // --- transactions ---
     // Whether a transaction is open on the connection (begun by a statement and not ended, or
@@ -83,6 +96,12 @@ public:
     void reportExecuteComplete(const QString& commandText, bool succeeded, const QString& errorText) const;
 
 protected:
+    // run() without the read-only check.
+    virtual RunEnd runStatements(const StatementRequest& request, ResultSink& sink, const std::atomic<bool>& stop) = 0;
+    // Tells the database that nothing may be written on this connection; false when it has no
+    // such setting (the program alone then keeps the session read-only).
+    virtual bool enforceReadOnly() { return false; }
+
     // What the write-back is made of.
     // Whether a write can be undone (transactions); otherwise its rows are counted first.
     [[nodiscard]] virtual bool canUseTransactions() { return true; }
@@ -107,6 +126,8 @@ protected:
 
 private:
     ExecuteCompleteHandler m_onExecuteComplete;
+    bool m_readOnly = false;
+    bool m_readOnlyByDatabase = false;
 };
 
 // Whether a result's records can be written back, and where: one base table (its name from the

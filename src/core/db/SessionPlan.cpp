@@ -87,7 +87,7 @@ std::optional<NativeLogin> NativeLoginOf(SessionEngine engine, const KeyValueLis
 
 }   // namespace
 
-SessionPlan PlanSession(const QString& storedConnectionString, bool useOdbcDriver)
+SessionPlan PlanSession(const QString& storedConnectionString, SessionOptions options)
 {
     if (storedConnectionString.size() > kMaxConnectionStringLength)
         throw AppError(OwnText("The connection string is %1 characters long; the ODBC driver manager takes at most %2, "
@@ -108,9 +108,10 @@ SessionPlan PlanSession(const QString& storedConnectionString, bool useOdbcDrive
     plan.odbcString = std::move(target.connectionString);
     plan.keys = std::move(target.keys);
     plan.loginTimeoutSeconds = target.loginTimeoutSeconds;
+    plan.readOnly = options.readOnly;
     const QString driver = plan.keys.value(u"Driver").value_or(QString());
     plan.kind = DatabaseKindOfDriver(driver.isEmpty() ? DriverOfOdbcString(plan.odbcString) : driver);
-    if (useOdbcDriver || driver.isEmpty())
+    if (options.useOdbcDriver || driver.isEmpty())
         return plan;
     const std::optional<SessionEngine> engine = EngineOfDriver(driver);
     if (!engine)

@@ -95,8 +95,19 @@ struct NativeLogin {
     bool noCreate = true;
 };
 
+// How a saved connection asks to be opened.
+struct SessionOptions {
+    SessionOptions(bool useOdbc = false, bool readOnlySession = false)   // NOLINT: a plain flag converts
+        : useOdbcDriver(useOdbc), readOnly(readOnlySession)
+    {
+    }
+    bool useOdbcDriver = false;   // served by its ODBC driver whatever its keys
+    bool readOnly = false;        // nothing may be written through it
+};
+
 struct SessionPlan {
     SessionEngine engine = SessionEngine::Odbc;
+    bool readOnly = false;
     DatabaseKind kind = DatabaseKind::Other;
     QString odbcString;   // for the driver manager (the translated string as it stands)
     KeyValueList keys;    // its keys
@@ -110,4 +121,4 @@ inline constexpr qsizetype kMaxConnectionStringLength = 32767;
 // Translates the stored string (ProviderTranslator) and decides. With `useOdbcDriver` the
 // driver serves it whatever its keys. Throws AppError for a string that cannot be used (empty,
 // a provider without a driver, longer than the driver manager takes).
-[[nodiscard]] SessionPlan PlanSession(const QString& storedConnectionString, bool useOdbcDriver = false);
+[[nodiscard]] SessionPlan PlanSession(const QString& storedConnectionString, SessionOptions options = {});

@@ -192,15 +192,17 @@ bool ChangesDataInGroups(const QList<Token>& t)
 bool AsksReadWrite(const QList<Token>& t, qsizetype first)
 {
     const QString& k = t[first].word;
-    const bool transactionSetting = k == u"SET" || k == u"BEGIN" || k == u"START";
+    const bool transactionSetting = k == u"SET" || k == u"BEGIN" || k == u"START" || k == u"PRAGMA";
     if (!transactionSetting)
         return false;
     for (qsizetype i = first; i + 1 < t.size(); ++i)
         if (IsWord(t, i, "READ") && IsWord(t, i + 1, "WRITE"))
             return true;
-    // SET default_transaction_read_only / transaction_read_only / tx_read_only = off | 0 | false.
+    // SET default_transaction_read_only / transaction_read_only / tx_read_only = off | 0 | false,
+    // PRAGMA query_only = 0.
     for (qsizetype i = first; i < t.size(); ++i) {
-        if (t[i].type != TokenType::Word || !t[i].word.endsWith(QLatin1String("READ_ONLY")))
+        if (t[i].type != TokenType::Word
+            || !(t[i].word.endsWith(QLatin1String("READ_ONLY")) || t[i].word == QLatin1String("QUERY_ONLY")))
             continue;
         for (qsizetype j = i + 1; j < t.size(); ++j)
             if (t[j].type == TokenType::Word)

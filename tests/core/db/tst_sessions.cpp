@@ -209,6 +209,59 @@ private slots:
         QCOMPARE(Scalar(c, "SELECT 1"), QString("1"));
     }
 
+    // A read-only session: the database refuses writes where it can (its own message), the
+    // program where the driver cannot; asking for a read-write transaction is refused by the
+    // program everywhere; reading works and nothing was changed.
+    void readOnlySession_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<bool>("byDatabase");
+        QTest::addColumn<QString>("makeWritable");
+        QTest::newRow("sqlite") << "sqlite" << true << "PRAGMA query_only = 0";
+        QTest::newRow("sqlite-odbc") << "sqlite-odbc" << false << "PRAGMA query_only = false";
+        QTest::newRow("postgres") << "postgres" << true << "SET default_transaction_read_only = off";
+        QTest::newRow("postgres-odbc") << "postgres-odbc" << false << "BEGIN READ WRITE";
+        QTest::newRow("mariadb") << "mariadb" << true << "SET SESSION TRANSACTION READ WRITE";
+    }
+    void readOnlySession()
+    {
+        QFETCH(QString, backend);
+        QFETCH(bool, byDatabase);
+        QFETCH(QString, makeWritable);
+        REQUIRE_TEST_DATABASE(backend);
+        const QString cs = TestDatabaseString(backend, m_folder->dataHome() + "/readonly.db");
+        TestSession writer;
+        writer.open(cs);
+        writer.execute("DROP TABLE IF EXISTS ro_t");
+        writer.execute("CREATE TABLE ro_t (id int PRIMARY KEY, v varchar(10))");
+        writer.execute("INSERT INTO ro_t VALUES (1, 'kept')");
+
+        TestSession reader;
+        reader.open(cs, SessionOptions(false, true));
+        QVERIFY(reader->isReadOnly());
+        QCOMPARE(reader->readOnlyByDatabase(), byDatabase);
+        QCOMPARE(Scalar(reader, "SELECT v FROM ro_t"), QString("kept"));
+        for (const QString& write : {QString("UPDATE ro_t SET v = 'changed'"), QString("DELETE FROM ro_t"),
+                                     QString("INSERT INTO ro_t VALUES (2, 'new')")}) {
+            try {
+                reader.execute(write);
+                QFAIL(qPrintable("written: " + write));
+            } catch (const DatabaseError& e) {
+                QCOMPARE(e.message().contains("kept so by the program"), !byDatabase);
+            }
+        }
+        try {
+            reader.execute(makeWritable + ";\nUPDATE ro_t SET v = 'changed'");
+            QFAIL("made writable");
+        } catch (const DatabaseError& e) {
+            QVERIFY2(e.message().contains("would make it writable"), qPrintable(e.message()));
+        }
+        QCOMPARE(Scalar(reader, "SELECT v FROM ro_t"), QString("kept"));
+        QCOMPARE(Scalar(writer, "SELECT count(*) FROM ro_t"), QString("1"));
+        QCOMPARE(Scalar(writer, "SELECT v FROM ro_t"), QString("kept"));
+        writer.execute("DROP TABLE ro_t");
+    }
+
     // The session's server process ended in the middle of a fetch (from a second connection, never
     // the test server itself): a clear error, the rows read before it delivered, no crash; the
     // next statement logs in again and says so.

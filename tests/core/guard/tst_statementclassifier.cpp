@@ -65,6 +65,8 @@ void TestStatementClassifier::classify_data()
     row("read-only setting on", "SET default_transaction_read_only = on", "SET", false, K::None);
     row("mariadb setting off", "SET SESSION tx_read_only = 0", "SET", false, K::None, true);
     row("begin read only", "BEGIN READ ONLY", "BEGIN", false, K::None);
+    row("sqlite query_only off", "PRAGMA query_only = 0", "PRAGMA", true, K::None, true);
+    row("sqlite query_only read", "PRAGMA query_only", "PRAGMA", false, K::None);
     row("dollar-quoted body", "DO $$ BEGIN UPDATE t SET a = 1; END $$", "DO", true, K::None);
     row("only a comment", "-- nothing", "", false, K::None);
 }

@@ -243,7 +243,7 @@ QByteArray MariaDbSession::withLiterals(const QString& sql, const std::vector<Fi
     return out;
 }
 
-RunEnd MariaDbSession::run(const StatementRequest& request, ResultSink& sink, const std::atomic<bool>& stop)
+RunEnd MariaDbSession::runStatements(const StatementRequest& request, ResultSink& sink, const std::atomic<bool>& stop)
 {
     if (stop.load())
         return RunEnd::Stopped;
@@ -580,4 +580,10 @@ QList<TableColumn> MariaDbSession::allColumns()
                                        "WHERE TABLE_SCHEMA = DATABASE() ORDER BY TABLE_NAME, ORDINAL_POSITION"))
         out.append({QString(), r[0].value_or(QString()), r[1].value_or(QString())});
     return out;
+}
+
+bool MariaDbSession::enforceReadOnly()
+{
+    command(QStringLiteral("SET SESSION TRANSACTION READ ONLY"));
+    return true;
 }

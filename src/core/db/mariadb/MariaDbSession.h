@@ -24,7 +24,6 @@ public:
     [[nodiscard]] QString dbmsName() const override;
     [[nodiscard]] QString identifierQuote() const override { return QStringLiteral("`"); }
 
-    RunEnd run(const StatementRequest& request, ResultSink& sink, const std::atomic<bool>& stop) override;
     void cancel() override;
     [[nodiscard]] bool transactionOpen() override;
 
@@ -39,6 +38,8 @@ public:
     [[nodiscard]] unsigned long connectionId() const;
 
 protected:
+    RunEnd runStatements(const StatementRequest& request, ResultSink& sink, const std::atomic<bool>& stop) override;
+    bool enforceReadOnly() override;
     void command(const QString& sql) override;
     qint64 writeBound(const QString& sql, const std::vector<FieldInfo>& fields,
                       const std::vector<std::pair<int, CellValue>>& parameters) override;

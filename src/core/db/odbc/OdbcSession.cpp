@@ -111,7 +111,7 @@ void OdbcSession::cancel()
         SQLCancel(m_executing);
 }
 
-RunEnd OdbcSession::run(const StatementRequest& request, ResultSink& sink, const std::atomic<bool>& stop)
+RunEnd OdbcSession::runStatements(const StatementRequest& request, ResultSink& sink, const std::atomic<bool>& stop)
 {
     m_earlyDecision.reset();
     odbc::Handle stmt = newStatement();
@@ -566,4 +566,11 @@ QList<TableColumn> OdbcSession::allColumns()
         out.append({schema, odbc::GetDataText(stmt.get(), 3), odbc::GetDataText(stmt.get(), 4)});
     }
     return out;
+}
+
+bool OdbcSession::enforceReadOnly()
+{
+    // A hint many drivers ignore: the program keeps the session read-only either way.
+    SQLSetConnectAttrW(m_dbc.get(), SQL_ATTR_ACCESS_MODE, reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_ONLY), 0);
+    return false;
 }

@@ -26,7 +26,6 @@ public:
     [[nodiscard]] QString dbmsName() const override { return m_dbms; }
     [[nodiscard]] QString identifierQuote() const override { return m_quote; }
 
-    RunEnd run(const StatementRequest& request, ResultSink& sink, const std::atomic<bool>& stop) override;
     void cancel() override;
     WriteDecision writeTarget(const QString& sql, const std::vector<FieldInfo>& fields) override;
     [[nodiscard]] bool transactionOpen() override;
@@ -44,6 +43,8 @@ public:
     [[nodiscard]] SQLHDBC handle() const { return m_dbc.get(); }
 
 protected:
+    RunEnd runStatements(const StatementRequest& request, ResultSink& sink, const std::atomic<bool>& stop) override;
+    bool enforceReadOnly() override;
     [[nodiscard]] bool canUseTransactions() override;
     [[nodiscard]] bool canUseSavepoints() override;
     void command(const QString& sql) override;

@@ -189,7 +189,7 @@ void PostgresSession::keepUtf8(ResultSink& sink)
                            .arg(changed));
 }
 
-RunEnd PostgresSession::run(const StatementRequest& request, ResultSink& sink, const std::atomic<bool>& stop)
+RunEnd PostgresSession::runStatements(const StatementRequest& request, ResultSink& sink, const std::atomic<bool>& stop)
 {
     m_origins.clear();
     if (stop.load())
@@ -522,4 +522,10 @@ QList<TableColumn> PostgresSession::allColumns()
              {}))
         out.append({r[0].value_or(QString()), r[1].value_or(QString()), r[2].value_or(QString())});
     return out;
+}
+
+bool PostgresSession::enforceReadOnly()
+{
+    command(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"));
+    return true;
 }

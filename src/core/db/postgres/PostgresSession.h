@@ -32,7 +32,6 @@ public:
     [[nodiscard]] QString dbmsName() const override { return QStringLiteral("PostgreSQL"); }
     [[nodiscard]] QString identifierQuote() const override { return QStringLiteral("\""); }
 
-    RunEnd run(const StatementRequest& request, ResultSink& sink, const std::atomic<bool>& stop) override;
     void cancel() override;
     WriteDecision writeTarget(const QString& sql, const std::vector<FieldInfo>& fields) override;
     [[nodiscard]] bool transactionOpen() override;
@@ -48,6 +47,8 @@ public:
     [[nodiscard]] int serverProcess() const;
 
 protected:
+    RunEnd runStatements(const StatementRequest& request, ResultSink& sink, const std::atomic<bool>& stop) override;
+    bool enforceReadOnly() override;
     void command(const QString& sql) override;
     qint64 writeBound(const QString& sql, const std::vector<FieldInfo>& fields,
                       const std::vector<std::pair<int, CellValue>>& parameters) override;

@@ -31,7 +31,9 @@ std::unique_ptr<SqliteSession> SqliteSession::open(const QString& file, const Sq
         throw DatabaseError(OwnText("The database file %1 does not exist.", "数据库文件 %1 不存在。").arg(file),
                             QStringLiteral("HY000"), SQLITE_CANTOPEN);
     sqlite3* db = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | (options.create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
+    const int flags = (options.readOnly ? SQLITE_OPEN_READONLY
+                                         : SQLITE_OPEN_READWRITE | (options.create ? SQLITE_OPEN_CREATE : 0))
+                      | SQLITE_OPEN_NOMUTEX;
     const int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = QStringLiteral("[SQLite]%1 (%2): %3")
@@ -86,7 +88,7 @@ bool SqliteSession::transactionOpen()
     return sqlite3_get_autocommit(m_db) == 0;
 }
 
-RunEnd SqliteSession::run(const StatementRequest& request, ResultSink& sink, const std::atomic<bool>& stop)
+RunEnd SqliteSession::runStatements(const StatementRequest& request, ResultSink& sink, const std::atomic<bool>& stop)
 {
     setRunning(true);
     struct Done {
@@ -384,4 +386,10 @@ QList<TableColumn> SqliteSession::allColumns()
                                        {}))
         out.append({QString(), r[0].value_or(QString()), r[1].value_or(QString())});
     return out;
+}
+
+bool SqliteSession::enforceReadOnly()
+{
+    command(QStringLiteral("PRAGMA query_only = 1"));
+    return true;
 }

@@ -17,7 +17,8 @@ struct sqlite3;
 
 struct SqliteOpenOptions {
     int busyTimeoutMs = 5000;
-    bool create = false;   // make the file when it does not exist
+    bool create = false;     // make the file when it does not exist
+    bool readOnly = false;   // opened read-only: nothing can be written through it
 };
 
 class SqliteSession final : public Session {
@@ -31,7 +32,6 @@ public:
     [[nodiscard]] QString dbmsName() const override { return QStringLiteral("SQLite"); }
     [[nodiscard]] QString identifierQuote() const override { return QStringLiteral("\""); }
 
-    RunEnd run(const StatementRequest& request, ResultSink& sink, const std::atomic<bool>& stop) override;
     void cancel() override;
     [[nodiscard]] bool transactionOpen() override;
 
@@ -45,6 +45,8 @@ public:
     [[nodiscard]] const QString& file() const { return m_file; }
 
 protected:
+    RunEnd runStatements(const StatementRequest& request, ResultSink& sink, const std::atomic<bool>& stop) override;
+    bool enforceReadOnly() override;
     void command(const QString& sql) override;
     qint64 writeBound(const QString& sql, const std::vector<FieldInfo>& fields,
                       const std::vector<std::pair<int, CellValue>>& parameters) override;
