@@ -23,13 +23,18 @@ std::optional<ExportFormat> ExportFormatNamed(const QString& name)
 namespace {
 const char kRunUsage[] =
     "  kestrine-cli run (--connection NAME | --string CONNECTION-STRING)\n"
-    "                   [--format csv|txt|html|rtf|xls|xlsx] [--output FILE] (SQL | --file FILE)\n";
+    "                   [--format csv|txt|html|rtf|xls|xlsx] [--output FILE] [--allow-protected]\n"
+    "                   (SQL | --file FILE)\n";
 const char kRunHelp[] =
     "run          runs SQL (an argument, or the text of FILE; - reads standard input) and\n"
     "             writes its whole result (default format: txt) to FILE, or to standard\n"
     "             output for the text formats; a statement without rows prints how many\n"
     "             rows it affected. Exits 1 when the statement fails or the result stops\n"
-    "             short of its end.\n";
+    "             short of its end. On a read-only saved connection a writing\n"
+    "             statement is refused (exit 1). On a protected one, a script holding an\n"
+    "             UPDATE or DELETE without WHERE, DROP, TRUNCATE or ALTER (the kinds the\n"
+    "             workbench's options name) runs only with --allow-protected; without it\n"
+    "             nothing runs, the statements are named and the exit code is 1.\n";
 const char kConnectionsUsage[] = "  kestrine-cli connections\n";
 const char kConnectionsHelp[] =
     "connections  lists the saved connections, one line each: name, a tab, database type\n"
@@ -110,6 +115,10 @@ CliArguments ParseCliArguments(const QStringList& arguments)
         const bool option = !optionsEnded && arg.startsWith(u"--");
         if (option && arg == u"--") {
             optionsEnded = true;
+            continue;
+        }
+        if (option && arg == u"--allow-protected") {
+            a.allowProtected = true;
             continue;
         }
         if (option) {

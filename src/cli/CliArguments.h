@@ -18,6 +18,7 @@ struct CliArguments {
     QString sql;
     QString sqlFile;                      // --file; "-" is standard input
     QString helpTopic;                    // Help: "run", "connections" or empty for all
+    bool allowProtected = false;          // --allow-protected
 };
 
 [[nodiscard]] CliArguments ParseCliArguments(const QStringList& arguments);

@@ -5,6 +5,8 @@
 #include "base/WorkFolder.h"
 #include "config/ConfigDocument.h"
 #include "config/SavedConnections.h"
+#include "config/ConnectionSettings.h"
+#include "guard/StatementClassifier.h"
 #include "config/TemplateCatalogue.h"
 #include "dataset/Dataset.h"
 #include "db/OpenConnection.h"
@@ -116,13 +118,42 @@ SavedConnectionPtr FindSavedConnection(const QString& name)
     return found;
 }
 
-std::unique_ptr<Session> Connect(const CliArguments& args)
+// The command line speaks English, whatever the workbench's language.
+QString KindName(ProtectedKind kind)
+{
+    switch (kind) {
+    case ProtectedKind::UpdateWithoutWhere: return QStringLiteral("UPDATE without WHERE");
+    case ProtectedKind::DeleteWithoutWhere: return QStringLiteral("DELETE without WHERE");
+    default: return ProtectedKindKey(kind).toUpper();
+    }
+}
+
+// A protected connection runs a script holding statements of the protected kinds only when
+// asked to; otherwise the statements are named and nothing runs.
+bool ProtectionAllows(const SavedConnection& info, const QString& sql, bool allowProtected)
+{
+    if (!info.settings.isProtected() || allowProtected)
+        return true;
+    const QList<ClassifiedStatement> asked = ProtectedStatementsOf(sql, ProtectedStatementKinds());
+    if (asked.isEmpty())
+        return true;
+    QString text = QStringLiteral("\"%1\" is a protected connection and the script holds %2 statement(s) that "
+                                  "need --allow-protected; nothing was run:")
+                       .arg(info.name)
+                       .arg(asked.size());
+    for (const ClassifiedStatement& s : asked)
+        text += QStringLiteral("\n  %1: %2").arg(KindName(s.protectedKind), OneLine(s.text.left(200)));
+    PrintError(text);
+    return false;
+}
+
+std::unique_ptr<Session> Connect(const CliArguments& args, const QString& sql)
 {
     if (!args.connectionName.isEmpty()) {
         if (!FormReadOnlyPaths())
             return nullptr;
         const SavedConnectionPtr info = FindSavedConnection(args.connectionName);
-        if (!info)
+        if (!info || !ProtectionAllows(*info, sql, args.allowProtected))
             return nullptr;
         // Resolves the placeholders as the workbench does; a failure is shown on standard error.
         return OpenConnection(*info);
@@ -290,7 +321,7 @@ int RunStatement(const CliArguments& args)
     if (!sql)
         return 1;
     try {
-        const std::unique_ptr<Session> session = Connect(args);
+        const std::unique_ptr<Session> session = Connect(args, *sql);
         if (!session)
             return 1;
         const bool workbook = args.format == ExportFormat::Xls || args.format == ExportFormat::Xlsx;

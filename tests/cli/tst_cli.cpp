@@ -1,6 +1,7 @@
 // The command-line program, run as a process: the same bytes as the grid's Save As, standard
 // output, saved connections, errors, and a working folder it never writes to.
 #include "common/ShopWindow.h"
+#include "config/ConnectionSettings.h"
 #include "config/SavedConnections.h"
 #include "common/MainCommands.h"
 #include "main/MainWindow.h"
@@ -64,6 +65,7 @@ private slots:
     void standardOutputHasNoByteOrderMark();
     void savedConnectionReadsAndWritesNothing();
     void statementWithoutRows();
+    void readOnlyAndProtectedConnections();
     void failures_data();
     void failures();
     void connectionsListWithoutPasswords();
@@ -173,6 +175,42 @@ void TestCli::statementWithoutRows()
                                m_shop->folder.dataHome());
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.out, QByteArray("2 rows affected\n"));
+}
+
+// A read-only saved connection refuses writes (SQLite's own refusal); a protected one runs
+// nothing of a script holding a protected statement unless --allow-protected is given.
+void TestCli::readOnlyAndProtectedConnections()
+{
+    const QString home = m_shop->folder.dataHome();
+    const auto count = [&] {
+        return RunCli({"run", "--connection", "shop", "select count(*) from customers where city = 'Bath'"}, home).out;
+    };
+    ConnectionSettings readOnly;
+    readOnly.readOnly = true;
+    StoreConnectionSettings(kCustomConnect, "shop", readOnly);
+    CliResult r = RunCli({"run", "--connection", "shop", "update customers set city = 'Bath' where id = 1"}, home);
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains("readonly"), r.err.constData());
+    QCOMPARE(RunCli({"run", "--connection", "shop", "select city from customers where id = 1"}, home).exitCode, 0);
+
+    ConnectionSettings production;
+    production.label = "production";
+    StoreConnectionSettings(kCustomConnect, "shop", production);
+    const QString script = "update customers set city = 'Bath' where id = 1;\n"
+                           "/* all of them */ update customers set city = 'Bath';\ndrop table orders";
+    r = RunCli({"run", "--connection", "shop", script}, home);
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains("protected connection"), r.err.constData());
+    QVERIFY2(r.err.contains("UPDATE without WHERE: /* all of them */ update customers set city = 'Bath'"), r.err.constData());
+    QVERIFY2(r.err.contains("DROP: drop table orders"), r.err.constData());
+    QCOMPARE(count(), QByteArray("count(*)\r\n0"));   // not even the first statement ran
+    // Statements of no protected kind run as they are.
+    QCOMPARE(RunCli({"run", "--connection", "shop", "update customers set city = 'Bath' where id = 1"}, home).exitCode, 0);
+    QCOMPARE(count(), QByteArray("count(*)\r\n1"));
+    r = RunCli({"run", "--connection", "shop", "--allow-protected", "update customers set city = 'Bath'"}, home);
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(count(), QByteArray("count(*)\r\n3"));
+    StoreConnectionSettings(kCustomConnect, "shop", ConnectionSettings{});
 }
 
 void TestCli::failures_data()

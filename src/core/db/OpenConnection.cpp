@@ -7,11 +7,16 @@
 #include "lang/LanguageText.h"
 #include "lang/Prompts.h"
 
+SessionOptions SessionOptionsOf(const SavedConnection& info)
+{
+    return SessionOptions(info.useOdbcDriver, info.settings.readOnly);
+}
+
 std::unique_ptr<Session> OpenConnection(SavedConnection& info)
 {
     try {
         info.connectionString = ResolveConnectionString(info.connectionString, info);
-        return OpenSession(info.connectionString, info.useOdbcDriver);
+        return OpenSession(info.connectionString, SessionOptionsOf(info));
     } catch (const std::exception& e) {
         ShowWarning(JoinMessage(GetLanguageText("1012", QStringLiteral("由于以下原因，连接数据库失败！")),
                                 ErrorMessage(e)));

@@ -326,3 +326,12 @@ QList<ClassifiedStatement> ClassifyScript(const QString& sql)
     add(n);
     return statements;
 }
+
+QList<ClassifiedStatement> ProtectedStatementsOf(const QString& sql, const QStringList& kindKeys)
+{
+    QList<ClassifiedStatement> asked;
+    for (ClassifiedStatement& s : ClassifyScript(sql))
+        if (s.protectedKind != ProtectedKind::None && kindKeys.contains(ProtectedKindKey(s.protectedKind)))
+            asked << std::move(s);
+    return asked;
+}

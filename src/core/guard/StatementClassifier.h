@@ -6,6 +6,7 @@
 // protected or read-only connection.
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // The kinds of statement a protected connection asks about before running them.
 enum class ProtectedKind {
@@ -36,3 +37,7 @@ struct ClassifiedStatement {
 
 // The statements of a script in order (empty ones left out), each classified.
 [[nodiscard]] QList<ClassifiedStatement> ClassifyScript(const QString& sql);
+
+// The statements of the script whose kind is among `kindKeys` (ProtectedKindKey names): what a
+// protected connection asks about before the script runs.
+[[nodiscard]] QList<ClassifiedStatement> ProtectedStatementsOf(const QString& sql, const QStringList& kindKeys);
