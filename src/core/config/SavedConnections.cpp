@@ -62,7 +62,6 @@ QList<SavedConnectionPtr> ListConnections(const QString& type)
         info->name = c.attribute("Name");
         info->dbName = c.attribute("DbName");
         info->settings = settings.value(info->name);
-        info->useOdbcDriver = info->settings.useOdbcDriver;
         if (isCustom(type)) {
             info->connectionString = info->dbName;
         } else {

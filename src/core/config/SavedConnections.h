@@ -29,8 +29,7 @@ struct SavedConnection {
     // was listed; -1 for a record that was not listed. Edit and delete find the record by it,
     // so two connections that share a name are never mistaken for each other.
     int position = -1;
-    // From the connection's own settings (config/ConnectionSettings.h) when it was listed.
-    bool useOdbcDriver = false;
+    // The connection's own settings (config/ConnectionSettings.h) as they were when it was listed.
     ConnectionSettings settings;
 };
 using SavedConnectionPtr = std::shared_ptr<SavedConnection>;

@@ -9,7 +9,7 @@
 
 SessionOptions SessionOptionsOf(const SavedConnection& info)
 {
-    return SessionOptions(info.useOdbcDriver, info.settings.readOnly);
+    return SessionOptions(info.settings.useOdbcDriver, info.settings.readOnly);
 }
 
 std::unique_ptr<Session> OpenConnection(SavedConnection& info)

@@ -110,6 +110,16 @@ qint64 Session::execute(const QString& sql)
 
 WriteDecision Session::writeTarget(const QString& sql, const std::vector<FieldInfo>& fields)
 {
+    if (m_readOnly) {
+        WriteDecision d;
+        d.readOnlyReason = OwnText("The connection is read-only.", "此连接为只读。");
+        return d;
+    }
+    return decideWriteTarget(sql, fields);
+}
+
+WriteDecision Session::decideWriteTarget(const QString& sql, const std::vector<FieldInfo>& fields)
+{
     return DecideWriteTarget(*this, sql, fields);
 }
 

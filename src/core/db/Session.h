@@ -52,7 +52,8 @@ public:
     virtual void cancel() = 0;
     // After run(): whether, and where, the rows of the last result can be written back, with
     // the fields as the session came to know them after the rows.
-    virtual WriteDecision writeTarget(const QString& sql, const std::vector<FieldInfo>& fields);
+    // A read-only session's results are never writable.
+    WriteDecision writeTarget(const QString& sql, const std::vector<FieldInfo>& fields);
     // Runs statements that return no rows; the rows they changed (-1 when no statement could
     // tell). Reported to the completion handler.
     qint64 execute(const QString& sql);
@@ -96,6 +97,8 @@ public:
     void reportExecuteComplete(const QString& commandText, bool succeeded, const QString& errorText) const;
 
 protected:
+    // writeTarget() for a session that may write.
+    virtual WriteDecision decideWriteTarget(const QString& sql, const std::vector<FieldInfo>& fields);
     // run() without the read-only check.
     virtual RunEnd runStatements(const StatementRequest& request, ResultSink& sink, const std::atomic<bool>& stop) = 0;
     // Tells the database that nothing may be written on this connection; false when it has no

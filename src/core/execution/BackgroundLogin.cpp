@@ -30,7 +30,7 @@ BackgroundLogin::~BackgroundLogin()
     abandon();
 }
 
-void BackgroundLogin::start(const QString& connectionString, Work work, bool useOdbcDriver)
+void BackgroundLogin::start(const QString& connectionString, Work work, SessionOptions options)
 {
     abandon();
     m_error.clear();
@@ -41,11 +41,11 @@ void BackgroundLogin::start(const QString& connectionString, Work work, bool use
         const std::lock_guard live(g_liveLock);
         ++g_live;
     }
-    std::thread([shared = m_shared, connectionString, work = std::move(work), useOdbcDriver] {
+    std::thread([shared = m_shared, connectionString, work = std::move(work), options] {
         std::unique_ptr<Session> session;
         QString error;
         try {
-            session = OpenSession(connectionString, useOdbcDriver);
+            session = OpenSession(connectionString, options);
             if (work)
                 work(*session);
         } catch (const AppError& e) {

@@ -4,6 +4,8 @@
 // A login cannot be interrupted inside a driver, so abandon() lets it go: the owner is free at
 // once, and the thread closes what it opened when the login returns (at the latest at the
 // capped login timeout). Destroying the object abandons a login still under way.
+#include "db/SessionPlan.h"
+
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -20,8 +22,8 @@ public:
     explicit BackgroundLogin(QObject* parent = nullptr);
     ~BackgroundLogin() override;
 
-    // useOdbcDriver: the connection is set to go through its ODBC driver (see PlanSession).
-    void start(const QString& connectionString, Work work = {}, bool useOdbcDriver = false);
+    // options: the saved connection's choices (its ODBC driver, read-only; see PlanSession).
+    void start(const QString& connectionString, Work work = {}, SessionOptions options = {});
     void abandon();
     [[nodiscard]] bool isRunning() const { return m_running; }
     // After finished(): why it failed (empty when the login and the work succeeded).

@@ -153,7 +153,7 @@ void SessionWorker::post(Work work, std::function<void()> done)
     m_core->wake.notify_all();
 }
 
-void SessionWorker::login(const QString& connectionString, bool useOdbcDriver, std::function<void(const QString&)> done)
+void SessionWorker::login(const QString& connectionString, SessionOptions options, std::function<void(const QString&)> done)
 {
     auto error = std::make_shared<QString>();
     Core* core = m_core ? m_core.get() : nullptr;
@@ -162,10 +162,10 @@ void SessionWorker::login(const QString& connectionString, bool useOdbcDriver, s
         core = m_core.get();
     }
     post(
-        [core, connectionString, useOdbcDriver, error](Session*) {
+        [core, connectionString, options, error](Session*) {
             core->replaceSession(nullptr);
             try {
-                core->replaceSession(OpenSession(connectionString, useOdbcDriver));
+                core->replaceSession(OpenSession(connectionString, options));
             } catch (const AppError& e) {
                 *error = e.message();
             } catch (const std::exception& e) {

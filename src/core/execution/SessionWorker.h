@@ -8,6 +8,8 @@
 // thread and its session go, to end on their own; the worker goes on with a new thread and no
 // session. Destroying the worker does the same: queued jobs are dropped, the running one is
 // asked to stop and finishes alone, and the session is closed on its own thread.
+#include "db/SessionPlan.h"
+
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -30,7 +32,7 @@ public:
     // Opens a session for the connection string on the worker thread, in place of the one it
     // held (which is closed there). `done` gets the reason it failed, or an empty text; the
     // worker then holds no session.
-    void login(const QString& connectionString, bool useOdbcDriver, std::function<void(const QString& error)> done);
+    void login(const QString& connectionString, SessionOptions options, std::function<void(const QString& error)> done);
     // Runs `work` on the worker thread after the jobs queued before it and waits for it; what
     // it throws is thrown here. For callers that must have the answer before they go on.
     void call(const Work& work);

@@ -335,3 +335,23 @@ QList<ClassifiedStatement> ProtectedStatementsOf(const QString& sql, const QStri
             asked << std::move(s);
     return asked;
 }
+
+QString ProtectionQuestion(const QString& connectionName, const QString& sql, const QStringList& kindKeys)
+{
+    const QList<ClassifiedStatement> asked = ProtectedStatementsOf(sql, kindKeys);
+    if (asked.isEmpty())
+        return {};
+    QString list;
+    constexpr int kListed = 10;
+    for (qsizetype i = 0; i < asked.size() && i < kListed; ++i) {
+        QString text = asked[i].text.simplified();
+        if (text.size() > 120)
+            text = text.left(119) + u'…';
+        list += QStringLiteral("\n• %1: %2").arg(ProtectedKindText(asked[i].protectedKind), text);
+    }
+    if (asked.size() > kListed)
+        list += u'\n' + OwnText("… and %1 more", "……另有 %1 条").arg(asked.size() - kListed);
+    return OwnText("\"%1\" is a protected connection. The script holds:%2\n\nRun the whole script? (No runs none of it.)",
+                   "“%1”是受保护的连接。脚本中含有：%2\n\n执行整个脚本吗？（取消则一条也不执行。）")
+        .arg(connectionName, list);
+}

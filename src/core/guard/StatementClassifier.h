@@ -41,3 +41,7 @@ struct ClassifiedStatement {
 // The statements of the script whose kind is among `kindKeys` (ProtectedKindKey names): what a
 // protected connection asks about before the script runs.
 [[nodiscard]] QList<ClassifiedStatement> ProtectedStatementsOf(const QString& sql, const QStringList& kindKeys);
+
+// The question asked before `sql` runs on the protected connection `connectionName`: its
+// statements of the kinds in `kindKeys`, listed; empty when it holds none.
+[[nodiscard]] QString ProtectionQuestion(const QString& connectionName, const QString& sql, const QStringList& kindKeys);

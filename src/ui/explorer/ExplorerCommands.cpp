@@ -1,5 +1,7 @@
 #include "explorer/ExplorerCommands.h"
 
+#include "db/OpenConnection.h"
+
 #include "lang/ErrorHandler.h"
 #include "common/ImageList.h"
 #include "common/MainStatusBar.h"
@@ -93,7 +95,7 @@ void ExplorerCommands::ListSchemaObjects(const SavedConnectionPtr& info, int kin
     m_listingItem->setFlags(Qt::NoItemFlags);
     m_listing->start(info->connectionString, [items = m_listed, kind](Session& session) {
         *items = ListObjectsOn(session, kind, nullptr);
-    }, info->useOdbcDriver);
+    }, SessionOptionsOf(*info));
 }
 
 bool ExplorerCommands::isListing() const
@@ -223,7 +225,7 @@ void ExplorerCommands::prepareTreeMenu()
         m_delete->setVisible(true);
         const SavedConnectionPtr info = ConnectionOf(node);
         m_useOdbcDriver->setVisible(info != nullptr);
-        m_useOdbcDriver->setChecked(info && info->useOdbcDriver);
+        m_useOdbcDriver->setChecked(info && info->settings.useOdbcDriver);
     } else {
         m_connectTo->setVisible(true);
     }
@@ -248,7 +250,7 @@ void ExplorerCommands::setSelectedUsesOdbcDriver(bool use)
     settings.useOdbcDriver = use;
     StoreConnectionSettings(info->type, info->name, settings);
     // The record is shared with the object list's items: windows opened from now on follow it.
-    info->useOdbcDriver = use;
+    info->settings = settings;
 }
 
 bool ExplorerCommands::openDatabaseFile(const QString& path)

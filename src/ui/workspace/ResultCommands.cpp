@@ -1,5 +1,7 @@
 #include "workspace/ResultCommands.h"
 
+#include "db/OpenConnection.h"
+
 #include <QSet>
 
 #include "lang/ErrorHandler.h"
@@ -228,7 +230,7 @@ void ResultCommands::emptyTable()
         });
     });
     run->start(info->connectionString, [statement](Session& session) { session.execute(statement); },
-               info->useOdbcDriver);
+               SessionOptionsOf(*info));
 }
 
 bool ResultCommands::isClearing() const

@@ -78,11 +78,11 @@ void ResultController::requireIdle() const
                                "本窗口仍在执行语句。请先停止它（Esc），或在新窗口中执行。"));
 }
 
-void ResultController::connectAndRun(const QString& connectionString, const QString& sql, bool useOdbcDriver)
+void ResultController::connectAndRun(const QString& connectionString, const QString& sql, const ConnectionSettings& settings)
 {
     requireIdle();
     m_connectionString = connectionString;
-    m_useOdbcDriver = useOdbcDriver;
+    m_settings = settings;
     m_sqlAfterLogin = sql;
     if (!sql.isEmpty())
         m_sql = sql;
@@ -90,7 +90,7 @@ void ResultController::connectAndRun(const QString& connectionString, const QStr
     m_waitingFor.clear();
     setPhase(Phase::Connecting);
     emit busyChanged(true);
-    m_worker->login(connectionString, useOdbcDriver, [this](const QString& error) { loginEnded(error); });
+    m_worker->login(connectionString, SessionOptions(settings.useOdbcDriver, settings.readOnly), [this](const QString& error) { loginEnded(error); });
 }
 
 void ResultController::loginEnded(const QString& error)

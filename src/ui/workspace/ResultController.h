@@ -5,6 +5,7 @@
 // The window presents it: it shows the dataset, passes the user's commands on and repaints what
 // the signals name. Every database call runs on the session's worker; nothing here waits for one
 // (but the wait...() calls that tests and shutdown use).
+#include "config/ConnectionSettings.h"
 #include "dataset/Dataset.h"
 #include "db/FieldStructure.h"
 #include "execution/BackgroundStatement.h"
@@ -33,10 +34,11 @@ public:
     // --- the session ---
     // Logs the session in with this string (replacing the one it had), then runs `sql` when it
     // is not empty. A login can be given up with stop(); a failed one is shown with the reason.
-    // useOdbcDriver: the saved connection is set to go through its ODBC driver.
-    void connectAndRun(const QString& connectionString, const QString& sql, bool useOdbcDriver = false);
+    // `settings`: the saved connection's own (its ODBC driver, read-only).
+    void connectAndRun(const QString& connectionString, const QString& sql, const ConnectionSettings& settings = {});
     [[nodiscard]] const QString& connectionString() const { return m_connectionString; }
-    [[nodiscard]] bool usesOdbcDriver() const { return m_useOdbcDriver; }
+    [[nodiscard]] bool usesOdbcDriver() const { return m_settings.useOdbcDriver; }
+    [[nodiscard]] const ConnectionSettings& connectionSettings() const { return m_settings; }
     // "SQLite", "PostgreSQL", "MariaDB", "ODBC": of the statement running or last run.
     [[nodiscard]] const QString& engineName() const { return m_engineName; }
 
@@ -142,7 +144,7 @@ private:
     BackgroundStatement* m_run;
     Dataset m_result;
     QString m_connectionString;
-    bool m_useOdbcDriver = false;
+    ConnectionSettings m_settings;
     QString m_sql;
     // The result of the statement before this one, shown until this one replaces it: a
     // statement that fails leaves it in place (with its text).

@@ -6,6 +6,7 @@
 #include "dataset/FieldTypes.h"
 #include "history/AutoLog.h"
 #include "lang/ErrorHandler.h"
+#include "guard/StatementClassifier.h"
 #include "lang/LanguageText.h"
 #include "lang/Prompts.h"
 #include "workspace/BlobBinding.h"
@@ -313,7 +314,8 @@ void ResultWindow::commandExecuted(const QString& text)
 
 void ResultWindow::openResult(const QString& sql)
 {
-    m_controller->run(sql);
+    if (protectionAllows(sql))
+        m_controller->run(sql);
 }
 
 void ResultWindow::openConnection(const QString& connectionString)
@@ -321,9 +323,24 @@ void ResultWindow::openConnection(const QString& connectionString)
     m_controller->connectAndRun(connectionString, QString());
 }
 
-void ResultWindow::connectAndRun(const QString& connectionString, const QString& sql, bool useOdbcDriver)
+void ResultWindow::connectAndRun(const QString& connectionString, const QString& sql, const ConnectionSettings& settings)
 {
-    m_controller->connectAndRun(connectionString, sql, useOdbcDriver);
+    if (settings.isProtected() && !ProtectionAllows(connectionName(), settings, sql))
+        return;
+    m_controller->connectAndRun(connectionString, sql, settings);
+}
+
+bool ResultWindow::protectionAllows(const QString& sql) const
+{
+    return ProtectionAllows(connectionName(), connectionSettings(), sql);
+}
+
+bool ProtectionAllows(const QString& connectionName, const ConnectionSettings& settings, const QString& sql)
+{
+    if (!settings.isProtected())
+        return true;
+    const QString question = ProtectionQuestion(connectionName, sql, ProtectedStatementKinds());
+    return question.isEmpty() || AskConfirm(question);
 }
 
 void ResultWindow::resultReplaced()

@@ -3,6 +3,7 @@
 // statement, the rows, the writes of edited records): the result in an editable grid (object name
 // "DBGridEh1") or the field structure in a read-only grid ("DBGridEh2"), and feeds the main
 // window's status bar, output pane and field list while its tab is active.
+#include "config/ConnectionSettings.h"
 #include "db/FieldStructure.h"
 #include "db/SchemaObjects.h"
 #include "workspace/ResultController.h"
@@ -16,6 +17,10 @@ class QAction;
 class QMenu;
 class QTableView;
 class ResultModel;
+
+// Whether `sql` may run on the named connection: a protected one asks first (AskConfirm) about
+// its statements of the protected kinds; declined, none of it runs.
+[[nodiscard]] bool ProtectionAllows(const QString& connectionName, const ConnectionSettings& settings, const QString& sql);
 
 class ResultWindow : public QWidget {
     Q_OBJECT
@@ -47,12 +52,16 @@ public:
     void openConnection(const QString& connectionString);
     // Logs the session in again with this string (a login can be given up with the stop
     // command), then runs the statement as openResult does.
-    void connectAndRun(const QString& connectionString, const QString& sql, bool useOdbcDriver = false);
+    void connectAndRun(const QString& connectionString, const QString& sql, const ConnectionSettings& settings = {});
     [[nodiscard]] const QString& connectionString() const { return m_controller->connectionString(); }
     [[nodiscard]] bool usesOdbcDriver() const { return m_controller->usesOdbcDriver(); }
+    [[nodiscard]] const ConnectionSettings& connectionSettings() const { return m_controller->connectionSettings(); }
     // Closes the result and runs this statement: its rows show as they are fetched, and the
     // output pane and status bar tell how it ended. Throws while a statement runs.
     void openResult(const QString& sql);
+    // Whether `sql` may run on this window's connection: a protected one asks first about the
+    // statements of the protected kinds.
+    [[nodiscard]] bool protectionAllows(const QString& sql) const;
     [[nodiscard]] bool isBusy() const { return m_controller->isBusy(); }
     void requireIdle() const { m_controller->requireIdle(); }
     // Cancels the running statement; the rows fetched so far stay, marked incomplete.

@@ -37,13 +37,14 @@ QString ConnectionStringOf(const SavedConnection& info)
 
 // Connects the window and runs the statement; without a connection to gather, says how to
 // choose one.
-void ConnectAndRun(ResultWindow* frame, const QString& connectionString, const QString& sql, bool useOdbcDriver)
+void ConnectAndRun(ResultWindow* frame, const QString& connectionString, const QString& sql,
+                   const ConnectionSettings& settings)
 {
     if (IsBlank(connectionString))
         throw AppError(OwnText("No connection to run this on. Select a saved connection (or one of its objects) in "
                                "the database explorer, then run the statement again.",
                                "没有可用的连接。请先在数据库资源管理器中选中一个连接（或它的对象），再执行语句。"));
-    frame->connectAndRun(connectionString, sql, useOdbcDriver);
+    frame->connectAndRun(connectionString, sql, settings);
 }
 }   // namespace
 
@@ -146,7 +147,7 @@ Workspace::Gathered Workspace::gather(bool newWindow) const
         const SavedConnectionPtr info = item->data(Qt::UserRole).value<SavedConnectionPtr>();
         if (!info)
             return false;
-        g = {ConnectionStringOf(*info), info->type, info->name, info->useOdbcDriver};
+        g = {ConnectionStringOf(*info), info->type, info->name, info->settings};
         return true;
     };
     const ResultWindow* active = activeResultWindow();
@@ -155,7 +156,7 @@ Workspace::Gathered Workspace::gather(bool newWindow) const
     } else if (active && Within(active, focus)) {
         // Working in the active result: its own connection.
         g.connectionString = active->connectionString();
-        g.useOdbcDriver = active->usesOdbcDriver();
+        g.settings = active->connectionSettings();
         if (newWindow) {
             g.type = active->databaseType();
             g.name = active->connectionName();
@@ -163,7 +164,7 @@ Workspace::Gathered Workspace::gather(bool newWindow) const
     } else if (Within(m_parts.editor, focus)) {
         if (const ResultWindow* frame = activeResultWindow()) {
             g.connectionString = frame->connectionString();
-            g.useOdbcDriver = frame->usesOdbcDriver();
+            g.settings = frame->connectionSettings();
             if (newWindow) {
                 g.type = frame->databaseType();
                 g.name = frame->connectionName();
@@ -171,7 +172,7 @@ Workspace::Gathered Workspace::gather(bool newWindow) const
         } else if (!fromItem()) {
             if (const QTreeWidgetItem* node = SelectedConnectionNode(m_explorer->connectionTree)) {
                 const SavedConnectionPtr info = ConnectionOf(node);
-                g = {ConnectionStringOf(*info), info->type, info->name, info->useOdbcDriver};
+                g = {ConnectionStringOf(*info), info->type, info->name, info->settings};
             }
         }
     }
@@ -214,7 +215,7 @@ void Workspace::OpenInResultWindow(bool newWindow, const QString& sql, const QSt
             frame->setDatabaseType(g.type);
             frame->setConnectionName(g.name);
         }
-        ConnectAndRun(frame, g.connectionString, sql, g.useOdbcDriver);
+        ConnectAndRun(frame, g.connectionString, sql, g.settings);
         loadStructureAfterwards(frame, object);
         activateTab(m_active);
         return;
@@ -243,7 +244,7 @@ void Workspace::OpenInResultWindow(bool newWindow, const QString& sql, const QSt
     tab->raise();
     m_active = tab;
     try {
-        ConnectAndRun(frame, g.connectionString, sql, g.useOdbcDriver);
+        ConnectAndRun(frame, g.connectionString, sql, g.settings);
         loadStructureAfterwards(frame, object);
     } catch (...) {
         m_creating = false;

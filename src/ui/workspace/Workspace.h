@@ -2,6 +2,7 @@
 // The query workspace: result windows in the tabs of the workspace container, the run routine
 // OpenInResultWindow, the SQL editor's commands and how the editor's text travels with the
 // result windows.
+#include "config/ConnectionSettings.h"
 #include "db/SchemaObjects.h"
 #include "workspace/WorkspaceParts.h"
 
@@ -48,7 +49,7 @@ private:
         QString connectionString;
         QString type;
         QString name;
-        bool useOdbcDriver = false;
+        ConnectionSettings settings;
     };
     [[nodiscard]] Gathered gather(bool newWindow) const;
     void watchTab(QDockWidget* tab);

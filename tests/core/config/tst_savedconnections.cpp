@@ -225,8 +225,8 @@ void TestSavedConnections::ownSettingsFollowTheConnection()
     QVERIFY(QFile::exists(ConnectionSettingsPath()));
 
     const auto list = ListConnections(kSql);
-    QVERIFY(list[0]->useOdbcDriver);
-    QVERIFY(!list[1]->useOdbcDriver);
+    QVERIFY(list[0]->settings.useOdbcDriver);
+    QVERIFY(!list[1]->settings.useOdbcDriver);
     QVERIFY(!SettingsOfConnection("Custom Connect", "prod").useOdbcDriver);   // another type, another record
 
     QVERIFY(UpdateConnection(kSql, "prod", "live", "sa", "pw", "db1", "sales", "2000", "Standard", 0));
@@ -235,7 +235,7 @@ void TestSavedConnections::ownSettingsFollowTheConnection()
 
     // A new connection under the old name starts from the defaults.
     AddConnection(kSql, "prod", "sa", "pw", "db1", "sales", "2000", "Standard");
-    QVERIFY(!ListConnections(kSql)[2]->useOdbcDriver);
+    QVERIFY(!ListConnections(kSql)[2]->settings.useOdbcDriver);
 
     QVERIFY(DeleteConnection(kSql, "live", 0));
     QVERIFY(!SettingsOfConnection(kSql, "live").useOdbcDriver);
@@ -285,7 +285,7 @@ void TestSavedConnections::damagedSettingsFileMeansDefaults()
         QVERIFY2(!ConnectionSettingsProblem().isEmpty(), c.name);
         QVERIFY2(ConnectionSettingsProblem().contains(ConnectionSettingsPath()), c.name);
         QCOMPARE(ListConnections(kSql).size(), 1);
-        QVERIFY2(!ListConnections(kSql)[0]->useOdbcDriver, c.name);
+        QVERIFY2(!ListConnections(kSql)[0]->settings.useOdbcDriver, c.name);
         // A rename or removal does not touch the unreadable file.
         QVERIFY(UpdateConnection(kSql, "prod", "prod", "sa", "pw", "db1", "sales", "2000", "Standard", 0));
         QCOMPARE(ReadAll(ConnectionSettingsPath()), c.content);

@@ -65,6 +65,7 @@ private slots:
     void resultMenuByView();
     void structureQueryOnStandInTables();
     void gridEditWritesToDatabase();
+    void protectedAndReadOnlyConnections();
     void insertCommandAndStatusFollowChanges();
     void nullIsShownApartFromEmptyText();
     void everyStatementIsLogged();
@@ -505,6 +506,60 @@ void TestWorkspace::nullIsShownApartFromEmptyText()
     QVERIFY(Query(d, c, "select count(*) from customers where city is null"));
     QCOMPARE(d.displayText(0, 0), QString("2"));
     QCOMPARE(m->index(0, city).data().toString(), QString("NULL"));
+}
+
+// A protected connection asks before a script with an UPDATE without WHERE runs, naming the
+// connection and the statement; declined, nothing runs. A read-only one refuses the UPDATE (the
+// database's own refusal) and offers no edit in the grid.
+void TestWorkspace::protectedAndReadOnlyConnections()
+{
+    const auto bath = [&] {
+        TestSession c;
+        c.open(m_sqlite);
+        Dataset d;
+        return Query(d, c, "select count(*) from customers where city = 'Bath'") ? d.displayText(0, 0) : QString();
+    };
+    const auto runInEditor = [&](const QString& sql) {
+        editor()->setText(sql);
+        editor()->setFocus();
+        w().commands().get("RunSQL1")->trigger();
+        WaitForStatements(w());
+    };
+    ConnectionSettings settings;
+    settings.label = "production";
+    StoreConnectionSettings("Custom Connect", "shop", settings);
+    w().explorer().RefreshTrees();
+    clickObject("customers");
+
+    m_prompts->prompts.clear();
+    m_prompts->answers = {false};
+    runInEditor("update customers set city = 'Bath' where id = 1; update customers set city = 'Bath'");
+    QCOMPARE(m_prompts->texts(PromptKind::Confirm).size(), 1);
+    const QString question = m_prompts->texts(PromptKind::Confirm).front();
+    QVERIFY2(question.contains("“shop”") && question.contains("不带 WHERE 的 UPDATE: update customers set city = 'Bath'")
+                 && !question.contains("where id = 1"),
+             qPrintable(question));
+    QCOMPARE(bath(), QString("0"));
+    m_prompts->answers = {true};
+    runInEditor("update customers set city = 'Bath'");
+    QCOMPARE(bath(), QString("2"));
+    m_prompts->prompts.clear();
+    runInEditor("update customers set city = 'Rome' where id = 2");   // no question
+    QVERIFY(m_prompts->texts(PromptKind::Confirm).isEmpty());
+    QCOMPARE(bath(), QString("1"));
+
+    settings.readOnly = true;
+    StoreConnectionSettings("Custom Connect", "shop", settings);
+    w().explorer().RefreshTrees();
+    clickObject("customers");
+    ResultWindow* frame = active();
+    QVERIFY(!frame->result().canModify());
+    QVERIFY(!frame->resultModel()->setData(frame->resultModel()->index(0, 2), "Lyon", Qt::EditRole));
+    m_prompts->prompts.clear();
+    runInEditor("update customers set city = 'Oslo' where id = 1");
+    QVERIFY2(m_prompts->texts(PromptKind::Warning).join("\n").contains("readonly"),
+             qPrintable(m_prompts->texts().join("\n")));
+    QCOMPARE(bath(), QString("1"));
 }
 
 void TestWorkspace::gridEditWritesToDatabase()

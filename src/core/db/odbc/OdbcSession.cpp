@@ -203,7 +203,7 @@ RunEnd OdbcSession::runStatements(const StatementRequest& request, ResultSink& s
     return end;
 }
 
-WriteDecision OdbcSession::writeTarget(const QString& sql, const std::vector<FieldInfo>& fields)
+WriteDecision OdbcSession::decideWriteTarget(const QString& sql, const std::vector<FieldInfo>& fields)
 {
     if (m_earlyDecision) {
         WriteDecision decision = std::move(*m_earlyDecision);

@@ -27,7 +27,6 @@ public:
     [[nodiscard]] QString identifierQuote() const override { return m_quote; }
 
     void cancel() override;
-    WriteDecision writeTarget(const QString& sql, const std::vector<FieldInfo>& fields) override;
     [[nodiscard]] bool transactionOpen() override;
 
     [[nodiscard]] QList<SchemaRow> tables() override;
@@ -43,6 +42,7 @@ public:
     [[nodiscard]] SQLHDBC handle() const { return m_dbc.get(); }
 
 protected:
+    WriteDecision decideWriteTarget(const QString& sql, const std::vector<FieldInfo>& fields) override;
     RunEnd runStatements(const StatementRequest& request, ResultSink& sink, const std::atomic<bool>& stop) override;
     bool enforceReadOnly() override;
     [[nodiscard]] bool canUseTransactions() override;

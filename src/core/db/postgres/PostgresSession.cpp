@@ -502,7 +502,7 @@ std::vector<FieldInfo> PostgresSession::namedFields(std::vector<FieldInfo> field
     return fields;
 }
 
-WriteDecision PostgresSession::writeTarget(const QString& sql, const std::vector<FieldInfo>& fields)
+WriteDecision PostgresSession::decideWriteTarget(const QString& sql, const std::vector<FieldInfo>& fields)
 {
     std::vector<FieldInfo> named = namedFields(fields);
     WriteDecision decision = DecideWriteTarget(*this, sql, named);

@@ -33,7 +33,6 @@ public:
     [[nodiscard]] QString identifierQuote() const override { return QStringLiteral("\""); }
 
     void cancel() override;
-    WriteDecision writeTarget(const QString& sql, const std::vector<FieldInfo>& fields) override;
     [[nodiscard]] bool transactionOpen() override;
 
     [[nodiscard]] QList<SchemaRow> tables() override;
@@ -47,6 +46,7 @@ public:
     [[nodiscard]] int serverProcess() const;
 
 protected:
+    WriteDecision decideWriteTarget(const QString& sql, const std::vector<FieldInfo>& fields) override;
     RunEnd runStatements(const StatementRequest& request, ResultSink& sink, const std::atomic<bool>& stop) override;
     bool enforceReadOnly() override;
     void command(const QString& sql) override;
