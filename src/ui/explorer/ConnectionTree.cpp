@@ -1,5 +1,8 @@
 #include "explorer/ConnectionTree.h"
 
+#include "common/ConnectionMarks.h"
+#include "lang/LanguageText.h"
+
 #include "common/ImageList.h"
 #include "config/TemplateCatalogue.h"
 
@@ -29,12 +32,29 @@ void FillConnectionTree(QTreeWidget* tree)
     tree->setUpdatesEnabled(true);
 }
 
+void MarkConnectionNode(QTreeWidgetItem* node, const SavedConnection& info)
+{
+    const QColor colour = ConnectionColour(info.settings);
+    node->setBackground(0, colour.isValid() ? QBrush(colour.lighter(160)) : QBrush());
+    QFont font = node->font(0);
+    font.setBold(info.settings.isProtected() || !info.settings.label.trimmed().isEmpty());
+    node->setFont(0, font);
+    QString tip = ConnectionMarkText(info.name, info.settings);
+    if (info.settings.readOnly)
+        tip += u'\n'
+               + OwnText("Read-only: the database refuses writes where it can; through an ODBC driver that cannot, the "
+                         "program refuses them.",
+                         "只读：数据库能拒绝写入时由数据库拒绝；通过无法做到的 ODBC 驱动程序时由本程序拒绝。");
+    node->setToolTip(0, tip);
+}
+
 void AddConnectionNodes(QTreeWidget*, QTreeWidgetItem* typeNode)
 {
     for (const SavedConnectionPtr& info : ListConnections(typeNode->text(0))) {
         auto* node = new QTreeWidgetItem(typeNode, {info->name});
         node->setIcon(0, SharedImage(kConnectionImage));
         node->setData(0, Qt::UserRole, QVariant::fromValue(info));
+        MarkConnectionNode(node, *info);
     }
 }
 

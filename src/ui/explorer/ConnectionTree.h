@@ -12,6 +12,8 @@ Q_DECLARE_METATYPE(SavedConnectionPtr)
 
 void FillConnectionTree(QTreeWidget* tree);
 void AddConnectionNodes(QTreeWidget* tree, QTreeWidgetItem* typeNode);
+// Shows the connection's colour, label and guards on its node (background, bold, tooltip).
+void MarkConnectionNode(QTreeWidgetItem* node, const SavedConnection& info);
 
 // The record of a connection node (null for type nodes and null items).
 [[nodiscard]] SavedConnectionPtr ConnectionOf(const QTreeWidgetItem* node);

@@ -55,12 +55,24 @@ const SavedConnectionPtr kNoRecord;
 ExplorerCommands::ExplorerCommands(ExplorerPanel* panel, MainStatusBar* status, QMenu* treeMenu, QAction* editItem,
                                    QAction* deleteItem, QAction* connectToItem, QObject* parent)
     : QObject(parent), m_panel(panel), m_status(status), m_treeMenu(treeMenu), m_edit(editItem), m_delete(deleteItem),
-      m_connectTo(connectToItem), m_useOdbcDriver(new QAction(this))
+      m_connectTo(connectToItem), m_useOdbcDriver(new QAction(this)), m_settingsItem(new QAction(this))
 {
     m_useOdbcDriver->setObjectName(QStringLiteral("UseOdbcDriverItem"));
     m_useOdbcDriver->setCheckable(true);
     treeMenu->addSeparator();
     treeMenu->addAction(m_useOdbcDriver);
+    m_settingsItem->setObjectName(QStringLiteral("ConnectionSettingsItem"));
+    treeMenu->addAction(m_settingsItem);
+    connect(m_settingsItem, &QAction::triggered, this, [this] {
+        RunGuarded([this] {
+            const QTreeWidgetItem* node = SelectedConnectionNode(m_panel->connectionTree);
+            const SavedConnectionPtr info = node ? ConnectionOf(node) : nullptr;
+            if (!info || !hooks.askConnectionSettings)
+                return;
+            if (const std::optional<ConnectionSettings> chosen = hooks.askConnectionSettings(*info))
+                setSelectedSettings(*chosen);
+        });
+    });
     connect(m_useOdbcDriver, &QAction::triggered, this,
             [this](bool checked) { RunGuarded([this, checked] { setSelectedUsesOdbcDriver(checked); }); });
     m_listing = new BackgroundLogin(this);
@@ -212,6 +224,10 @@ void ExplorerCommands::prepareTreeMenu()
     m_delete->setVisible(false);
     m_connectTo->setVisible(false);
     m_useOdbcDriver->setVisible(false);
+    m_settingsItem->setVisible(false);
+    m_settingsItem->setText(OwnText("Connection Settings…", "连接设置…"));
+    m_settingsItem->setStatusTip(OwnText("Label, colour, protection and read-only mode of this connection",
+                                         "此连接的标签、颜色、保护和只读模式"));
     m_useOdbcDriver->setText(OwnText("Use Its ODBC Driver", "使用其 ODBC 驱动程序"));
     m_useOdbcDriver->setStatusTip(OwnText("Run this connection through its ODBC driver, not the program's own client "
                                           "for SQLite, PostgreSQL or MariaDB (for windows opened from now on)",
@@ -225,6 +241,7 @@ void ExplorerCommands::prepareTreeMenu()
         m_delete->setVisible(true);
         const SavedConnectionPtr info = ConnectionOf(node);
         m_useOdbcDriver->setVisible(info != nullptr);
+        m_settingsItem->setVisible(info != nullptr);
         m_useOdbcDriver->setChecked(info && info->settings.useOdbcDriver);
     } else {
         m_connectTo->setVisible(true);
@@ -251,6 +268,19 @@ void ExplorerCommands::setSelectedUsesOdbcDriver(bool use)
     StoreConnectionSettings(info->type, info->name, settings);
     // The record is shared with the object list's items: windows opened from now on follow it.
     info->settings = settings;
+}
+
+void ExplorerCommands::setSelectedSettings(const ConnectionSettings& settings)
+{
+    QTreeWidgetItem* node = SelectedConnectionNode(m_panel->connectionTree);
+    const SavedConnectionPtr info = node ? ConnectionOf(node) : nullptr;
+    if (!info)
+        return;
+    StoreConnectionSettings(info->type, info->name, settings);
+    // The record is shared with the object list's items: windows opened from now on follow it.
+    info->settings = settings;
+    MarkConnectionNode(node, *info);
+    emit m_panel->connectionTree->itemSelectionChanged();
 }
 
 bool ExplorerCommands::openDatabaseFile(const QString& path)

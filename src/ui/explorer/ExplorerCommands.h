@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <functional>
+#include <optional>
 #include <memory>
 
 class ExplorerPanel;
@@ -32,6 +33,8 @@ public:
         std::function<void(bool, const QString&, const QString&, const SchemaObject&)> openInResultWindow;
         std::function<bool(const QString& type)> showNewConnectionWizard;
         std::function<bool(const QString& type, const SavedConnectionPtr& info)> showEditConnectionWizard;
+        // Shows the settings dialog for the connection; the settings to store, or none when cancelled.
+        std::function<std::optional<ConnectionSettings>(const SavedConnection& info)> askConnectionSettings;
     };
 
     ExplorerCommands(ExplorerPanel* panel, MainStatusBar* status, QMenu* treeMenu, QAction* editItem,
@@ -52,6 +55,9 @@ public:
     bool openDatabaseFile(const QString& path);
     // Sets the selected saved connection to go through its ODBC driver (or not) and stores that.
     void setSelectedUsesOdbcDriver(bool use);
+    // Stores the selected connection's own settings; its node and the windows opened from now on
+    // follow them.
+    void setSelectedSettings(const ConnectionSettings& settings);
     // The tree menu's checkable "use the ODBC driver" entry ("UseOdbcDriverItem").
     [[nodiscard]] QAction* useOdbcDriverItem() const { return m_useOdbcDriver; }
     // Lists the objects of a connection into the object list (which the caller cleared).
@@ -79,4 +85,5 @@ private:
     QAction* m_delete;
     QAction* m_connectTo;
     QAction* m_useOdbcDriver;
+    QAction* m_settingsItem;
 };

@@ -10,6 +10,7 @@
 #include "workspace/FieldListPanel.h"
 #include "workspace/SqlEditor.h"
 
+#include <QLabel>
 #include <Qsci/qsciscintilla.h>
 #include <QAction>
 #include <QDockWidget>
@@ -108,7 +109,17 @@ MainPanels BuildMainPanels(QMainWindow* window, const MainCommands& commands)
     p.sqlEditor = CreateSqlEditor(QStringLiteral("SynEdit1"), false, nullptr);
     p.sqlOutput = CreateSqlEditor(QStringLiteral("SynEdit2"), true, nullptr);
     p.blobTool = new BlobTool;
-    p.sqlInputDock = NewPanel("dxDockPanel3", "输入SQL信息", p.sqlEditor, lower);
+    // Over the editor, the connection its statements run on.
+    auto* input = new QWidget;
+    input->setObjectName(QStringLiteral("SqlInputArea"));
+    auto* inputLayout = new QVBoxLayout(input);
+    inputLayout->setContentsMargins(0, 0, 0, 0);
+    inputLayout->setSpacing(0);
+    p.editorTarget = new QLabel(input);
+    p.editorTarget->setObjectName(QStringLiteral("EditorConnectionLabel"));
+    inputLayout->addWidget(p.editorTarget);
+    inputLayout->addWidget(p.sqlEditor);
+    p.sqlInputDock = NewPanel("dxDockPanel3", "输入SQL信息", input, lower);
     p.sqlOutputDock = NewPanel("dxDockPanel2", "输出SQL命令", p.sqlOutput, lower);
     p.blobDock = NewPanel("dxDockPanel8", "BLOB Tool", p.blobTool, lower);
     for (QDockWidget* d : {p.sqlInputDock, p.sqlOutputDock, p.blobDock})

@@ -4,6 +4,7 @@
 // SQL output, BLOB tool) and the two panels auto-hidden at the right edge.
 #include <QList>
 
+class QLabel;
 class BlobTool;
 class ExplorerPanel;
 class FieldListPanel;
@@ -35,6 +36,7 @@ struct MainPanels {
     ExplorerPanel* explorer = nullptr;
     WelcomeBrowser* welcomeBrowser = nullptr;
     QsciScintilla* sqlEditor = nullptr;
+    QLabel* editorTarget = nullptr;   // the connection the editor's statements run on
     QsciScintilla* sqlOutput = nullptr;
     BlobTool* blobTool = nullptr;
     QTreeWidget* historyTree = nullptr;

@@ -1,5 +1,7 @@
 #include "main/MainWindow.h"
 
+#include "dialogs/ConnectionSettingsDialog.h"
+
 #include "lang/ErrorHandler.h"
 #include "common/KeyRouting.h"
 #include "common/MainCommands.h"
@@ -91,6 +93,12 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     m_explorer->hooks.showEditConnectionWizard = [this, tree](const QString& type, const SavedConnectionPtr& info) {
         return ::ShowEditConnectionWizard(this, type, *info, [this] { RefreshTrees(); }, tree);
     };
+    m_explorer->hooks.askConnectionSettings = [this](const SavedConnection& info) -> std::optional<ConnectionSettings> {
+        ConnectionSettingsDialog dialog(info.name, info.settings, this);
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return dialog.settings();
+    };
     m_explorer->hooks.fillHistoryTree = [this] {
         if (FillHistoryTree)
             FillHistoryTree();
@@ -104,6 +112,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     WorkspaceParts parts;
     parts.status = m_statusBar;
     parts.editor = m_panels.sqlEditor;
+    parts.editorTarget = m_panels.editorTarget;
     parts.output = m_panels.sqlOutput;
     parts.fieldList = m_panels.fieldCheckList;
     parts.address = m_menus.addressBox;
@@ -397,6 +406,8 @@ void MainWindow::ApplyLanguage(const QString& languageName)
     ApplyMainLanguage(languageTargets(), languageName);
     ApplyQtTranslations(languageName);
     m_panels.historyPanel->retranslate();
+    if (m_workspace)
+        m_workspace->updateEditorTarget();
     const char* const barTitles[][2] = {{"Address Bar", "地址栏"}, {"Tool Bar", "工具栏"},
                                         {"Area Steps", "区域操作"}, {"Record Steps", "记录操作"}};
     for (int i = 0; i < m_menus.bars.size() && i < 4; ++i)

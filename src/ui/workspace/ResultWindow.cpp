@@ -1,6 +1,7 @@
 #include "workspace/ResultWindow.h"
 
 #include "common/KeyRouting.h"
+#include "common/ConnectionMarks.h"
 #include "common/MainCommands.h"
 #include "common/MainStatusBar.h"
 #include "dataset/FieldTypes.h"
@@ -27,6 +28,7 @@
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTimer>
+#include <QLabel>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -97,6 +99,11 @@ ResultWindow::ResultWindow(const WorkspaceParts& parts, QWidget* parent)
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_band = new QLabel(this);
+    m_band->setObjectName(QStringLiteral("ConnectionBand"));
+    m_band->hide();
+    layout->addWidget(m_band);
     layout->addWidget(m_grid);
     layout->addWidget(m_structureGrid);
 
@@ -327,6 +334,7 @@ void ResultWindow::connectAndRun(const QString& connectionString, const QString&
 {
     if (settings.isProtected() && !ProtectionAllows(connectionName(), settings, sql))
         return;
+    ShowConnectionMark(m_band, ConnectionMarkText(connectionName(), settings), settings, true);
     m_controller->connectAndRun(connectionString, sql, settings);
 }
 

@@ -14,6 +14,7 @@
 
 class FrozenTableView;
 class QAction;
+class QLabel;
 class QMenu;
 class QTableView;
 class ResultModel;
@@ -138,6 +139,7 @@ private:
     QString m_connectionName;
 
     WorkspaceParts m_parts;
+    QLabel* m_band = nullptr;   // the connection's colour and label, when it has them
     bool m_columnsSized = false;
     // Columns the user sized (or whose widths were remembered for the statement): they keep their
     // width; the others grow to the widest value shown.

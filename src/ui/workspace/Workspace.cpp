@@ -1,5 +1,7 @@
 #include "workspace/Workspace.h"
 
+#include "common/ConnectionMarks.h"
+
 #include "explorer/ExplorerCommands.h"
 
 #include "base/AppError.h"
@@ -12,6 +14,7 @@
 #include "workspace/ResultWindow.h"
 #include "workspace/EditorText.h"
 
+#include <QLabel>
 #include <Qsci/qsciscintilla.h>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -54,6 +57,8 @@ Workspace::Workspace(QMainWindow* window, QMainWindow* tabSite, ExplorerPanel* e
 {
     for (QDockWidget* d : tabSite->findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly))
         watchTab(d);
+    connect(explorer->connectionTree, &QTreeWidget::itemSelectionChanged, this, [this] { updateEditorTarget(); });
+    connect(explorer->objectList, &QListWidget::itemSelectionChanged, this, [this] { updateEditorTarget(); });
     connect(parts.editor, &QsciScintilla::textChanged, this, [this] { editorTextChanged(); });
 
     m_stop = new QAction(window->style()->standardIcon(QStyle::SP_BrowserStop), QString(), this);
@@ -80,6 +85,39 @@ void Workspace::updateStopAction()
 {
     const ResultWindow* frame = activeResultWindow();
     m_stop->setEnabled(frame && frame->isBusy());
+    updateEditorTarget();
+}
+
+void Workspace::updateEditorTarget()
+{
+    QLabel* label = m_parts.editorTarget;
+    if (!label)
+        return;
+    // The same choice as a run from the editor makes (gather): the active window's connection,
+    // else the selected object's, else the selected connection.
+    QString name;
+    ConnectionSettings settings;
+    bool chosen = false;
+    if (const ResultWindow* frame = activeResultWindow(); frame && !frame->connectionString().isEmpty()) {
+        name = frame->connectionName().isEmpty() ? frame->databaseType() : frame->connectionName();
+        settings = frame->connectionSettings();
+        chosen = true;
+    } else {
+        SavedConnectionPtr info;
+        if (const QListWidgetItem* item = m_explorer->objectList->currentItem(); item && item->isSelected())
+            info = item->data(Qt::UserRole).value<SavedConnectionPtr>();
+        if (!info)
+            if (const QTreeWidgetItem* node = SelectedConnectionNode(m_explorer->connectionTree))
+                info = ConnectionOf(node);
+        if (info) {
+            name = info->name;
+            settings = info->settings;
+            chosen = true;
+        }
+    }
+    const QString text = chosen ? OwnText("Statements run on: %1", "语句执行于：%1").arg(ConnectionMarkText(name, settings))
+                                : OwnText("Statements run on: no connection chosen", "语句执行于：未选择连接");
+    ShowConnectionMark(label, text, settings, false);
 }
 
 bool Workspace::eventFilter(QObject* watched, QEvent* event)

@@ -41,6 +41,8 @@ public:
     // Stops the statement of the active result window (tool bar, Esc in the editor and grid).
     [[nodiscard]] QAction* stopAction() const { return m_stop; }
     void updateStopAction();
+    // The label over the editor names the connection a run from the editor would use.
+    void updateEditorTarget();
     // The four field-structure titles of every open result window.
     void relabelStructureTitles(const QStringList& titles);
 

@@ -1,5 +1,6 @@
 #pragma once
 // The parts of the main window that result windows write to while they are active.
+class QLabel;
 class BlobBinding;
 class MainCommands;
 class MainStatusBar;
@@ -10,6 +11,7 @@ class QsciScintilla;
 struct WorkspaceParts {
     MainStatusBar* status = nullptr;
     QsciScintilla* editor = nullptr;    // "SynEdit1"
+    QLabel* editorTarget = nullptr;     // "EditorConnectionLabel": where the editor's statements run
     QsciScintilla* output = nullptr;    // "SynEdit2"
     QListWidget* fieldList = nullptr;   // "CheckListBox1"
     QComboBox* address = nullptr;       // "dxBarCombo1"

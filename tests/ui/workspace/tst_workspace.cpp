@@ -8,6 +8,9 @@
 #include "common/MainStatusBar.h"
 #include "execution/BackgroundLogin.h"
 #include "common/ShopWindow.h"
+#include "dialogs/ConnectionSettingsDialog.h"
+#include <QCheckBox>
+#include <QLabel>
 #include "config/SavedConnections.h"
 #include "db/Session.h"
 #include "explorer/ConnectionTree.h"
@@ -525,11 +528,37 @@ void TestWorkspace::protectedAndReadOnlyConnections()
         w().commands().get("RunSQL1")->trigger();
         WaitForStatements(w());
     };
-    ConnectionSettings settings;
-    settings.label = "production";
-    StoreConnectionSettings("Custom Connect", "shop", settings);
-    w().explorer().RefreshTrees();
+    auto* target = w().findChild<QLabel*>("EditorConnectionLabel");
+    QVERIFY(target);
+    listShop();
+    QCOMPARE(target->text(), QString("语句执行于：shop"));
+    // Set in the tree menu's dialog: a "production" label turns protection on.
+    w().explorer().prepareTreeMenu();
+    QAction* settingsItem = w().findChild<QAction*>("ConnectionSettingsItem");
+    QVERIFY(settingsItem && settingsItem->isVisible());
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<ConnectionSettingsDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        QVERIFY(!dialog->protectedBox->isChecked());
+        QTest::keyClicks(dialog->labelEdit, "production");
+        QVERIFY(dialog->protectedBox->isChecked());
+        dialog->colourBox->setCurrentIndex(dialog->colourBox->findData("#c00000"));
+        dialog->accept();
+    });
+    settingsItem->trigger();
+    ConnectionSettings settings = SettingsOfConnection("Custom Connect", "shop");
+    QCOMPARE(settings.label, QString("production"));
+    QCOMPARE(settings.colour, QString("#c00000"));
+    QVERIFY(settings.isProtected() && !settings.protectedSetting);
     clickObject("customers");
+    // Where it runs, with colour and label: over the editor, on the window, on the tree node.
+    QCOMPARE(target->text(), QString("语句执行于：shop [production, 受保护]"));
+    QVERIFY(target->styleSheet().contains("#c00000"));
+    auto* band = active()->findChild<QLabel*>("ConnectionBand");
+    QVERIFY(band && band->isVisibleTo(active()));
+    QCOMPARE(band->text(), QString("shop [production, 受保护]"));
+    const QTreeWidgetItem* node = SelectedConnectionNode(w().panels().explorer->connectionTree);
+    QVERIFY(node && node->toolTip(0).contains("production"));
 
     m_prompts->prompts.clear();
     m_prompts->answers = {false};
