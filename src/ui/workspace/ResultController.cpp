@@ -1,5 +1,7 @@
 #include "workspace/ResultController.h"
 
+#include "guard/StatementClassifier.h"
+
 #include "base/AppError.h"
 #include "db/Session.h"
 #include "db/SessionQuery.h"
@@ -81,6 +83,14 @@ void ResultController::requireIdle() const
 void ResultController::connectAndRun(const QString& connectionString, const QString& sql, const ConnectionSettings& settings)
 {
     requireIdle();
+    // The window keeps its session while its connection stays the same: what the session holds
+    // (an open transaction, settings, temporary tables) is still there for the next statement.
+    if (!sql.isEmpty() && connectionString == m_connectionString && settings == m_settings && m_worker
+        && m_worker->hasSession()) {
+        m_sql = sql;
+        run(sql);
+        return;
+    }
     m_connectionString = connectionString;
     m_settings = settings;
     m_sqlAfterLogin = sql;
@@ -384,8 +394,47 @@ void ResultController::takeDelivery()
     endRun(false);
 }
 
+QString ResultController::transactionText() const
+{
+    if (!m_transactionOpen)
+        return {};
+    return OwnText("Transaction open: %1 statements, %2 rows changed, since %3", "事务进行中：%1 条语句，%2 行已更改，自 %3")
+        .arg(m_transactionStatements)
+        .arg(m_transactionRows)
+        .arg(m_transactionSince.toString(QStringLiteral("HH:mm:ss")));
+}
+
+void ResultController::checkTransaction(const QString& sql, qint64 changedRows)
+{
+    if (!m_worker)
+        return;
+    auto open = std::make_shared<bool>(false);
+    m_worker->post([open](Session* session) { *open = session && session->transactionOpen(); },
+                   [guard = QPointer<ResultController>(this), open, sql, changedRows] {
+                       if (!guard)
+                           return;
+                       ResultController& c = *guard;
+                       const bool was = c.m_transactionOpen;
+                       if (*open) {
+                           if (!was) {
+                               c.m_transactionSince = QTime::currentTime();
+                               c.m_transactionStatements = 0;
+                               c.m_transactionRows = 0;
+                           }
+                           for (const ClassifiedStatement& s : ClassifyScript(sql))
+                               if (s.keyword != u"BEGIN" && s.keyword != u"START")
+                                   ++c.m_transactionStatements;
+                           c.m_transactionRows += std::max<qint64>(0, changedRows);
+                       }
+                       c.m_transactionOpen = *open;
+                       if (*open || was)
+                           emit c.transactionChanged();
+                   });
+}
+
 void ResultController::endRun(bool failed)
 {
+    checkTransaction(m_sql, !failed && !m_result.isOpen() ? m_result.affectedRows() : 0);
     const QList<Deferred> deferred = failed ? QList<Deferred>() : std::exchange(m_deferred, {});
     m_deferred.clear();
     m_running = false;

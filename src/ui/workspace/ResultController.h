@@ -10,6 +10,7 @@
 #include "db/FieldStructure.h"
 #include "execution/BackgroundStatement.h"
 
+#include <QTime>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
@@ -37,6 +38,11 @@ public:
     // `settings`: the saved connection's own (its ODBC driver, read-only).
     void connectAndRun(const QString& connectionString, const QString& sql, const ConnectionSettings& settings = {});
     [[nodiscard]] const QString& connectionString() const { return m_connectionString; }
+    // Whether a transaction is open on the window's session (begun in SQL or by the window), and
+    // the status text that says so ("Transaction open: 3 statements, 12 rows changed, since
+    // 14:02:11"); empty when none is.
+    [[nodiscard]] bool transactionOpen() const { return m_transactionOpen; }
+    [[nodiscard]] QString transactionText() const;
     [[nodiscard]] bool usesOdbcDriver() const { return m_settings.useOdbcDriver; }
     [[nodiscard]] const ConnectionSettings& connectionSettings() const { return m_settings; }
     // "SQLite", "PostgreSQL", "MariaDB", "ODBC": of the statement running or last run.
@@ -100,6 +106,8 @@ signals:
     void busyChanged(bool busy);
     // A statement ended; `failed` when the database refused it.
     void statementEnded(bool failed);
+    // A transaction opened or ended on the session, or one open took another statement.
+    void transactionChanged();
     // The result in the window is a new one (or none): views start again.
     void resultReplaced();
     // Rows are about to be appended to the result, and were appended.
@@ -159,6 +167,12 @@ private:
     bool m_running = false;
     bool m_firstRows = false;
     std::vector<StatementCount> m_statements;
+    // The session's transaction as asked after every statement.
+    bool m_transactionOpen = false;
+    int m_transactionStatements = 0;
+    qint64 m_transactionRows = 0;
+    QTime m_transactionSince;
+    void checkTransaction(const QString& sql, qint64 changedRows);
     QElapsedTimer m_progressShown;
     QTimer m_poll;
     QList<Deferred> m_deferred;

@@ -28,6 +28,9 @@
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTimer>
+#include <QPainter>
+#include <QPixmap>
+#include <QIcon>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -199,6 +202,15 @@ ResultWindow::ResultWindow(const WorkspaceParts& parts, QWidget* parent)
 
     // What the controller reports, shown.
     connect(c, &ResultController::stateChanged, this, [this] { showState(); });
+    connect(c, &ResultController::transactionChanged, this, [this] {
+        showState();
+        // The window's tab carries a mark while its session holds a transaction open.
+        if (QWidget* tab = parentWidget()) {
+            tab->setWindowIcon(m_controller->transactionOpen() ? TransactionMark() : QIcon());
+            tab->setToolTip(m_controller->transactionText());
+        }
+        emit transactionChanged();
+    });
     connect(c, &ResultController::busyChanged, this, &ResultWindow::busyChanged);
     connect(c, &ResultController::statementEnded, this, [this](bool failed) {
         ShowResultStatus();
@@ -343,6 +355,18 @@ bool ResultWindow::protectionAllows(const QString& sql) const
     return ProtectionAllows(connectionName(), connectionSettings(), sql);
 }
 
+QIcon TransactionMark()
+{
+    QPixmap p(12, 12);
+    p.fill(Qt::transparent);
+    QPainter painter(&p);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(QColor(0xe0, 0x90, 0x00));
+    painter.setPen(QColor(0x90, 0x50, 0x00));
+    painter.drawEllipse(QRectF(1.5, 1.5, 9, 9));
+    return QIcon(p);
+}
+
 bool ProtectionAllows(const QString& connectionName, const ConnectionSettings& settings, const QString& sql)
 {
     if (!settings.isProtected())
@@ -392,6 +416,8 @@ void ResultWindow::showState()
     if (!isShown())
         return;
     QString text = m_controller->stateText();
+    if (const QString transaction = m_controller->transactionText(); !transaction.isEmpty())
+        text = text.isEmpty() ? transaction : text + QStringLiteral(" · ") + transaction;
     if (m_closeWhenSaved)
         text += u' ' + OwnText("The window closes when the change is saved.", "修改保存后窗口将关闭。");
     m_parts.status->setStateText(text);

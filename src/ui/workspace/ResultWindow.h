@@ -14,6 +14,7 @@
 
 class FrozenTableView;
 class QAction;
+class QIcon;
 class QLabel;
 class QMenu;
 class QTableView;
@@ -21,6 +22,9 @@ class ResultModel;
 
 // Whether `sql` may run on the named connection: a protected one asks first (AskConfirm) about
 // its statements of the protected kinds; declined, none of it runs.
+// The mark on a window's tab while a transaction is open on its session.
+[[nodiscard]] QIcon TransactionMark();
+
 [[nodiscard]] bool ProtectionAllows(const QString& connectionName, const ConnectionSettings& settings, const QString& sql);
 
 class ResultWindow : public QWidget {
@@ -57,6 +61,8 @@ public:
     [[nodiscard]] const QString& connectionString() const { return m_controller->connectionString(); }
     [[nodiscard]] bool usesOdbcDriver() const { return m_controller->usesOdbcDriver(); }
     [[nodiscard]] const ConnectionSettings& connectionSettings() const { return m_controller->connectionSettings(); }
+    [[nodiscard]] bool transactionOpen() const { return m_controller->transactionOpen(); }
+    [[nodiscard]] QString transactionText() const { return m_controller->transactionText(); }
     // Closes the result and runs this statement: its rows show as they are fetched, and the
     // output pane and status bar tell how it ended. Throws while a statement runs.
     void openResult(const QString& sql);
@@ -98,6 +104,8 @@ signals:
     void busyChanged(bool busy);
     // A statement ended; `failed` when the database refused it.
     void statementEnded(bool failed);
+    // A transaction opened or ended on the window's session.
+    void transactionChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

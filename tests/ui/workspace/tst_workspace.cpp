@@ -69,6 +69,7 @@ private slots:
     void structureQueryOnStandInTables();
     void gridEditWritesToDatabase();
     void protectedAndReadOnlyConnections();
+    void transactionBegunInSqlIsShown();
     void insertCommandAndStatusFollowChanges();
     void nullIsShownApartFromEmptyText();
     void everyStatementIsLogged();
@@ -589,6 +590,32 @@ void TestWorkspace::protectedAndReadOnlyConnections()
     QVERIFY2(m_prompts->texts(PromptKind::Warning).join("\n").contains("readonly"),
              qPrintable(m_prompts->texts().join("\n")));
     QCOMPARE(bath(), QString("1"));
+}
+
+// A transaction begun with SQL shows in the status bar and on the window's tab, counts what it
+// holds, and ends with a typed COMMIT.
+void TestWorkspace::transactionBegunInSqlIsShown()
+{
+    clickObject("customers");
+    ResultWindow* frame = active();
+    MainStatusBar* status = w().statusPanels();
+    const auto runInEditor = [&](const QString& sql) {
+        editor()->setText(sql);
+        editor()->setFocus();
+        w().commands().get("RunSQL1")->trigger();
+        WaitForStatements(w());
+    };
+    QVERIFY(!frame->transactionOpen());
+    runInEditor("BEGIN; UPDATE customers SET city = 'Oslo' WHERE id = 1");
+    QTRY_VERIFY(frame->transactionOpen());
+    QVERIFY2(status->stateText().contains("事务进行中：1 条语句，1 行已更改，自 "), qPrintable(status->stateText()));
+    QVERIFY(!frame->parentWidget()->windowIcon().isNull());
+    runInEditor("UPDATE customers SET city = 'Oslo' WHERE id = 2");
+    QTRY_VERIFY2(status->stateText().contains("事务进行中：2 条语句，2 行已更改"), qPrintable(status->stateText()));
+    runInEditor("COMMIT");
+    QTRY_VERIFY(!frame->transactionOpen());
+    QVERIFY2(!status->stateText().contains("事务"), qPrintable(status->stateText()));
+    QVERIFY(frame->parentWidget()->windowIcon().isNull());
 }
 
 void TestWorkspace::gridEditWritesToDatabase()
