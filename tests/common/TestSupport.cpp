@@ -62,10 +62,15 @@ PromptRecorder::PromptRecorder()
             return true;
         return answers.isEmpty() ? true : answers.takeFirst();
     });
+    m_previousChoice = SetChoiceHandler([this](const Prompt& p, const QStringList& offered) {
+        prompts.append(p);
+        return choices.isEmpty() ? int(offered.size()) - 1 : choices.takeFirst();
+    });
 }
 
 PromptRecorder::~PromptRecorder()
 {
+    SetChoiceHandler(std::move(m_previousChoice));
     SetPromptHandler(std::move(m_previous));
 }
 

@@ -62,12 +62,14 @@ public:
 
     QList<Prompt> prompts;
     QList<bool> answers;   // consumed by Confirm prompts in order
+    QList<int> choices;    // consumed by AskChoice in order; none left: the last choice (cancel)
 
     [[nodiscard]] QStringList texts() const;
     [[nodiscard]] QStringList texts(PromptKind kind) const;
 
 private:
     PromptHandler m_previous;
+    ChoiceHandler m_previousChoice;
 };
 
 [[nodiscard]] QByteArray ReadAll(const QString& path);

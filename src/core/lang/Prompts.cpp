@@ -6,6 +6,7 @@
 
 namespace {
 PromptHandler g_handler;
+ChoiceHandler g_choiceHandler;
 
 bool ask(PromptKind kind, const QString& text)
 {
@@ -33,6 +34,25 @@ QString PromptCaption(PromptKind kind)
     case PromptKind::Warning: return QStringLiteral("错误提示");
     }
     return {};
+}
+
+ChoiceHandler SetChoiceHandler(ChoiceHandler handler)
+{
+    ChoiceHandler previous = std::move(g_choiceHandler);
+    g_choiceHandler = std::move(handler);
+    return previous;
+}
+
+int AskChoice(const QString& text, const QStringList& choices)
+{
+    const Prompt prompt{PromptKind::Confirm, PromptCaption(PromptKind::Confirm), MaskPasswords(text)};
+    const int cancel = int(choices.size()) - 1;
+    if (!g_choiceHandler) {
+        std::fprintf(stderr, "[%s] %s\n", qPrintable(prompt.caption), qPrintable(text));
+        return cancel;
+    }
+    const int chosen = g_choiceHandler(prompt, choices);
+    return chosen >= 0 && chosen < choices.size() ? chosen : cancel;
 }
 
 void ShowInfo(const QString& text) { ask(PromptKind::Info, text); }

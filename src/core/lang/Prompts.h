@@ -3,6 +3,7 @@
 // the program installs real message boxes, tests install a recorder with scripted answers.
 // Captions are fixed Chinese texts in both languages.
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 enum class PromptKind { Info, Confirm, Warning };
@@ -21,6 +22,12 @@ using PromptHandler = std::function<bool(const Prompt&)>;
 PromptHandler SetPromptHandler(PromptHandler handler);
 
 [[nodiscard]] QString PromptCaption(PromptKind kind);
+
+// A question with buttons of its own (the last one cancels): the index of the one chosen, the
+// last when there is no handler. Shown as a Confirm prompt.
+using ChoiceHandler = std::function<int(const Prompt&, const QStringList& choices)>;
+ChoiceHandler SetChoiceHandler(ChoiceHandler handler);
+[[nodiscard]] int AskChoice(const QString& text, const QStringList& choices);
 
 void ShowInfo(const QString& text);
 [[nodiscard]] bool AskConfirm(const QString& text);

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 std::unique_ptr<QMessageBox> MakePromptBox(const Prompt& prompt, QWidget* parent)
 {
@@ -37,9 +38,26 @@ bool showBox(const Prompt& prompt)
 {
     return MakePromptBox(prompt, QApplication::activeWindow())->exec() == QMessageBox::Ok;
 }
+
+
+int showChoice(const Prompt& prompt, const QStringList& choices)
+{
+    auto box = MakePromptBox(prompt, QApplication::activeWindow());
+    box->setStandardButtons(QMessageBox::NoButton);
+    QList<QAbstractButton*> buttons;
+    for (qsizetype i = 0; i < choices.size(); ++i)
+        buttons << box->addButton(choices[i], i + 1 == choices.size() ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
+    if (!buttons.isEmpty()) {
+        box->setEscapeButton(buttons.back());
+        box->setDefaultButton(qobject_cast<QPushButton*>(buttons.back()));
+    }
+    box->exec();
+    return int(buttons.indexOf(box->clickedButton()));
 }
+}   // namespace
 
 void InstallMessageBoxPrompts()
 {
     SetPromptHandler(showBox);
+    SetChoiceHandler(showChoice);
 }

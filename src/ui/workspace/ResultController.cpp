@@ -404,6 +404,37 @@ QString ResultController::transactionText() const
         .arg(m_transactionSince.toString(QStringLiteral("HH:mm:ss")));
 }
 
+void ResultController::endTransaction(bool commit, std::function<void(const QString& error)> done)
+{
+    if (!m_worker)
+        return;
+    auto error = std::make_shared<QString>();
+    auto open = std::make_shared<bool>(false);
+    m_worker->post(
+        [commit, error, open](Session* session) {
+            if (!session)
+                return;
+            try {
+                session->execute(commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
+            } catch (const std::exception& e) {
+                *error = ErrorMessage(e);
+            }
+            try {
+                *open = session->transactionOpen();
+            } catch (const std::exception&) {
+                *open = false;
+            }
+        },
+        [guard = QPointer<ResultController>(this), error, open, done = std::move(done)] {
+            if (!guard)
+                return;
+            guard->m_transactionOpen = *open;
+            emit guard->transactionChanged();
+            if (done)
+                done(*error);
+        });
+}
+
 void ResultController::checkTransaction(const QString& sql, qint64 changedRows)
 {
     if (!m_worker)

@@ -43,6 +43,9 @@ public:
     // 14:02:11"); empty when none is.
     [[nodiscard]] bool transactionOpen() const { return m_transactionOpen; }
     [[nodiscard]] QString transactionText() const;
+    // Commits or rolls back the session's open transaction; `done` gets the database's refusal
+    // (empty when it ended as asked). The state is asked of the session afterwards either way.
+    void endTransaction(bool commit, std::function<void(const QString& error)> done);
     [[nodiscard]] bool usesOdbcDriver() const { return m_settings.useOdbcDriver; }
     [[nodiscard]] const ConnectionSettings& connectionSettings() const { return m_settings; }
     // "SQLite", "PostgreSQL", "MariaDB", "ODBC": of the statement running or last run.

@@ -264,6 +264,28 @@ ResultWindow::~ResultWindow()
 
 bool ResultWindow::mayClose()
 {
+    if (m_controller->transactionOpen() && !m_controller->isBusy()) {
+        const QString name = connectionName().isEmpty() ? databaseType() : connectionName();
+        const int choice =
+            AskChoice(OwnText("A transaction is open on \"%1\": %2.\nCommit it or roll it back before the window closes?",
+                              "“%1”上有未结束的事务：%2。\n关闭窗口前提交还是回滚？")
+                          .arg(name, m_controller->transactionText()),
+                      {OwnText("Commit", "提交"), OwnText("Roll Back", "回滚"), OwnText("Cancel", "取消")});
+        if (choice == 2)
+            return false;
+        m_controller->endTransaction(choice == 0, [guard = QPointer<ResultWindow>(this)](const QString& error) {
+            if (!guard)
+                return;
+            if (!error.isEmpty()) {
+                // A refused COMMIT: the database says why; the window stays with its state asked again.
+                ShowWarning(error);
+                return;
+            }
+            if (QWidget* tab = guard->parentWidget())
+                tab->close();
+        });
+        return false;
+    }
     if (!m_controller->writeOnItsWay())
         return true;
     if (AskConfirm(OwnText("A change is still being saved to the database. Close the window when it is saved?\n"

@@ -616,6 +616,35 @@ void TestWorkspace::transactionBegunInSqlIsShown()
     QTRY_VERIFY(!frame->transactionOpen());
     QVERIFY2(!status->stateText().contains("事务"), qPrintable(status->stateText()));
     QVERIFY(frame->parentWidget()->windowIcon().isNull());
+
+    // Closing a window with a transaction open asks: Cancel keeps it, Roll Back and Commit end
+    // it as chosen, then the window closes.
+    const auto city = [&] {
+        TestSession c;
+        c.open(m_sqlite);
+        Dataset d;
+        return Query(d, c, "select city from customers where id = 1") ? d.displayText(0, 0) : QString();
+    };
+    for (const int choice : {1, 0}) {
+        clickObject("customers");
+        ResultWindow* window = active();
+        QWidget* tab = window->parentWidget();
+        const QString value = choice == 0 ? "Committed" : "RolledBack";
+        runInEditor("BEGIN; UPDATE customers SET city = '" + value + "' WHERE id = 1");
+        QTRY_VERIFY(window->transactionOpen());
+        m_prompts->prompts.clear();
+        m_prompts->choices = {2};
+        tab->close();
+        QVERIFY(tab->isVisible());
+        QVERIFY(window->transactionOpen());
+        QCOMPARE(m_prompts->texts(PromptKind::Confirm).size(), 1);
+        QVERIFY2(m_prompts->texts(PromptKind::Confirm).front().contains("“shop”上有未结束的事务：事务进行中：1 条语句"),
+                 qPrintable(m_prompts->texts(PromptKind::Confirm).front()));
+        m_prompts->choices = {choice};
+        tab->close();
+        QTRY_VERIFY(!tab->isVisible());
+        QCOMPARE(city(), choice == 0 ? QString("Committed") : QString("Oslo"));
+    }
 }
 
 void TestWorkspace::gridEditWritesToDatabase()
