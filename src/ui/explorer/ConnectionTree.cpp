@@ -48,6 +48,28 @@ void MarkConnectionNode(QTreeWidgetItem* node, const SavedConnection& info)
     node->setToolTip(0, tip);
 }
 
+void MarkOpenTransactions(QTreeWidget* tree, const QHash<QPair<QString, QString>, QStringList>& open)
+{
+    for (int t = 0; t < tree->topLevelItemCount(); ++t) {
+        QTreeWidgetItem* typeNode = tree->topLevelItem(t);
+        for (int c = 0; c < typeNode->childCount(); ++c) {
+            QTreeWidgetItem* node = typeNode->child(c);
+            const SavedConnectionPtr info = ConnectionOf(node);
+            if (!info)
+                continue;
+            const QStringList windows = open.value({typeNode->text(0), info->name});
+            MarkConnectionNode(node, *info);
+            if (windows.isEmpty()) {
+                node->setForeground(0, QBrush());
+                continue;
+            }
+            node->setForeground(0, QColor(0xb0, 0x60, 0x00));
+            node->setToolTip(0, node->toolTip(0) + u'\n'
+                                    + OwnText("Transaction open in: %1", "事务进行中的窗口：%1").arg(windows.join(u", ")));
+        }
+    }
+}
+
 void AddConnectionNodes(QTreeWidget*, QTreeWidgetItem* typeNode)
 {
     for (const SavedConnectionPtr& info : ListConnections(typeNode->text(0))) {

@@ -51,6 +51,7 @@
 #include <QFileDialog>
 #include <QTreeWidget>
 #include <QCloseEvent>
+#include <QPointer>
 #include <QCoreApplication>
 #include <QDockWidget>
 #include <QLabel>
@@ -479,6 +480,29 @@ bool MainWindow::FormClose()
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    // Open transactions are never lost silently: one question for all the windows holding one.
+    if (m_workspace && !m_transactionsSettled) {
+        const QStringList open = m_workspace->windowsWithOpenTransactions();
+        if (!open.isEmpty()) {
+            event->ignore();
+            const int choice = AskChoice(
+                OwnText("These windows hold a transaction open:\n%1\n\nCommit them all, roll them all back, or go on "
+                        "working?",
+                        "以下窗口有未结束的事务：\n%1\n\n全部提交、全部回滚，还是继续工作？")
+                    .arg(QStringLiteral("• ") + open.join(QStringLiteral("\n• "))),
+                {OwnText("Commit All", "全部提交"), OwnText("Roll Back All", "全部回滚"), OwnText("Cancel", "取消")});
+            if (choice == 2)
+                return;
+            m_workspace->endAllTransactions(choice == 0, [guard = QPointer<MainWindow>(this)](bool allEnded) {
+                if (!guard || !allEnded)
+                    return;
+                guard->m_transactionsSettled = true;
+                guard->close();
+            });
+            return;
+        }
+    }
+    m_transactionsSettled = false;
     // A failed save keeps the window open once, so the text can still be copied somewhere.
     if (!FormClose() && !m_closeRefusedOnce) {
         m_closeRefusedOnce = true;

@@ -119,5 +119,6 @@ private:
     LayoutKeeper* m_layout = nullptr;
     bool m_shown = false;
     bool m_startFailed = false;
+    bool m_transactionsSettled = false;   // the close that follows ending every open transaction
     bool m_closeRefusedOnce = false;
 };

@@ -40,6 +40,8 @@ namespace {
 // A column sized to its values: this much beside the text, and no wider than the cap.
 constexpr int kCellPadding = 12;
 constexpr int kWidestColumn = 200;
+// Follows a window's name on its tab while a transaction is open on its session.
+constexpr char16_t kTransactionDot[] = u" ●";
 constexpr int kSampleRows = 100; // rows measured when a result first arrives
 
 void StyleGrid(QTableView* grid)
@@ -206,8 +208,10 @@ ResultWindow::ResultWindow(const WorkspaceParts& parts, QWidget* parent)
         showState();
         // The window's tab carries a mark while its session holds a transaction open.
         if (QWidget* tab = parentWidget()) {
+            // The tab's text is its title: the window's name, and a dot while the transaction is open.
+            const QString name = tab->objectName().isEmpty() ? tab->windowTitle().remove(QString::fromUtf16(kTransactionDot)) : tab->objectName();
+            tab->setWindowTitle(m_controller->transactionOpen() ? name + QString::fromUtf16(kTransactionDot) : name);
             tab->setWindowIcon(m_controller->transactionOpen() ? TransactionMark() : QIcon());
-            tab->setToolTip(m_controller->transactionText());
         }
         emit transactionChanged();
     });
@@ -375,6 +379,26 @@ void ResultWindow::connectAndRun(const QString& connectionString, const QString&
 bool ResultWindow::protectionAllows(const QString& sql) const
 {
     return ProtectionAllows(connectionName(), connectionSettings(), sql);
+}
+
+void ResultWindow::endTransaction(bool commit, std::function<void(bool ended)> done)
+{
+    m_controller->endTransaction(commit, [guard = QPointer<ResultWindow>(this), commit,
+                                          done = std::move(done)](const QString& error) {
+        if (!guard)
+            return;
+        if (!error.isEmpty())
+            ShowWarning(error);
+        else if (!commit && guard->result().isOpen() && !guard->isBusy()) {
+            bool reads = true;
+            for (const ClassifiedStatement& s : ClassifyScript(guard->commandText()))
+                reads = reads && !s.writes;
+            if (reads)
+                guard->openResult(guard->commandText());
+        }
+        if (done)
+            done(error.isEmpty());
+    });
 }
 
 QIcon TransactionMark()

@@ -63,6 +63,9 @@ public:
     [[nodiscard]] const ConnectionSettings& connectionSettings() const { return m_controller->connectionSettings(); }
     [[nodiscard]] bool transactionOpen() const { return m_controller->transactionOpen(); }
     [[nodiscard]] QString transactionText() const { return m_controller->transactionText(); }
+    // Commits or rolls back the open transaction; the database's refusal is shown. After a
+    // rollback a query's result is read again, so edited records show what the database holds.
+    void endTransaction(bool commit, std::function<void(bool ended)> done = {});
     // Closes the result and runs this statement: its rows show as they are fetched, and the
     // output pane and status bar tell how it ended. Throws while a statement runs.
     void openResult(const QString& sql);

@@ -15,6 +15,9 @@
 #include "workspace/EditorText.h"
 
 #include <QLabel>
+#include <QPen>
+#include <QPolygonF>
+#include <QPainter>
 #include <Qsci/qsciscintilla.h>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -64,13 +67,33 @@ Workspace::Workspace(QMainWindow* window, QMainWindow* tabSite, ExplorerPanel* e
     m_stop = new QAction(window->style()->standardIcon(QStyle::SP_BrowserStop), QString(), this);
     m_stop->setObjectName(QStringLiteral("StopStatementBut"));
     m_stop->setEnabled(false);
-    retranslateStop();
     connect(m_stop, &QAction::triggered, this, [this] {
         if (ResultWindow* frame = activeResultWindow())
             frame->stopStatement();
     });
-    if (auto* bar = window->findChild<QToolBar*>(QStringLiteral("ToolBar")))
+    m_commit = new QAction(this);
+    m_commit->setObjectName(QStringLiteral("CommitTransactionBut"));
+    m_commit->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C));
+    m_rollback = new QAction(window->style()->standardIcon(QStyle::SP_DialogCancelButton), QString(), this);
+    m_rollback->setObjectName(QStringLiteral("RollbackTransactionBut"));
+    m_rollback->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_R));
+    for (QAction* a : {m_commit, m_rollback}) {
+        a->setEnabled(false);
+        connect(a, &QAction::triggered, this, [this, commit = a == m_commit] {
+            RunGuarded([this, commit] {
+                if (ResultWindow* frame = activeResultWindow(); frame && frame->transactionOpen() && !frame->isBusy())
+                    frame->endTransaction(commit);
+            });
+        });
+    }
+    if (auto* bar = window->findChild<QToolBar*>(QStringLiteral("ToolBar"))) {
         bar->addAction(m_stop);
+        bar->addAction(m_commit);
+        bar->addAction(m_rollback);
+    }
+    window->addAction(m_commit);
+    window->addAction(m_rollback);
+    retranslateStop();
     parts.editor->installEventFilter(this);
 }
 
@@ -79,13 +102,36 @@ void Workspace::retranslateStop()
     m_stop->setText(OwnText("Stop", "停止"));
     m_stop->setToolTip(OwnText("Stop the running statement (Esc)", "停止正在执行的语句（Esc）"));
     m_stop->setStatusTip(m_stop->toolTip());
+    m_commit->setText(OwnText("Commit", "提交"));
+    m_commit->setToolTip(OwnText("Commit the active window's transaction (Ctrl+Alt+C)", "提交当前窗口的事务（Ctrl+Alt+C）"));
+    m_commit->setStatusTip(m_commit->toolTip());
+    m_rollback->setText(OwnText("Roll Back", "回滚"));
+    m_rollback->setToolTip(OwnText("Roll back the active window's transaction (Ctrl+Alt+R)", "回滚当前窗口的事务（Ctrl+Alt+R）"));
+    m_rollback->setStatusTip(m_rollback->toolTip());
+}
+
+// The Commit button: amber while the active window holds a transaction open, grey otherwise.
+QIcon CommitIcon(bool pending)
+{
+    QPixmap p(16, 16);
+    p.fill(Qt::transparent);
+    QPainter painter(&p);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(pending ? QColor(0xc0, 0x70, 0x00) : QColor(0x90, 0x90, 0x90), 2.5));
+    painter.drawPolyline(QPolygonF({QPointF(2.5, 8.5), QPointF(6.5, 12.5), QPointF(13.5, 3.5)}));
+    return QIcon(p);
 }
 
 void Workspace::updateStopAction()
 {
     const ResultWindow* frame = activeResultWindow();
     m_stop->setEnabled(frame && frame->isBusy());
+    const bool pending = frame && frame->transactionOpen() && !frame->isBusy();
+    m_commit->setEnabled(pending);
+    m_rollback->setEnabled(pending);
+    m_commit->setIcon(CommitIcon(pending));
     updateEditorTarget();
+    markTransactionsInTree();
 }
 
 void Workspace::updateEditorTarget()
@@ -133,9 +179,52 @@ bool Workspace::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
+void Workspace::markTransactionsInTree() const
+{
+    // Per saved connection, the windows that hold a transaction open on it.
+    QHash<QPair<QString, QString>, QStringList> open;
+    for (ResultWindow* frame : resultWindows())
+        if (frame->transactionOpen() && frame->parentWidget())
+            open[{frame->databaseType(), frame->connectionName()}] << frame->parentWidget()->objectName();
+    MarkOpenTransactions(m_explorer->connectionTree, open);
+}
+
+QStringList Workspace::windowsWithOpenTransactions() const
+{
+    QStringList lines;
+    for (ResultWindow* frame : resultWindows())
+        if (frame->transactionOpen() && frame->parentWidget())
+            lines << QStringLiteral("%1 (%2): %3")
+                         .arg(frame->parentWidget()->objectName(),
+                              frame->connectionName().isEmpty() ? frame->databaseType() : frame->connectionName(),
+                              frame->transactionText());
+    return lines;
+}
+
+void Workspace::endAllTransactions(bool commit, std::function<void(bool allEnded)> done)
+{
+    QList<ResultWindow*> pending;
+    for (ResultWindow* frame : resultWindows())
+        if (frame->transactionOpen())
+            pending << frame;
+    if (pending.isEmpty()) {
+        done(true);
+        return;
+    }
+    auto left = std::make_shared<int>(int(pending.size()));
+    auto allEnded = std::make_shared<bool>(true);
+    for (ResultWindow* frame : pending)
+        frame->endTransaction(commit, [left, allEnded, done](bool ended) {
+            *allEnded = *allEnded && ended;
+            if (--*left == 0)
+                done(*allEnded);
+        });
+}
+
 void Workspace::watchWindow(ResultWindow* frame, QDockWidget* tab)
 {
     connect(frame, &ResultWindow::busyChanged, this, [this] { updateStopAction(); });
+    connect(frame, &ResultWindow::transactionChanged, this, [this] { updateStopAction(); });
     // Closing a window stops what it runs.
     tab->installEventFilter(frame);
 }

@@ -40,6 +40,11 @@ public:
     void activateTab(QDockWidget* tab);
     // Stops the statement of the active result window (tool bar, Esc in the editor and grid).
     [[nodiscard]] QAction* stopAction() const { return m_stop; }
+    // Each window holding a transaction open: "Windows1 (shop): Transaction open: …".
+    [[nodiscard]] QStringList windowsWithOpenTransactions() const;
+    // Commits or rolls back the transaction of every window holding one; `done` says whether
+    // all of them ended (a refusal has been shown).
+    void endAllTransactions(bool commit, std::function<void(bool allEnded)> done);
     void updateStopAction();
     // The label over the editor names the connection a run from the editor would use.
     void updateEditorTarget();
@@ -65,6 +70,8 @@ private:
     int& m_counter;
     QPointer<QDockWidget> m_active;
     bool m_creating = false;
+    QAction* m_commit = nullptr;
+    QAction* m_rollback = nullptr;
     QAction* m_stop;
 
 protected:
@@ -73,5 +80,6 @@ protected:
 private:
     void watchWindow(ResultWindow* frame, QDockWidget* tab);
     void retranslateStop();
+    void markTransactionsInTree() const;
     void loadStructureAfterwards(ResultWindow* frame, const SchemaObject& object);   // a new window is being made: its activation comes at the end
 };

@@ -610,12 +610,31 @@ void TestWorkspace::transactionBegunInSqlIsShown()
     QTRY_VERIFY(frame->transactionOpen());
     QVERIFY2(status->stateText().contains("事务进行中：1 条语句，1 行已更改，自 "), qPrintable(status->stateText()));
     QVERIFY(!frame->parentWidget()->windowIcon().isNull());
+    const QString tabName = frame->parentWidget()->objectName();
+    QCOMPARE(frame->parentWidget()->windowTitle(), tabName + " ●");
     runInEditor("UPDATE customers SET city = 'Oslo' WHERE id = 2");
     QTRY_VERIFY2(status->stateText().contains("事务进行中：2 条语句，2 行已更改"), qPrintable(status->stateText()));
     runInEditor("COMMIT");
     QTRY_VERIFY(!frame->transactionOpen());
     QVERIFY2(!status->stateText().contains("事务"), qPrintable(status->stateText()));
     QVERIFY(frame->parentWidget()->windowIcon().isNull());
+    QCOMPARE(frame->parentWidget()->windowTitle(), tabName);
+
+    // Roll Back on the tool bar: the database and the grid show the old values again; the
+    // connection's node is marked while the transaction is open.
+    QAction* commit = w().findChild<QAction*>("CommitTransactionBut");
+    QAction* rollback = w().findChild<QAction*>("RollbackTransactionBut");
+    QVERIFY(commit && rollback && !commit->isEnabled());
+    const QTreeWidgetItem* node = SelectedConnectionNode(w().panels().explorer->connectionTree);
+    QVERIFY(node);
+    runInEditor("BEGIN; UPDATE customers SET city = 'Lima' WHERE id = 2");
+    QTRY_VERIFY(rollback->isEnabled());
+    QVERIFY(commit->isEnabled());
+    QVERIFY2(node->toolTip(0).contains("事务进行中的窗口：" + tabName), qPrintable(node->toolTip(0)));
+    rollback->trigger();
+    QTRY_VERIFY(!frame->transactionOpen());
+    QVERIFY(!rollback->isEnabled());
+    QVERIFY(!node->toolTip(0).contains("事务进行中"));
 
     // Closing a window with a transaction open asks: Cancel keeps it, Roll Back and Commit end
     // it as chosen, then the window closes.
@@ -645,6 +664,22 @@ void TestWorkspace::transactionBegunInSqlIsShown()
         QTRY_VERIFY(!tab->isVisible());
         QCOMPARE(city(), choice == 0 ? QString("Committed") : QString("Oslo"));
     }
+
+    // Closing the program asks once for every window holding a transaction.
+    clickObject("customers");
+    runInEditor("BEGIN; UPDATE customers SET city = 'AtExit' WHERE id = 1");
+    QTRY_VERIFY(active()->transactionOpen());
+    m_prompts->prompts.clear();
+    m_prompts->choices = {2};
+    w().close();
+    QVERIFY(w().isVisible());
+    QCOMPARE(m_prompts->texts(PromptKind::Confirm).size(), 1);
+    QVERIFY2(m_prompts->texts(PromptKind::Confirm).front().contains("以下窗口有未结束的事务"),
+             qPrintable(m_prompts->texts(PromptKind::Confirm).front()));
+    m_prompts->choices = {0};
+    w().close();
+    QTRY_VERIFY(!w().isVisible());
+    QCOMPARE(city(), QString("AtExit"));
 }
 
 void TestWorkspace::gridEditWritesToDatabase()
