@@ -11,6 +11,7 @@
 struct StatementRequest {
     QString sql;
     QStringList textParameters;   // bound to the "?" markers, in order
+    bool manualCommit = false;    // run in the window's transaction (Session::runInTransaction)
 };
 
 class ResultSink {

@@ -64,6 +64,43 @@ RunEnd Session::run(const StatementRequest& request, ResultSink& sink, const std
     return runStatements(request, sink, stop);
 }
 
+void Session::beginTransactionIfNone()
+{
+    if (!transactionOpen())
+        beginTransaction();
+}
+
+RunEnd Session::runInTransaction(const StatementRequest& request, ResultSink& sink, const std::atomic<bool>& stop)
+{
+    if (const QString refusal = readOnlyRefusal(request.sql); !refusal.isEmpty())
+        return run(request, sink, stop);   // refused before anything begins
+    beginTransactionIfNone();
+    const bool savepoint = canUseSavepoints();
+    const QString name = QStringLiteral("kestrine_statement");
+    if (savepoint)
+        command(QStringLiteral("SAVEPOINT ") + name);
+    try {
+        const RunEnd end = run(request, sink, stop);
+        // A script that ended the transaction itself (COMMIT, ROLLBACK) took the savepoint with it.
+        if (savepoint && transactionOpen()) {
+            try {
+                command(QStringLiteral("RELEASE SAVEPOINT ") + name);
+            } catch (const std::exception&) {
+            }
+        }
+        return end;
+    } catch (...) {
+        if (savepoint && transactionOpen()) {
+            try {
+                command(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name);
+                command(QStringLiteral("RELEASE SAVEPOINT ") + name);
+            } catch (const std::exception&) {
+            }
+        }
+        throw;
+    }
+}
+
 void Session::makeReadOnly()
 {
     m_readOnlyByDatabase = enforceReadOnly();

@@ -58,6 +58,13 @@ public:
     // tell). Reported to the completion handler.
     qint64 execute(const QString& sql);
 
+    // Manual commit mode: begins a transaction when none is open, then runs the statements
+    // under a savepoint of their own, so a failure is rolled back to it and the transaction
+    // stays open (PostgreSQL included, where one error would abort the whole transaction).
+    RunEnd runInTransaction(const StatementRequest& request, ResultSink& sink, const std::atomic<bool>& stop);
+    // Begins a transaction when none is open (manual commit mode: before a grid write).
+    void beginTransactionIfNone();
+
     // --- read-only ---
     // From now on nothing may be written through this session: the database is told so where
     // it can be (a read-only transaction mode, SQLite's query_only), the program refuses the
@@ -73,6 +80,13 @@ public:
     // Whether a transaction is open on the connection (begun by a statement and not ended, or
     // failed and waiting for its ROLLBACK), as the database reports it; false where it cannot.
     [[nodiscard]] virtual bool transactionOpen() = 0;
+    // Whether the open transaction has failed, so that the database will roll it back whatever
+    // ends it (PostgreSQL after an error outside a savepoint); false where it cannot tell.
+    [[nodiscard]] virtual bool transactionFailed() { return false; }
+    // Whether the connection to the server is known to be lost (the last statement found it
+    // gone); the server has then rolled back whatever transaction was open. False where the
+    // session cannot tell.
+    [[nodiscard]] virtual bool connectionLost() { return false; }
 
     // --- catalogue (no statement is reported as run) ---
     // Tables, views and system tables of the connection's database.
@@ -122,6 +136,8 @@ protected:
     [[nodiscard]] virtual std::optional<std::vector<CellValue>>
     selectRow(const QString& sql, const std::vector<FieldInfo>& fields, const std::vector<FieldInfo>& parameterFields,
               const std::vector<std::pair<int, CellValue>>& parameters) = 0;
+    // Begins a transaction the user then ends with COMMIT or ROLLBACK.
+    virtual void beginTransaction() { command(QStringLiteral("BEGIN")); }
     // A transaction of the program's own around one write (the database's autocommit is on).
     virtual void beginWrite() { command(QStringLiteral("BEGIN")); }
     virtual void commitWrite() { command(QStringLiteral("COMMIT")); }

@@ -171,7 +171,9 @@ void BackgroundStatement::Run(const std::shared_ptr<State>& state, Session* sess
         error = OwnText("The connection is not open.", "连接未打开。");
     } else {
         try {
-            if (session->run(request, sink, state->stop) == RunEnd::Stopped)
+            if ((request.manualCommit ? session->runInTransaction(request, sink, state->stop)
+                                       : session->run(request, sink, state->stop))
+                == RunEnd::Stopped)
                 outcome = state->overBudget ? Outcome::OverBudget : Outcome::Cancelled;
         } catch (const AppError& e) {
             outcome = state->stop ? (state->overBudget ? Outcome::OverBudget : Outcome::Cancelled) : Outcome::Failed;

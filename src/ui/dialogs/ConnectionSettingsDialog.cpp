@@ -44,7 +44,7 @@ bool IsProductionLabel(const QString& label)
 ConnectionSettingsDialog::ConnectionSettingsDialog(const QString& connectionName, const ConnectionSettings& settings,
                                                    QWidget* parent)
     : QDialog(parent), labelEdit(new QLineEdit(this)), colourBox(new QComboBox(this)), protectedBox(new QCheckBox(this)),
-      readOnlyBox(new QCheckBox(this)), m_given(settings)
+      readOnlyBox(new QCheckBox(this)), manualCommitBox(new QCheckBox(this)), m_given(settings)
 {
     setObjectName(QStringLiteral("ConnectionSettingsDialog"));
     setWindowTitle(OwnText("Connection settings: %1", "连接设置：%1").arg(connectionName));
@@ -68,6 +68,10 @@ ConnectionSettingsDialog::ConnectionSettingsDialog(const QString& connectionName
     readOnlyBox->setText(OwnText("Read-only: nothing is written through this connection",
                                  "只读：不通过此连接写入任何内容"));
     readOnlyBox->setChecked(settings.readOnly);
+    manualCommitBox->setObjectName(QStringLiteral("ManualCommitBox"));
+    manualCommitBox->setText(OwnText("Manual commit: statements and edits stay in a transaction until Commit or Roll Back",
+                                     "手动提交：语句和修改保留在事务中，直到提交或回滚"));
+    manualCommitBox->setChecked(settings.manualCommit);
     // Until the user sets protection, it follows a "production" label.
     connect(protectedBox, &QCheckBox::clicked, this, [this] { m_protectedTouched = true; });
     connect(labelEdit, &QLineEdit::textEdited, this, [this](const QString& text) {
@@ -85,6 +89,7 @@ ConnectionSettingsDialog::ConnectionSettingsDialog(const QString& connectionName
     layout->addLayout(form);
     layout->addWidget(protectedBox);
     layout->addWidget(readOnlyBox);
+    layout->addWidget(manualCommitBox);
     auto* note = new QLabel(OwnText("Windows opened from now on follow these settings.", "此后打开的窗口采用这些设置。"), this);
     note->setWordWrap(true);
     layout->addWidget(note);
@@ -97,6 +102,7 @@ ConnectionSettings ConnectionSettingsDialog::settings() const
     s.label = labelEdit->text().trimmed();
     s.colour = colourBox->currentData().toString();
     s.readOnly = readOnlyBox->isChecked();
+    s.manualCommit = manualCommitBox->isChecked();
     // Stored only when it differs from what the label implies, so it keeps following the label.
     ConnectionSettings implied = s;
     implied.protectedSetting.reset();

@@ -21,6 +21,7 @@ public:
     QComboBox* colourBox;        // "ColourBox": none, or one of a few colours
     QCheckBox* protectedBox;     // "ProtectedBox"
     QCheckBox* readOnlyBox;      // "ReadOnlyBox"
+    QCheckBox* manualCommitBox;  // "ManualCommitBox": new windows start in manual commit mode
 
 private:
     ConnectionSettings m_given;

@@ -85,14 +85,14 @@ void ResultController::connectAndRun(const QString& connectionString, const QStr
     requireIdle();
     // The window keeps its session while its connection stays the same: what the session holds
     // (an open transaction, settings, temporary tables) is still there for the next statement.
-    if (!sql.isEmpty() && connectionString == m_connectionString && settings == m_settings && m_worker
-        && m_worker->hasSession()) {
+    if (!sql.isEmpty() && keepsSession(connectionString, settings)) {
         m_sql = sql;
         run(sql);
         return;
     }
     m_connectionString = connectionString;
     m_settings = settings;
+    m_manualCommit = settings.manualCommit;
     m_sqlAfterLogin = sql;
     if (!sql.isEmpty())
         m_sql = sql;
@@ -101,6 +101,11 @@ void ResultController::connectAndRun(const QString& connectionString, const QStr
     setPhase(Phase::Connecting);
     emit busyChanged(true);
     m_worker->login(connectionString, SessionOptions(settings.useOdbcDriver, settings.readOnly), [this](const QString& error) { loginEnded(error); });
+}
+
+bool ResultController::keepsSession(const QString& connectionString, const ConnectionSettings& settings) const
+{
+    return connectionString == m_connectionString && settings == m_settings && m_worker && m_worker->hasSession();
 }
 
 void ResultController::loginEnded(const QString& error)
@@ -174,7 +179,7 @@ void ResultController::startStatement(const QString& sql)
     m_progressShown.start();
     m_poll.start();
     setPhase(Phase::Running);
-    m_run->start(*m_worker, StatementRequest{sql, {}});
+    m_run->start(*m_worker, StatementRequest{sql, {}, m_manualCommit});
 }
 
 void ResultController::stop()
@@ -415,7 +420,14 @@ void ResultController::endTransaction(bool commit, std::function<void(const QStr
             if (!session)
                 return;
             try {
-                session->execute(commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
+                if (commit && session->transactionFailed()) {
+                    // The database would answer COMMIT with a rollback and no error.
+                    session->execute(QStringLiteral("ROLLBACK"));
+                    *error = OwnText("The transaction had failed and could not be committed.",
+                                     "事务已失败，无法提交。");
+                } else {
+                    session->execute(commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
+                }
             } catch (const std::exception& e) {
                 *error = ErrorMessage(e);
             }
@@ -424,6 +436,9 @@ void ResultController::endTransaction(bool commit, std::function<void(const QStr
             } catch (const std::exception&) {
                 *open = false;
             }
+            if (commit && !error->isEmpty() && !*open)
+                *error += OwnText("\n\nThe transaction is no longer open: the database rolled it back.",
+                                  "\n\n事务已不再进行：数据库已将其回滚。");
         },
         [guard = QPointer<ResultController>(this), error, open, done = std::move(done)] {
             if (!guard)
@@ -440,27 +455,39 @@ void ResultController::checkTransaction(const QString& sql, qint64 changedRows)
     if (!m_worker)
         return;
     auto open = std::make_shared<bool>(false);
-    m_worker->post([open](Session* session) { *open = session && session->transactionOpen(); },
-                   [guard = QPointer<ResultController>(this), open, sql, changedRows] {
-                       if (!guard)
-                           return;
-                       ResultController& c = *guard;
-                       const bool was = c.m_transactionOpen;
-                       if (*open) {
-                           if (!was) {
-                               c.m_transactionSince = QTime::currentTime();
-                               c.m_transactionStatements = 0;
-                               c.m_transactionRows = 0;
-                           }
-                           for (const ClassifiedStatement& s : ClassifyScript(sql))
-                               if (s.keyword != u"BEGIN" && s.keyword != u"START")
-                                   ++c.m_transactionStatements;
-                           c.m_transactionRows += std::max<qint64>(0, changedRows);
-                       }
-                       c.m_transactionOpen = *open;
-                       if (*open || was)
-                           emit c.transactionChanged();
-                   });
+    auto lost = std::make_shared<bool>(false);
+    m_worker->post(
+        [open, lost](Session* session) {
+            if (!session)
+                return;
+            *lost = session->connectionLost();
+            *open = !*lost && session->transactionOpen();
+        },
+        [guard = QPointer<ResultController>(this), open, lost, sql, changedRows] {
+            if (!guard)
+                return;
+            ResultController& c = *guard;
+            const bool was = c.m_transactionOpen;
+            if (was && *lost)
+                ShowWarning(OwnText("The connection to the server was lost while a transaction was open "
+                                    "(%1): the server rolled it back, and nothing of it was kept.",
+                                    "事务进行期间与服务器的连接已断开（%1）：服务器已将其回滚，其中的修改均未保留。")
+                                .arg(c.transactionText()));
+            if (*open) {
+                if (!was) {
+                    c.m_transactionSince = QTime::currentTime();
+                    c.m_transactionStatements = 0;
+                    c.m_transactionRows = 0;
+                }
+                for (const ClassifiedStatement& s : ClassifyScript(sql))
+                    if (s.keyword != u"BEGIN" && s.keyword != u"START")
+                        ++c.m_transactionStatements;
+                c.m_transactionRows += std::max<qint64>(0, changedRows);
+            }
+            c.m_transactionOpen = *open;
+            if (*open || was)
+                emit c.transactionChanged();
+        });
 }
 
 void ResultController::endRun(bool failed)
@@ -553,14 +580,25 @@ void ResultController::startNextWrite()
     auto result = std::make_shared<RecordWriteResult>();
     auto job = std::make_shared<RecordWrite>(*m_inFlight);
     m_worker->post(
-        [job, result](Session* session) {
+        [job, result, manual = m_manualCommit](Session* session) {
             if (!session) {
                 result->error = OwnText("The connection is not open.", "连接未打开。");
                 return;
             }
+            if (manual) {
+                try {
+                    session->beginTransactionIfNone();
+                } catch (const std::exception& e) {
+                    result->error = ErrorMessage(e);
+                    return;
+                }
+            }
             *result = RunRecordWrite(*session, *job);
         },
-        [this, job, result] { writeEnded(*job, *result); });
+        [this, job, result] {
+            writeEnded(*job, *result);
+            checkTransaction(QString(), result->error.isEmpty() ? 1 : 0);
+        });
 }
 
 void ResultController::writeEnded(const RecordWrite& write, const RecordWriteResult& result)

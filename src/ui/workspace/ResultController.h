@@ -46,6 +46,13 @@ public:
     // Commits or rolls back the session's open transaction; `done` gets the database's refusal
     // (empty when it ended as asked). The state is asked of the session afterwards either way.
     void endTransaction(bool commit, std::function<void(const QString& error)> done);
+    // Whether connectAndRun() with these would go on with the window's session (same connection
+    // and settings), keeping what it holds.
+    [[nodiscard]] bool keepsSession(const QString& connectionString, const ConnectionSettings& settings) const;
+    // Manual commit mode: the window's first statement or grid write begins a transaction that
+    // stays open until Commit or Roll Back. Starts as the saved connection's setting.
+    [[nodiscard]] bool manualCommit() const { return m_manualCommit; }
+    void setManualCommit(bool manual) { m_manualCommit = manual; }
     [[nodiscard]] bool usesOdbcDriver() const { return m_settings.useOdbcDriver; }
     [[nodiscard]] const ConnectionSettings& connectionSettings() const { return m_settings; }
     // "SQLite", "PostgreSQL", "MariaDB", "ODBC": of the statement running or last run.
@@ -172,6 +179,7 @@ private:
     std::vector<StatementCount> m_statements;
     // The session's transaction as asked after every statement.
     bool m_transactionOpen = false;
+    bool m_manualCommit = false;
     int m_transactionStatements = 0;
     qint64 m_transactionRows = 0;
     QTime m_transactionSince;

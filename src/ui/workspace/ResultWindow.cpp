@@ -372,8 +372,32 @@ void ResultWindow::connectAndRun(const QString& connectionString, const QString&
 {
     if (settings.isProtected() && !ProtectionAllows(connectionName(), settings, sql))
         return;
-    ShowConnectionMark(m_band, ConnectionMarkText(connectionName(), settings), settings, true);
-    m_controller->connectAndRun(connectionString, sql, settings);
+    auto go = [guard = QPointer<ResultWindow>(this), connectionString, sql, settings] {
+        if (!guard)
+            return;
+        ShowConnectionMark(guard->m_band, ConnectionMarkText(guard->connectionName(), settings), settings, true);
+        guard->m_controller->connectAndRun(connectionString, sql, settings);
+    };
+    // A new session for this window ends the old one: its open transaction is not dropped unasked.
+    if (m_controller->transactionOpen() && (sql.isEmpty() || !m_controller->keepsSession(connectionString, settings))) {
+        const int choice = AskChoice(
+            OwnText("A transaction is open in this window: %1.\nCommit it or roll it back before the window connects "
+                    "again?",
+                    "本窗口有未结束的事务：%1。\n重新连接之前提交还是回滚？")
+                .arg(transactionText()),
+            {OwnText("Commit", "提交"), OwnText("Roll Back", "回滚"), OwnText("Cancel", "取消")});
+        if (choice == 2)
+            return;
+        endTransaction(
+            choice == 0,
+            [go](bool ended) {
+                if (ended)
+                    RunGuarded(go);
+            },
+            false);
+        return;
+    }
+    go();
 }
 
 bool ResultWindow::protectionAllows(const QString& sql) const
@@ -381,15 +405,18 @@ bool ResultWindow::protectionAllows(const QString& sql) const
     return ProtectionAllows(connectionName(), connectionSettings(), sql);
 }
 
-void ResultWindow::endTransaction(bool commit, std::function<void(bool ended)> done)
+void ResultWindow::endTransaction(bool commit, std::function<void(bool ended)> done, bool reread)
 {
-    m_controller->endTransaction(commit, [guard = QPointer<ResultWindow>(this), commit,
+    m_controller->endTransaction(commit, [guard = QPointer<ResultWindow>(this), commit, reread,
                                           done = std::move(done)](const QString& error) {
         if (!guard)
             return;
         if (!error.isEmpty())
             ShowWarning(error);
-        else if (!commit && guard->result().isOpen() && !guard->isBusy()) {
+        // After a rollback (asked for, or what a refused commit became) the records edited in
+        // the transaction show what the database holds again.
+        const bool rolledBack = !commit || (!error.isEmpty() && !guard->transactionOpen());
+        if (reread && rolledBack && guard->result().isOpen() && !guard->isBusy()) {
             bool reads = true;
             for (const ClassifiedStatement& s : ClassifyScript(guard->commandText()))
                 reads = reads && !s.writes;
@@ -398,6 +425,30 @@ void ResultWindow::endTransaction(bool commit, std::function<void(bool ended)> d
         }
         if (done)
             done(error.isEmpty());
+    });
+}
+
+void ResultWindow::setManualCommit(bool manual)
+{
+    if (manual || !transactionOpen()) {
+        m_controller->setManualCommit(manual);
+        emit transactionChanged();
+        return;
+    }
+    const int choice = AskChoice(
+        OwnText("A transaction is open in this window: %1.\nCommit it or roll it back before switching to automatic commit?",
+                "本窗口有未结束的事务：%1。\n切换为自动提交之前提交还是回滚？")
+            .arg(transactionText()),
+        {OwnText("Commit", "提交"), OwnText("Roll Back", "回滚"), OwnText("Cancel", "取消")});
+    if (choice == 2) {
+        emit transactionChanged();   // the toggle shows manual again
+        return;
+    }
+    endTransaction(choice == 0, [guard = QPointer<ResultWindow>(this)](bool ended) {
+        if (guard && ended)
+            guard->m_controller->setManualCommit(false);
+        if (guard)
+            emit guard->transactionChanged();
     });
 }
 

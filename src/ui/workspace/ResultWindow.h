@@ -65,7 +65,11 @@ public:
     [[nodiscard]] QString transactionText() const { return m_controller->transactionText(); }
     // Commits or rolls back the open transaction; the database's refusal is shown. After a
     // rollback a query's result is read again, so edited records show what the database holds.
-    void endTransaction(bool commit, std::function<void(bool ended)> done = {});
+    // `reread` false leaves the result as it is (the window is about to close or connect anew).
+    void endTransaction(bool commit, std::function<void(bool ended)> done = {}, bool reread = true);
+    [[nodiscard]] bool manualCommit() const { return m_controller->manualCommit(); }
+    // Switching to automatic with a transaction open asks first to commit or roll it back.
+    void setManualCommit(bool manual);
     // Closes the result and runs this statement: its rows show as they are fetched, and the
     // output pane and status bar tell how it ended. Throws while a statement runs.
     void openResult(const QString& sql);

@@ -86,8 +86,20 @@ Workspace::Workspace(QMainWindow* window, QMainWindow* tabSite, ExplorerPanel* e
             });
         });
     }
+    m_manual = new QAction(this);
+    m_manual->setObjectName(QStringLiteral("ManualCommitBut"));
+    m_manual->setCheckable(true);
+    m_manual->setEnabled(false);
+    connect(m_manual, &QAction::triggered, this, [this](bool manual) {
+        RunGuarded([this, manual] {
+            if (ResultWindow* frame = activeResultWindow(); frame && !frame->isBusy())
+                frame->setManualCommit(manual);
+            updateStopAction();
+        });
+    });
     if (auto* bar = window->findChild<QToolBar*>(QStringLiteral("ToolBar"))) {
         bar->addAction(m_stop);
+        bar->addAction(m_manual);
         bar->addAction(m_commit);
         bar->addAction(m_rollback);
     }
@@ -102,6 +114,11 @@ void Workspace::retranslateStop()
     m_stop->setText(OwnText("Stop", "停止"));
     m_stop->setToolTip(OwnText("Stop the running statement (Esc)", "停止正在执行的语句（Esc）"));
     m_stop->setStatusTip(m_stop->toolTip());
+    m_manual->setText(OwnText("Manual Commit", "手动提交"));
+    m_manual->setToolTip(OwnText("Manual commit for the active window: its statements and edits stay in a transaction "
+                                 "until Commit or Roll Back",
+                                 "当前窗口手动提交：其语句和修改保留在事务中，直到提交或回滚"));
+    m_manual->setStatusTip(m_manual->toolTip());
     m_commit->setText(OwnText("Commit", "提交"));
     m_commit->setToolTip(OwnText("Commit the active window's transaction (Ctrl+Alt+C)", "提交当前窗口的事务（Ctrl+Alt+C）"));
     m_commit->setStatusTip(m_commit->toolTip());
@@ -129,6 +146,8 @@ void Workspace::updateStopAction()
     const bool pending = frame && frame->transactionOpen() && !frame->isBusy();
     m_commit->setEnabled(pending);
     m_rollback->setEnabled(pending);
+    m_manual->setEnabled(frame && !frame->isBusy());
+    m_manual->setChecked(frame && frame->manualCommit());
     m_commit->setIcon(CommitIcon(pending));
     updateEditorTarget();
     markTransactionsInTree();
@@ -214,11 +233,14 @@ void Workspace::endAllTransactions(bool commit, std::function<void(bool allEnded
     auto left = std::make_shared<int>(int(pending.size()));
     auto allEnded = std::make_shared<bool>(true);
     for (ResultWindow* frame : pending)
-        frame->endTransaction(commit, [left, allEnded, done](bool ended) {
-            *allEnded = *allEnded && ended;
-            if (--*left == 0)
-                done(*allEnded);
-        });
+        frame->endTransaction(
+            commit,
+            [left, allEnded, done](bool ended) {
+                *allEnded = *allEnded && ended;
+                if (--*left == 0)
+                    done(*allEnded);
+            },
+            false);
 }
 
 void Workspace::watchWindow(ResultWindow* frame, QDockWidget* tab)

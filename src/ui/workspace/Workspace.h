@@ -70,6 +70,7 @@ private:
     int& m_counter;
     QPointer<QDockWidget> m_active;
     bool m_creating = false;
+    QAction* m_manual = nullptr;
     QAction* m_commit = nullptr;
     QAction* m_rollback = nullptr;
     QAction* m_stop;

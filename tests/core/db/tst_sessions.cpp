@@ -262,6 +262,62 @@ private slots:
         writer.execute("DROP TABLE ro_t");
     }
 
+    // Manual commit: the first statement begins a transaction; a statement that fails is undone
+    // alone (its savepoint) and the transaction goes on, PostgreSQL included; nothing is seen by
+    // another connection before COMMIT, and ROLLBACK undoes every statement since.
+    void manualCommitKeepsOneTransaction_data()
+    {
+        QTest::addColumn<QString>("backend");
+        for (const char* b : {"sqlite", "sqlite-odbc", "postgres", "postgres-odbc", "mariadb", "mariadb-odbc"})
+            QTest::newRow(b) << QString(b);
+    }
+    void manualCommitKeepsOneTransaction()
+    {
+        QFETCH(QString, backend);
+        REQUIRE_TEST_DATABASE(backend);
+        const QString cs = TestDatabaseString(backend, m_folder->dataHome() + "/manual.db");
+        TestSession writer, c;
+        writer.open(cs);
+        writer.execute("DROP TABLE IF EXISTS mc_t");
+        writer.execute(backend.startsWith(u"mariadb") ? "CREATE TABLE mc_t (id int PRIMARY KEY, v varchar(10)) ENGINE=InnoDB"
+                                                     : "CREATE TABLE mc_t (id int PRIMARY KEY, v varchar(10))");
+        writer.execute("INSERT INTO mc_t VALUES (1, 'a')");
+        c.open(cs);
+        const std::atomic<bool> never{false};
+        auto inTransaction = [&](const QString& sql) {
+            CountingSink sink;
+            c->runInTransaction(StatementRequest{sql, {}, true}, sink, never);
+        };
+
+        QVERIFY(!c->transactionOpen());
+        inTransaction("UPDATE mc_t SET v = 'b' WHERE id = 1");
+        QVERIFY(c->transactionOpen());
+        try {
+            inTransaction("INSERT INTO mc_t VALUES (1, 'dup')");
+            QFAIL("a duplicate key was stored");
+        } catch (const DatabaseError&) {
+        }
+        QVERIFY(c->transactionOpen());
+        QVERIFY(!c->transactionFailed());
+        inTransaction("INSERT INTO mc_t VALUES (2, 'c')");
+        QCOMPARE(Scalar(c, "SELECT count(*) FROM mc_t"), QString("2"));
+        if (!backend.startsWith(u"sqlite"))   // SQLite's writer holds the file until it commits
+            QCOMPARE(Scalar(writer, "SELECT v FROM mc_t WHERE id = 1"), QString("a"));
+        c.execute("COMMIT");
+        QVERIFY(!c->transactionOpen());
+        QCOMPARE(Scalar(writer, "SELECT v FROM mc_t WHERE id = 1"), QString("b"));
+        QCOMPARE(Scalar(writer, "SELECT count(*) FROM mc_t"), QString("2"));
+
+        inTransaction("UPDATE mc_t SET v = 'z'");
+        inTransaction("DELETE FROM mc_t WHERE id = 2");
+        QVERIFY(c->transactionOpen());
+        c.execute("ROLLBACK");
+        QVERIFY(!c->transactionOpen());
+        QCOMPARE(Scalar(writer, "SELECT v FROM mc_t WHERE id = 1"), QString("b"));
+        QCOMPARE(Scalar(writer, "SELECT count(*) FROM mc_t"), QString("2"));
+        writer.execute("DROP TABLE mc_t");
+    }
+
     // The session's server process ended in the middle of a fetch (from a second connection, never
     // the test server itself): a clear error, the rows read before it delivered, no crash; the
     // next statement logs in again and says so.

@@ -184,7 +184,7 @@ void TestMainWindow::menusAndBars()
     QCOMPARE(bar("AddressBar").mid(2), QStringList({"ToGotoBut"}));
     QCOMPARE(w.findChild<QComboBox*>("dxBarCombo1")->width(), 796);
     QCOMPARE(bar("ToolBar"), QStringList({"menu:dxBarSubItem10", "FindLocalBut", "DataCountBut", "UpdateDataBut",
-                                          "StopStatementBut", "CommitTransactionBut", "RollbackTransactionBut"}));
+                                          "StopStatementBut", "ManualCommitBut", "CommitTransactionBut", "RollbackTransactionBut"}));
     QCOMPARE(bar("AreaBar").mid(1),
              QStringList({"AreaCutBut", "AreaCopyBut", "AreaPasteBut", "AreaDelBut", "AreaSelBut"}));
     QCOMPARE(bar("RecordBar").mid(1), QStringList({"FirstRecordBut", "LastRecordBut", "InsertRecordItem", "DelRecordBut", "ClearRecordBut"}));

@@ -70,6 +70,7 @@ private slots:
     void gridEditWritesToDatabase();
     void protectedAndReadOnlyConnections();
     void transactionBegunInSqlIsShown();
+    void manualCommitMode();
     void insertCommandAndStatusFollowChanges();
     void nullIsShownApartFromEmptyText();
     void everyStatementIsLogged();
@@ -682,6 +683,120 @@ void TestWorkspace::transactionBegunInSqlIsShown()
     QCOMPARE(city(), QString("AtExit"));
 }
 
+// Manual commit: grid writes and statements stay in one transaction until Commit or Roll Back;
+// a failing statement leaves it open; after Roll Back the grid shows what the database holds;
+// switching back to automatic with a transaction open asks; a connection's setting starts new
+// windows in manual mode.
+void TestWorkspace::manualCommitMode()
+{
+    const auto runInEditor = [&](const QString& sql) {
+        editor()->setText(sql);
+        editor()->setFocus();
+        w().commands().get("RunSQL1")->trigger();
+        WaitForStatements(w());
+    };
+    const auto stored = [&](const QString& sql) {
+        TestSession c;
+        c.open(m_sqlite);
+        Dataset d;
+        return Query(d, c, sql) ? d.displayText(0, 0) : QString("<failed>");
+    };
+    QAction* manual = w().findChild<QAction*>("ManualCommitBut");
+    QAction* commit = w().findChild<QAction*>("CommitTransactionBut");
+    QAction* rollback = w().findChild<QAction*>("RollbackTransactionBut");
+    QVERIFY(manual && manual->isCheckable());
+    clickObject("customers");
+    ResultWindow* frame = active();
+    QVERIFY(manual->isEnabled() && !manual->isChecked());
+    manual->trigger();
+    QVERIFY(frame->manualCommit() && manual->isChecked());
+
+    QVERIFY(frame->resultModel()->setData(frame->resultModel()->index(0, 2), "Lyon", Qt::EditRole));
+    frame->waitForIdle();
+    QTRY_VERIFY(frame->transactionOpen());
+    QTRY_VERIFY(commit->isEnabled());
+    QCOMPARE(stored("select city from customers where id = 1"), QString("Paris"));   // not committed
+    m_prompts->prompts.clear();
+    runInEditor("insert into customers values (1, 'again', 'x', null)");   // fails: the key is taken
+    QVERIFY(!m_prompts->texts(PromptKind::Warning).isEmpty() || !m_prompts->prompts.isEmpty());
+    QVERIFY(frame->transactionOpen());
+    runInEditor("update customers set city = 'Rome' where id = 2");
+    QTRY_VERIFY(frame->transactionOpen());
+    QCOMPARE(stored("select city from customers where id = 2"), QString("北京"));
+    rollback->trigger();
+    QTRY_VERIFY(!frame->transactionOpen());
+    QCOMPARE(stored("select city from customers where id = 1"), QString("Paris"));
+    QCOMPARE(stored("select city from customers where id = 2"), QString("北京"));
+
+    // The window keeps its mode for the next object it shows; edit it and commit.
+    clickObject("customers");
+    QCOMPARE(active(), frame);
+    QVERIFY(frame->manualCommit() && manual->isChecked());
+    QVERIFY(frame->resultModel()->setData(frame->resultModel()->index(1, 2), "Xian", Qt::EditRole));
+    frame->waitForIdle();
+    QTRY_VERIFY(frame->transactionOpen());
+    runInEditor("update customers set note = 'n' where id = 1");
+    QTRY_VERIFY(commit->isEnabled());
+    commit->trigger();
+    QTRY_VERIFY(!frame->transactionOpen());
+    QCOMPARE(stored("select city from customers where id = 2"), QString("Xian"));
+    QCOMPARE(stored("select note from customers where id = 1"), QString("n"));
+
+    // A rollback re-reads the grid: the edited record shows its stored value again.
+    runInEditor("select * from customers order by id");
+    QVERIFY(frame->resultModel()->setData(frame->resultModel()->index(0, 2), "Nice", Qt::EditRole));
+    frame->waitForIdle();
+    QTRY_VERIFY(frame->transactionOpen());
+    rollback->trigger();
+    QTRY_VERIFY(!frame->transactionOpen());
+    frame->waitForIdle();
+    QTRY_COMPARE(frame->resultModel()->index(0, 2).data().toString(), QString("Paris"));
+
+    // Back to automatic with a transaction open: Cancel keeps manual, Commit ends it first.
+    runInEditor("update customers set city = 'Kyiv' where id = 1");
+    QTRY_VERIFY(frame->transactionOpen());
+    m_prompts->prompts.clear();
+    m_prompts->choices = {2};
+    manual->trigger();
+    QCOMPARE(m_prompts->texts(PromptKind::Confirm).size(), 1);
+    QVERIFY(frame->manualCommit() && frame->transactionOpen());
+    QTRY_VERIFY(manual->isChecked());
+    m_prompts->choices = {0};
+    manual->trigger();
+    QTRY_VERIFY(!frame->transactionOpen());
+    QTRY_VERIFY(!frame->manualCommit());
+    QCOMPARE(stored("select city from customers where id = 1"), QString("Kyiv"));
+    runInEditor("update customers set city = 'Oslo' where id = 1");   // automatic again
+    QVERIFY(!frame->transactionOpen());
+    QCOMPARE(stored("select city from customers where id = 1"), QString("Oslo"));
+
+    // The saved connection's setting: new sessions start in manual mode. The window's new
+    // session would end the old one, so its open transaction is asked about first.
+    frame->setManualCommit(true);
+    runInEditor("update customers set city = 'Bern' where id = 1");
+    QTRY_VERIFY(frame->transactionOpen());
+    ConnectionSettings settings;
+    settings.manualCommit = true;
+    StoreConnectionSettings("Custom Connect", "shop", settings);
+    w().explorer().RefreshTrees();
+    m_prompts->prompts.clear();
+    m_prompts->choices = {0};
+    clickObject("customers");
+    QCOMPARE(m_prompts->texts(PromptKind::Confirm).size(), 1);
+    QVERIFY2(m_prompts->texts(PromptKind::Confirm).front().contains("重新连接之前提交还是回滚"),
+             qPrintable(m_prompts->texts(PromptKind::Confirm).front()));
+    WaitForStatements(w());
+    QTRY_VERIFY(!active()->isBusy());
+    QCOMPARE(stored("select city from customers where id = 1"), QString("Bern"));
+    QVERIFY(active()->manualCommit());
+    QTRY_VERIFY(manual->isChecked());
+    runInEditor("delete from orders");
+    QTRY_VERIFY(active()->transactionOpen());
+    rollback->trigger();
+    QTRY_VERIFY(!active()->transactionOpen());
+    QCOMPARE(stored("select count(*) from orders"), QString("1"));
+}
+
 void TestWorkspace::gridEditWritesToDatabase()
 {
     clickObject("customers");
@@ -902,6 +1017,49 @@ void TestWorkspace::postgresResult()
     frame->waitForIdle();
     QCOMPARE(frame->structureModel()->rowCount(), 2);
     QCOMPARE(frame->structureModel()->index(1, 1).data(kPlainTextRole).toString(), QString("text"));
+
+    // Manual commit on PostgreSQL: a failing statement does not abort the transaction (its
+    // savepoint is rolled back), and a COMMIT the database refuses says so and shows the
+    // transaction as rolled back.
+    c.execute("DROP TABLE IF EXISTS workspace_d");
+    c.execute("CREATE TABLE workspace_d (id integer, CONSTRAINT workspace_d_u UNIQUE (id) DEFERRABLE INITIALLY DEFERRED)");
+    c.execute("INSERT INTO workspace_d VALUES (1)");
+    const auto runInEditor = [&](const QString& sql) {
+        editor()->setText(sql);
+        editor()->setFocus();
+        w().commands().get("RunSQL1")->trigger();
+        WaitForStatements(w());
+    };
+    frame->setManualCommit(true);
+    runInEditor("insert into workspace_t values (3, 'three')");
+    QTRY_VERIFY(frame->transactionOpen());
+    runInEditor("insert into workspace_t values (3, 'again')");   // fails at once
+    QVERIFY(frame->transactionOpen());
+    runInEditor("insert into workspace_t values (4, 'four')");    // the transaction goes on
+    runInEditor("insert into workspace_d values (1)");            // fails only at COMMIT
+    m_prompts->prompts.clear();
+    frame->endTransaction(true);
+    QTRY_VERIFY(!frame->transactionOpen());
+    QTRY_VERIFY(!m_prompts->texts(PromptKind::Warning).isEmpty());
+    QVERIFY2(m_prompts->texts(PromptKind::Warning).front().contains("数据库已将其回滚"),
+             qPrintable(m_prompts->texts(PromptKind::Warning).front()));
+    QVERIFY(Query(d, c, "select count(*) from workspace_t"));
+    QCOMPARE(d.displayText(0, 0), QString("2"));
+    frame->waitForIdle();
+    c.execute("DROP TABLE workspace_d");
+
+    // The connection lost with a transaction open: the window says the server rolled it back.
+    runInEditor("insert into workspace_t values (5, 'five')");
+    QTRY_VERIFY(frame->transactionOpen());
+    c.execute("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() "
+              "AND pid <> pg_backend_pid() AND state LIKE 'idle in transaction%'");
+    m_prompts->prompts.clear();
+    runInEditor("insert into workspace_t values (6, 'six')");
+    QTRY_VERIFY(!frame->transactionOpen());
+    QTRY_VERIFY2(m_prompts->texts(PromptKind::Warning).join("\n").contains("服务器已将其回滚"),
+                 qPrintable(m_prompts->texts().join("\n")));
+    QVERIFY(Query(d, c, "select count(*) from workspace_t"));
+    QCOMPARE(d.displayText(0, 0), QString("2"));
 }
 
 // A result that never ends: rows show while it runs, the grid is read-only, commands that need

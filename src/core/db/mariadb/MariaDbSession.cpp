@@ -129,8 +129,15 @@ unsigned long MariaDbSession::connectionId() const
     return mysql_thread_id(m_conn);
 }
 
+bool MariaDbSession::connectionLost()
+{
+    return mysql_errno(m_conn) != 0 && IsConnectionLost(mysql_errno(m_conn));
+}
+
 bool MariaDbSession::transactionOpen()
 {
+    if (connectionLost())
+        return false;
     unsigned int status = 0;
     if (mariadb_get_infov(m_conn, MARIADB_CONNECTION_SERVER_STATUS, &status))
         return false;
@@ -586,4 +593,9 @@ bool MariaDbSession::enforceReadOnly()
 {
     command(QStringLiteral("SET SESSION TRANSACTION READ ONLY"));
     return true;
+}
+
+void MariaDbSession::beginTransaction()
+{
+    command(QStringLiteral("START TRANSACTION"));
 }

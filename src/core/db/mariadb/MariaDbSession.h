@@ -26,6 +26,7 @@ public:
 
     void cancel() override;
     [[nodiscard]] bool transactionOpen() override;
+    [[nodiscard]] bool connectionLost() override;
 
     [[nodiscard]] QList<SchemaRow> tables() override;
     [[nodiscard]] QList<ColumnDefinition> columns(const SchemaObject& object) override;
@@ -40,6 +41,7 @@ public:
 protected:
     RunEnd runStatements(const StatementRequest& request, ResultSink& sink, const std::atomic<bool>& stop) override;
     bool enforceReadOnly() override;
+    void beginTransaction() override;
     void command(const QString& sql) override;
     qint64 writeBound(const QString& sql, const std::vector<FieldInfo>& fields,
                       const std::vector<std::pair<int, CellValue>>& parameters) override;

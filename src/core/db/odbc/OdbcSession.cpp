@@ -320,6 +320,15 @@ std::optional<std::vector<CellValue>> OdbcSession::selectRow(const QString& sql,
     return row;
 }
 
+void OdbcSession::beginTransaction()
+{
+    switch (m_kind) {
+    case DatabaseKind::SqlServer: command(QStringLiteral("BEGIN TRANSACTION")); break;
+    case DatabaseKind::MariaDb: command(QStringLiteral("START TRANSACTION")); break;
+    default: command(QStringLiteral("BEGIN")); break;
+    }
+}
+
 void OdbcSession::beginWrite()
 {
     SetAutocommit(m_dbc.get(), false);

@@ -53,6 +53,7 @@ protected:
     [[nodiscard]] std::optional<std::vector<CellValue>>
     selectRow(const QString& sql, const std::vector<FieldInfo>& fields, const std::vector<FieldInfo>& parameterFields,
               const std::vector<std::pair<int, CellValue>>& parameters) override;
+    void beginTransaction() override;
     void beginWrite() override;
     void commitWrite() override;
     void rollbackWrite() override;

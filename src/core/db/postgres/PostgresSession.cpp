@@ -154,6 +154,16 @@ bool PostgresSession::transactionOpen()
     return status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
 }
 
+bool PostgresSession::transactionFailed()
+{
+    return PQtransactionStatus(m_conn) == PQTRANS_INERROR;
+}
+
+bool PostgresSession::connectionLost()
+{
+    return PQstatus(m_conn) == CONNECTION_BAD;
+}
+
 int PostgresSession::serverProcess() const
 {
     return PQbackendPID(m_conn);

@@ -34,6 +34,8 @@ public:
 
     void cancel() override;
     [[nodiscard]] bool transactionOpen() override;
+    [[nodiscard]] bool transactionFailed() override;
+    [[nodiscard]] bool connectionLost() override;
 
     [[nodiscard]] QList<SchemaRow> tables() override;
     [[nodiscard]] QList<ColumnDefinition> columns(const SchemaObject& object) override;
