@@ -202,11 +202,15 @@ void ResultCommands::emptyTable()
         return;
     // The statement shown is the one that runs: the name quoted as the driver reads it.
     const SchemaObject table = item->data(kSchemaObjectRole).value<SchemaObject>();
-    if (!AskConfirm(Lang("1018", "确定要清空数据吗？") + QStringLiteral("\r\r") + Lang("1019", "将执行以下命令：")
-                    + ClearTableStatement(table)))
-        return;
     const SavedConnectionPtr info = item->data(Qt::UserRole).value<SavedConnectionPtr>();
     if (!info)
+        return;
+    if (info->settings.readOnly)
+        throw AppError(OwnText("\"%1\" is a read-only connection: its tables cannot be emptied.",
+                               "“%1”是只读连接：不能清空其中的表。")
+                           .arg(info->name));
+    if (!AskConfirm(Lang("1018", "确定要清空数据吗？") + QStringLiteral("\r\r") + Lang("1019", "将执行以下命令：")
+                    + ClearTableStatement(table)))
         return;
     // On a session of its own, on a thread of its own; the interface goes on meanwhile.
     const QString statement = ClearTableStatement(table);

@@ -14,6 +14,7 @@
 #include "workspace/ResultWindow.h"
 #include "workspace/EditorText.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPen>
 #include <QPolygonF>
@@ -183,6 +184,10 @@ void Workspace::updateEditorTarget()
     const QString text = chosen ? OwnText("Statements run on: %1", "语句执行于：%1").arg(ConnectionMarkText(name, settings))
                                 : OwnText("Statements run on: no connection chosen", "语句执行于：未选择连接");
     ShowConnectionMark(label, text, settings, false);
+    // The window title names a marked connection too (label, read-only, protected).
+    const QString caption = QGuiApplication::applicationDisplayName();
+    const QString marked = ConnectionMarkText(name, settings);
+    m_window->setWindowTitle(chosen && marked != name ? QStringLiteral("%1 \u2014 %2").arg(marked, caption) : caption);
 }
 
 bool Workspace::eventFilter(QObject* watched, QEvent* event)

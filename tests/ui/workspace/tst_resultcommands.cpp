@@ -2,6 +2,7 @@
 #include "common/MainCommands.h"
 #include "main/MainWindow.h"
 #include "common/ShopWindow.h"
+#include "config/ConnectionSettings.h"
 #include "config/SavedConnections.h"
 #include "config/Settings.h"
 #include "db/Session.h"
@@ -449,6 +450,24 @@ void TestResultCommands::deleteArea()
 void TestResultCommands::clearTable()
 {
     QListWidget* list = w().panels().explorer->objectList;
+    // A read-only connection's tables are not emptied, and nothing is asked.
+    ConnectionSettings readOnly;
+    readOnly.readOnly = true;
+    StoreConnectionSettings("Custom Connect", "shop", readOnly);
+    w().explorer().RefreshTrees();
+    m_shop->listObjects();
+    list->setCurrentItem(list->findItems("people", Qt::MatchExactly).value(0));
+    m_prompts->answers = {true};
+    w().commands().get("ClearRecordBut")->trigger();
+    QVERIFY(m_prompts->texts(PromptKind::Confirm).isEmpty());
+    QVERIFY2(m_prompts->texts(PromptKind::Warning).join("\n").contains("只读连接"), qPrintable(m_prompts->texts().join("\n")));
+    QVERIFY(!w().results().isClearing());
+    QCOMPARE(query("select count(*) from people"), QString("3"));
+    StoreConnectionSettings("Custom Connect", "shop", ConnectionSettings());
+    w().explorer().RefreshTrees();
+    m_shop->listObjects();
+    m_prompts->prompts.clear();
+
     list->setCurrentItem(list->findItems("people", Qt::MatchExactly).value(0));
     m_prompts->answers = {true};
     w().commands().get("ClearRecordBut")->trigger();

@@ -559,6 +559,7 @@ void TestWorkspace::protectedAndReadOnlyConnections()
     auto* band = active()->findChild<QLabel*>("ConnectionBand");
     QVERIFY(band && band->isVisibleTo(active()));
     QCOMPARE(band->text(), QString("shop [production, 受保护]"));
+    QVERIFY2(w().windowTitle().startsWith("shop [production, 受保护] \u2014 "), qPrintable(w().windowTitle()));
     const QTreeWidgetItem* node = SelectedConnectionNode(w().panels().explorer->connectionTree);
     QVERIFY(node && node->toolTip(0).contains("production"));
 
