@@ -4,6 +4,8 @@
 #include "config/TemplateCatalogue.h"
 #include "dialogs/DialogLanguage.h"
 #include "dialogs/InputStringDialog.h"
+#include "dialogs/ProtectedKindsPage.h"
+#include "lang/LanguageText.h"
 #include "lang/Prompts.h"
 
 #include <QComboBox>
@@ -59,6 +61,8 @@ OptionsDialog::OptionsDialog(QWidget* parent) : QDialog(parent)
     dataTypesPage = new QWidget;
     tabs->addTab(templatesPage, QStringLiteral("连接模板"));
     tabs->addTab(dataTypesPage, QStringLiteral("数据类型"));
+    protectedKindsPage = new ProtectedKindsPage;
+    tabs->addTab(protectedKindsPage, QStringLiteral("受保护的连接"));
 
     // Page 1: the template editor.
     typeTree = new QTreeWidget(templatesPage);
@@ -183,6 +187,8 @@ void OptionsDialog::ApplyLanguage()
                                         ? text("1001")
                                         : QStringLiteral("数据库连接模板"));
         tabs->setTabText(1, text("1051"));
+        tabs->setTabText(2, OwnText("Protected Connections", "受保护的连接"));
+        protectedKindsPage->retranslate();
         versionLabel->setText(text("0020"));
         addVersionButton->setText(text("0017"));
         deleteVersionButton->setText(text("0018"));

@@ -9,6 +9,7 @@ class QGroupBox;
 class QLabel;
 class QListWidget;
 class QPlainTextEdit;
+class ProtectedKindsPage;
 class QPushButton;
 class QStackedWidget;
 class QTabWidget;
@@ -24,6 +25,7 @@ public:
     QTabWidget* tabs;
     QWidget* templatesPage;
     QWidget* dataTypesPage;
+    ProtectedKindsPage* protectedKindsPage;   // the kinds a protected connection asks about
     QTreeWidget* typeTree;
     QStackedWidget* pages;
     QGroupBox* templateGroup;

@@ -1,6 +1,9 @@
 // The options dialog: maintaining versions and templates of the catalogue.
 #include "common/TestSupport.h"
+#include "config/ConnectionSettings.h"
 #include "config/Settings.h"
+#include "dialogs/ProtectedKindsPage.h"
+#include "guard/StatementClassifier.h"
 #include "config/TemplateCatalogue.h"
 #include "dialogs/OptionsDialog.h"
 #include "lang/LanguageText.h"
@@ -47,6 +50,7 @@ private slots:
     void deleteWithConfirmation();
     void deleteOnlyVersion();
     void pageCaptionFallsBack();
+    void protectedKindsAreChosenHere();
 
 private:
     void chooseType(const QString& type);
@@ -196,6 +200,26 @@ void TestOptions::pageCaptionFallsBack()
     OptionsDialog again;
     QCOMPARE(again.tabs->tabText(0), QString("数据库连接模板"));
     QCOMPARE(again.windowTitle(), QString("选项"));
+}
+
+// The kinds a protected connection asks about: every kind at first; one unchecked is stored at
+// once, no longer asked about, and shown unchecked next time.
+void TestOptions::protectedKindsAreChosenHere()
+{
+    QListWidget* kinds = m_dialog->protectedKindsPage->kindList;
+    QCOMPARE(m_dialog->tabs->tabText(2), QString("受保护的连接"));
+    QCOMPARE(Items(kinds), QStringList({"不带 WHERE 的 UPDATE", "不带 WHERE 的 DELETE", "DROP", "TRUNCATE", "ALTER"}));
+    for (int i = 0; i < kinds->count(); ++i)
+        QCOMPARE(kinds->item(i)->checkState(), Qt::Checked);
+    QVERIFY(!ProtectionQuestion("shop", "DROP TABLE t", ProtectedStatementKinds()).isEmpty());
+    kinds->item(2)->setCheckState(Qt::Unchecked);
+    QVERIFY(!ProtectedStatementKinds().contains("drop"));
+    QCOMPARE(ProtectedStatementKinds().size(), 4);
+    QVERIFY(ProtectionQuestion("shop", "DROP TABLE t", ProtectedStatementKinds()).isEmpty());
+    QVERIFY(!ProtectionQuestion("shop", "DELETE FROM t", ProtectedStatementKinds()).isEmpty());
+    OptionsDialog again;
+    QCOMPARE(again.protectedKindsPage->kindList->item(2)->checkState(), Qt::Unchecked);
+    QCOMPARE(again.protectedKindsPage->kindList->item(0)->checkState(), Qt::Checked);
 }
 
 QTEST_MAIN(TestOptions)
