@@ -6,7 +6,11 @@
 #include <QEventLoop>
 
 #include "lang/ErrorHandler.h"
+#include "lang/LanguageText.h"
 #include "explorer/ConnectionTree.h"
+#include "common/ConnectionMarks.h"
+#include "config/ConnectionSettings.h"
+#include "dialogs/ConnectionSettingsDialog.h"
 #include "dialogs/ConnectionStringBuilder.h"
 #include "dialogs/DialogLanguage.h"
 #include "dialogs/FolderPicker.h"
@@ -217,7 +221,12 @@ void ConnectionWizard::buildLayout()
     saveBand = SectionBand("Label9", "Save Connection properties", this, 302);
     nameLabel = Caption("Label7", "连接名称(&N):", this);
     nameEdit = new QLineEdit(this);
-    row(nameLabel, nameEdit, 328);
+    row(nameLabel, nameEdit, 328, fw - 104);
+    settingsButton = new QPushButton(this);
+    settingsButton->setObjectName(QStringLiteral("ConnectionSettingsButton"));
+    settingsButton->setAutoDefault(false);
+    settingsButton->setGeometry(fx + fw - 100, 328, 100, h);
+    connect(settingsButton, &QPushButton::clicked, this, [this] { RunGuarded([this] { chooseSettings(); }); });
     previewLabel = Caption("Label1", "连接串(&N):", this);
     preview = new QPlainTextEdit(this);
     preview->setReadOnly(true);
@@ -254,7 +263,7 @@ void ConnectionWizard::buildLayout()
         label->setBuddy(field);
 
     // Version, template, database, server, user, password, name, preview, test, OK, Cancel.
-    const QList<QWidget*> order = {versionCombo, templateCombo, databaseCombo, serverEdit, userEdit, passwordEdit, nameEdit, preview,
+    const QList<QWidget*> order = {versionCombo, templateCombo, databaseCombo, serverEdit, userEdit, passwordEdit, nameEdit, settingsButton, preview,
                                    testButton,   okButton,   cancelButton};
     for (int i = 0; i + 1 < order.size(); ++i)
         setTabOrder(order[i], order[i + 1]);
@@ -310,6 +319,7 @@ void ConnectionWizard::ApplyLanguage()
         okButton->setText(text("0009"));
         cancelButton->setText(text("0010"));
     });
+    settingsButton->setText(OwnText("Settings…", "设置…"));
 }
 
 void ConnectionWizard::showState()
@@ -369,6 +379,25 @@ void ConnectionWizard::startEdit(const SavedConnection& info)
     nameEdit->setText(info.name);
     m_loading = false;
     preview->setPlainText(m_state->preview());
+    m_settings = info.settings;
+    settingsButton->setToolTip(ConnectionMarkText(info.name, m_settings));
+}
+
+void ConnectionWizard::chooseSettings()
+{
+    std::optional<ConnectionSettings> chosen;
+    if (settingsHook) {
+        chosen = settingsHook(m_settings);
+    } else {
+        ConnectionSettingsDialog dialog(nameEdit->text(), m_settings, this);
+        if (dialog.exec() == QDialog::Accepted)
+            chosen = dialog.settings();
+    }
+    if (!chosen)
+        return;
+    m_settings = *chosen;
+    m_settingsChosen = true;
+    settingsButton->setToolTip(ConnectionMarkText(nameEdit->text(), m_settings));
 }
 
 void ConnectionWizard::browse()
@@ -454,7 +483,12 @@ bool RunWizard(ConnectionWizard& dialog, const std::function<void()>& refreshTre
 {
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    RunGuarded([&] { dialog.state().save(); });
+    RunGuarded([&] {
+        // The settings follow a renamed connection (the save moves them); those chosen here are
+        // stored after it, under the name saved.
+        if (dialog.state().save() && dialog.settingsChosen())
+            StoreConnectionSettings(dialog.state().type(), dialog.state().name, dialog.connectionSettings());
+    });
     if (refreshTrees)
         refreshTrees();
     if (tree)

@@ -57,6 +57,14 @@ public:
     QComboBox *versionCombo, *templateCombo;
     QPlainTextEdit* preview;
     QPushButton *odbcButton, *testButton, *okButton, *cancelButton;
+    // "ConnectionSettingsButton" beside the name: label, colour, protection, read-only, commit mode.
+    QPushButton* settingsButton;
+    // The connection's own settings as the wizard will store them with it.
+    [[nodiscard]] const ConnectionSettings& connectionSettings() const { return m_settings; }
+    // Whether the user chose them here (else what is stored stays as it is).
+    [[nodiscard]] bool settingsChosen() const { return m_settingsChosen; }
+    // Replaces the settings dialog (tests): the settings chosen, or nothing when cancelled.
+    std::function<std::optional<ConnectionSettings>(const ConnectionSettings& current)> settingsHook;
     QLabel* band;     // the left band picture
     QLabel* typeMarker;   // the arrow beside the current type
 
@@ -83,6 +91,10 @@ private:
     void setWaiting(bool waiting);
     std::function<void()> m_giveUp;   // set while a login runs
     bool m_loading = false;
+    ConnectionSettings m_settings;
+    bool m_settingsChosen = false;
+    void chooseSettings();
+
 };
 
 // The two entries. `refreshTrees` is the main window's RefreshTrees; `tree` its connection

@@ -4,6 +4,7 @@
 #include "base/AppError.h"
 #include "execution/BackgroundLogin.h"
 #include "common/TestSupport.h"
+#include "config/ConnectionSettings.h"
 #include "config/SavedConnections.h"
 #include "config/Settings.h"
 #include "config/TemplateCatalogue.h"
@@ -202,13 +203,24 @@ void TestWizard::newCustomConnectionThroughTheEntry()
         ++refreshed;
         FillConnectionTree(&tree);
     };
+    // The connection's label, colour and protection are chosen in the wizard too.
     WhenShown([this](ConnectionWizard* d) {
         d->databaseCombo->setEditText(m_sqlite);
         d->nameEdit->setText("shop");
+        d->settingsHook = [](const ConnectionSettings& current) -> std::optional<ConnectionSettings> {
+            ConnectionSettings s = current;
+            s.label = "production";
+            s.colour = "#c00000";
+            return s;
+        };
+        d->settingsButton->click();
+        QVERIFY(d->settingsButton->toolTip().contains("production"));
         d->okButton->click();
     });
     QVERIFY(ShowNewConnectionWizard(nullptr, "Custom Connect", refresh, &tree));
     QCOMPARE(refreshed, 1);
+    QCOMPARE(SettingsOfConnection("Custom Connect", "shop").label, QString("production"));
+    QVERIFY(SettingsOfConnection("Custom Connect", "shop").isProtected());
     const QList<SavedConnectionPtr> saved = ListConnections("Custom Connect");
     QCOMPARE(saved.size(), 1);
     QCOMPARE(saved.front()->name, QString("shop"));
@@ -303,6 +315,9 @@ void TestWizard::editWithDeletedVersion()
 void TestWizard::editKeepsValues()
 {
     AddConnection("MySQL", "mine", "u", "p", "h", "d", "standard", "ole2");   // other letter case
+    ConnectionSettings readOnly;
+    readOnly.readOnly = true;
+    StoreConnectionSettings("MySQL", "mine", readOnly);
     QTreeWidget tree;
     const SavedConnectionPtr info = ListConnections("MySQL").front();
     WhenShown([](ConnectionWizard* d) {
@@ -319,6 +334,8 @@ void TestWizard::editKeepsValues()
     QCOMPARE(saved.front()->name, QString("renamed"));
     QCOMPARE(saved.front()->templateName, QString("OLE2"));
     QCOMPARE(tree.currentItem()->text(0), QString("renamed"));
+    QVERIFY(SettingsOfConnection("MySQL", "renamed").readOnly);   // the settings follow the name
+    QVERIFY(!SettingsOfConnection("MySQL", "mine").readOnly);
 }
 
 void TestWizard::duplicateNamesRefusedBeforeClosing_data()
