@@ -21,6 +21,7 @@
 #include "lang/LanguageText.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTest>
 
 TempWorkFolder::TempWorkFolder(bool prepared) : m_oldXdg(qgetenv("XDG_DATA_HOME"))
@@ -151,6 +152,32 @@ QString TestMariaDbOdbcString()
 QString TestPgValue(const char* key)
 {
     return ParseOdbcString(TestPgOdbcString()).value(QString::fromLatin1(key)).value_or(QString());
+}
+
+QString OwnClientQuery(const QString& backend, const QString& sqlitePath, const QString& sql)
+{
+    QProcess client;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (backend.startsWith(u"postgres")) {
+        env.insert("PGPASSWORD", TestPgValue("PWD"));
+        env.insert("PGCLIENTENCODING", "UTF8");
+        client.setProcessEnvironment(env);
+        client.start("psql", {"-X", "-A", "-t", "-h", TestPgValue("Server"), "-p", TestPgValue("Port"), "-U",
+                              TestPgValue("UID"), "-d", TestPgValue("Database"), "-c", sql});
+    } else if (backend.startsWith(u"mariadb")) {
+        const auto value = [](const char* key) {
+            return ParseOdbcString(TestMariaDbOdbcString()).value(QString::fromLatin1(key)).value_or(QString());
+        };
+        env.insert("MYSQL_PWD", value("PWD"));
+        client.setProcessEnvironment(env);
+        client.start("mariadb", {"--no-defaults", "-N", "-B", "--protocol=TCP", "-h", value("Server"), "-P",
+                                 value("Port"), "-u", value("UID"), value("Database"), "-e", sql});
+    } else {
+        client.start("sqlite3", {"-batch", sqlitePath, sql});
+    }
+    if (!client.waitForFinished(20000) || client.exitCode() != 0)
+        return QStringLiteral("<failed: %1>").arg(QString::fromUtf8(client.readAllStandardError()).trimmed());
+    return QString::fromUtf8(client.readAllStandardOutput()).trimmed().replace(u'\t', u'|');
 }
 
 QString NewSqliteFile(const QString& path)

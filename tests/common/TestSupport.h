@@ -106,6 +106,11 @@ void WriteAll(const QString& path, const QByteArray& bytes);
         }                                                                                           \
     } while (false)
 
+// What the database's own command-line client (sqlite3, psql, mariadb) prints for `sql`, one
+// row per line, values separated by "|"; "<failed: ...>" when the client fails. `backend` as
+// for TestDatabaseString; `sqlitePath` is the SQLite file.
+[[nodiscard]] QString OwnClientQuery(const QString& backend, const QString& sqlitePath, const QString& sql);
+
 // A test database by name: "sqlite" (an empty file at sqlitePath), "postgres" or "mariadb"
 // (empty when that server is not set up; REQUIRE_TEST_DATABASE skips or fails the test then).
 [[nodiscard]] QString TestDatabaseString(const QString& backend, const QString& sqlitePath);

@@ -144,12 +144,12 @@ void ResultController::loginEnded(const QString& error)
     startStatement(m_sqlAfterLogin);
 }
 
-void ResultController::run(const QString& sql)
+void ResultController::run(const QString& sql, bool ownRead)
 {
     requireIdle();
     m_running = true;
     emit busyChanged(true);
-    startStatement(sql);
+    startStatement(sql, ownRead);
 }
 
 void ResultController::closeResult()
@@ -165,10 +165,10 @@ void ResultController::closeResult()
     emit resultReplaced();
 }
 
-void ResultController::startStatement(const QString& sql)
+void ResultController::startStatement(const QString& sql, bool ownRead)
 {
     m_showingPrevious = m_result.isOpen();
-    m_previousSql = m_sql;
+    m_previousSql = m_showingPrevious ? m_result.commandText() : m_sql;   // the statement of the rows shown
     if (!m_showingPrevious)
         emit resultReplaced();
     m_sql = sql;
@@ -179,7 +179,7 @@ void ResultController::startStatement(const QString& sql)
     m_progressShown.start();
     m_poll.start();
     setPhase(Phase::Running);
-    m_run->start(*m_worker, StatementRequest{sql, {}, m_manualCommit});
+    m_run->start(*m_worker, StatementRequest{sql, {}, m_manualCommit && !ownRead});
 }
 
 void ResultController::stop()

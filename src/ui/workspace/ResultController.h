@@ -61,7 +61,9 @@ public:
     // --- statements ---
     // Closes the result and runs the statement: rows arrive as they are fetched (signals below),
     // the end says how it went. Throws while the window is busy.
-    void run(const QString& sql);
+    // `ownRead`: a query the program runs again by itself (after a rollback), which in manual
+    // commit mode begins no transaction.
+    void run(const QString& sql, bool ownRead = false);
     [[nodiscard]] bool isBusy() const { return m_running; }
     // The statement is still at work on the session's worker (its last rows may wait to be taken).
     [[nodiscard]] bool statementRunning() const { return m_run->isRunning(); }
@@ -144,7 +146,7 @@ private:
         QString key;
         std::function<void()> action;
     };
-    void startStatement(const QString& sql);
+    void startStatement(const QString& sql, bool ownRead = false);
     // Closes the result and forgets its writes.
     void closeResult();
     void loginEnded(const QString& error);

@@ -421,7 +421,7 @@ void ResultWindow::endTransaction(bool commit, std::function<void(bool ended)> d
             for (const ClassifiedStatement& s : ClassifyScript(guard->commandText()))
                 reads = reads && !s.writes;
             if (reads)
-                guard->openResult(guard->commandText());
+                guard->m_controller->run(guard->commandText(), true);
         }
         if (done)
             done(error.isEmpty());

@@ -17,6 +17,7 @@
 #include "explorer/ExplorerCommands.h"
 #include "explorer/ExplorerPanel.h"
 #include "history/AutoLog.h"
+#include "db/ConnectionStringParser.h"
 #include "db/FieldStructure.h"
 #include "workspace/EditorCompletion.h"
 #include "workspace/ResultWindow.h"
@@ -71,6 +72,8 @@ private slots:
     void protectedAndReadOnlyConnections();
     void transactionBegunInSqlIsShown();
     void manualCommitMode();
+    void manualCommitOnEachDatabase_data();
+    void manualCommitOnEachDatabase();
     void insertCommandAndStatusFollowChanges();
     void nullIsShownApartFromEmptyText();
     void everyStatementIsLogged();
@@ -796,6 +799,76 @@ void TestWorkspace::manualCommitMode()
     rollback->trigger();
     QTRY_VERIFY(!active()->transactionOpen());
     QCOMPARE(stored("select count(*) from orders"), QString("1"));
+}
+
+// Manual mode on each database: two grid edits with a failing statement between them stay in
+// one transaction; Commit keeps both, Roll Back drops both — as the database's own client sees
+// it, and the grid shows the stored values again.
+void TestWorkspace::manualCommitOnEachDatabase_data()
+{
+    QTest::addColumn<QString>("backend");
+    for (const char* b : {"sqlite", "postgres", "mariadb"})
+        QTest::newRow(b) << QString(b);
+}
+
+void TestWorkspace::manualCommitOnEachDatabase()
+{
+    QFETCH(QString, backend);
+    REQUIRE_TEST_DATABASE(backend);
+    const QString sqlitePath = ParseOdbcString(m_sqlite).value(QStringLiteral("Database")).value_or(QString());
+    const QString cs = backend == u"sqlite" ? m_sqlite : TestDatabaseString(backend, QString());
+    {
+        TestSession c;
+        c.open(cs);
+        c.execute("DROP TABLE IF EXISTS mc_grid");
+        c.execute("CREATE TABLE mc_grid (id int PRIMARY KEY, v varchar(10))");
+        c.execute("INSERT INTO mc_grid VALUES (1, 'a')");
+        c.execute("INSERT INTO mc_grid VALUES (2, 'b')");
+    }
+    const QString name = backend == u"sqlite" ? QString("shop") : backend;
+    if (backend != u"sqlite") {
+        AddConnection("Custom Connect", name, "", "", "", cs, "", "");
+        w().explorer().RefreshTrees();
+    }
+    SelectConnectionNode(w().panels().explorer->connectionTree, "Custom Connect", name);
+    const auto runInEditor = [&](const QString& sql) {
+        editor()->setText(sql);
+        editor()->setFocus();
+        w().commands().get("RunSQL1")->trigger();
+        WaitForStatements(w());
+    };
+    const auto stored = [&] { return OwnClientQuery(backend, sqlitePath, "SELECT v FROM mc_grid ORDER BY id"); };
+    runInEditor("SELECT * FROM mc_grid ORDER BY id");
+    ResultWindow* frame = active();
+    QVERIFY(frame);
+    QCOMPARE(frame->resultModel()->rowCount(), 2);
+    frame->setManualCommit(true);
+    const auto editBoth = [&](const QString& first, const QString& second) {
+        QVERIFY(frame->resultModel()->setData(frame->resultModel()->index(0, 1), first, Qt::EditRole));
+        frame->waitForIdle();
+        QTRY_VERIFY(frame->transactionOpen());
+        m_prompts->prompts.clear();
+        runInEditor("INSERT INTO mc_grid VALUES (1, 'dup')");   // the key is taken
+        QVERIFY(!m_prompts->prompts.isEmpty());
+        QVERIFY(frame->transactionOpen());
+        QCOMPARE(frame->resultModel()->rowCount(), 2);   // the failure left the result in place
+        QVERIFY(frame->resultModel()->setData(frame->resultModel()->index(1, 1), second, Qt::EditRole));
+        frame->waitForIdle();
+        QVERIFY(frame->transactionOpen());
+    };
+    editBoth("x", "y");
+    QCOMPARE(stored(), QString("a\nb"));
+    frame->endTransaction(true);
+    QTRY_VERIFY(!frame->transactionOpen());
+    QCOMPARE(stored(), QString("x\ny"));
+
+    editBoth("p", "q");
+    frame->endTransaction(false);
+    QTRY_VERIFY(!frame->transactionOpen());
+    frame->waitForIdle();
+    QCOMPARE(stored(), QString("x\ny"));
+    QTRY_COMPARE(frame->resultModel()->index(0, 1).data().toString(), QString("x"));
+    QCOMPARE(frame->resultModel()->index(1, 1).data().toString(), QString("y"));
 }
 
 void TestWorkspace::gridEditWritesToDatabase()
