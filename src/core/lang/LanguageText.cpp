@@ -121,10 +121,14 @@ QString GetLanguageText(const QString& key, const QString& fallback)
     return table ? TableText(*table, key) : fallback;
 }
 
+bool EnglishInterface()
+{
+    return !OptionFilePath().isEmpty() && CurrentLanguage() == QLatin1String(kLanguageEnglish);
+}
+
 QString OwnText(const char* english, const char* chinese)
 {
-    const bool en = !OptionFilePath().isEmpty() && CurrentLanguage() == QLatin1String(kLanguageEnglish);
-    return QString::fromUtf8(en ? english : chinese);
+    return QString::fromUtf8(EnglishInterface() ? english : chinese);
 }
 
 void SetLanguageReader(QString (*reader)())

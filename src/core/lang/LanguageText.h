@@ -40,6 +40,8 @@ void SetLanguageReader(QString (*reader)());
 // Our own texts that the tables do not carry: English when the language is "English",
 // Chinese otherwise.
 [[nodiscard]] QString OwnText(const char* english, const char* chinese);
+// Whether OwnText gives English.
+[[nodiscard]] bool EnglishInterface();
 
 // Drops the cache; called after this program writes option.xml or a table.
 void InvalidateLanguageCache();

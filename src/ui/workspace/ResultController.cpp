@@ -403,10 +403,14 @@ QString ResultController::transactionText() const
 {
     if (!m_transactionOpen)
         return {};
-    return OwnText("Transaction open: %1 statements, %2 rows changed, since %3", "事务进行中：%1 条语句，%2 行已更改，自 %3")
+    const QString since = m_transactionSince.toString(QStringLiteral("HH:mm:ss"));
+    if (!EnglishInterface())
+        return QStringLiteral("事务进行中：%1 条语句，%2 行已更改，自 %3").arg(m_transactionStatements).arg(m_transactionRows).arg(since);
+    return QStringLiteral("Transaction open: %1 %2, %3 %4 changed, since %5")
         .arg(m_transactionStatements)
+        .arg(m_transactionStatements == 1 ? QStringLiteral("statement") : QStringLiteral("statements"))
         .arg(m_transactionRows)
-        .arg(m_transactionSince.toString(QStringLiteral("HH:mm:ss")));
+        .arg(m_transactionRows == 1 ? QStringLiteral("row") : QStringLiteral("rows"), since);
 }
 
 void ResultController::endTransaction(bool commit, std::function<void(const QString& error)> done)

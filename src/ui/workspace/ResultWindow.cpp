@@ -206,6 +206,7 @@ ResultWindow::ResultWindow(const WorkspaceParts& parts, QWidget* parent)
     connect(c, &ResultController::stateChanged, this, [this] { showState(); });
     connect(c, &ResultController::transactionChanged, this, [this] {
         showState();
+        showBand();
         // The window's tab carries a mark while its session holds a transaction open.
         if (QWidget* tab = parentWidget()) {
             // The tab's text is its title: the window's name, and a dot while the transaction is open.
@@ -375,7 +376,8 @@ void ResultWindow::connectAndRun(const QString& connectionString, const QString&
     auto go = [guard = QPointer<ResultWindow>(this), connectionString, sql, settings] {
         if (!guard)
             return;
-        ShowConnectionMark(guard->m_band, ConnectionMarkText(guard->connectionName(), settings), settings, true);
+        guard->m_bandSettings = settings;
+        guard->showBand();
         guard->m_controller->connectAndRun(connectionString, sql, settings);
     };
     // A new session for this window ends the old one: its open transaction is not dropped unasked.
@@ -506,6 +508,18 @@ void ResultWindow::firstRowsArrived()
 bool ResultWindow::isShown() const
 {
     return isVisibleTo(window());
+}
+
+void ResultWindow::showBand()
+{
+    // The window's own line: the connection's marks, and the open transaction while there is one
+    // (shown for an unmarked connection too).
+    const QString transaction = m_controller->transactionText();
+    QString text = ConnectionMarkText(connectionName(), m_bandSettings);
+    if (!transaction.isEmpty())
+        text += QStringLiteral("  \u00b7  ") + transaction;
+    ShowConnectionMark(m_band, text, m_bandSettings, transaction.isEmpty());
+    m_band->setToolTip(transaction);
 }
 
 void ResultWindow::showState()

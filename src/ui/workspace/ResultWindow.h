@@ -129,6 +129,7 @@ private:
     void growColumnsToRowsInView();
     void sizeStructureColumns();
     void sizeColumns();
+    void showBand();
     void showState();
     void showStructure(const StructureRows& rows);
     void resultReplaced();
@@ -155,6 +156,7 @@ private:
 
     WorkspaceParts m_parts;
     QLabel* m_band = nullptr;   // the connection's colour and label, when it has them
+    ConnectionSettings m_bandSettings;   // of the connection the band names
     bool m_columnsSized = false;
     // Columns the user sized (or whose widths were remembered for the statement): they keep their
     // width; the others grow to the widest value shown.

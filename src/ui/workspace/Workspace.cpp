@@ -128,6 +128,7 @@ void Workspace::retranslateStop()
     m_rollback->setStatusTip(m_rollback->toolTip());
 }
 
+namespace {
 // The Commit button: amber while the active window holds a transaction open, grey otherwise.
 QIcon CommitIcon(bool pending)
 {
@@ -140,6 +141,25 @@ QIcon CommitIcon(bool pending)
     return QIcon(p);
 }
 
+// A box, ticked while the active window is in manual commit mode: the tool bar's style does not
+// show a checked action plainly.
+QIcon ManualCommitIcon(bool manual)
+{
+    QPixmap p(16, 16);
+    p.fill(Qt::transparent);
+    QPainter painter(&p);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0x50, 0x50, 0x50), 1.2));
+    painter.setBrush(Qt::white);
+    painter.drawRect(QRectF(1.5, 1.5, 13, 13));
+    if (manual) {
+        painter.setPen(QPen(QColor(0xc0, 0x70, 0x00), 2.5));
+        painter.drawPolyline(QPolygonF({QPointF(4, 8), QPointF(7, 11), QPointF(12.5, 4.5)}));
+    }
+    return QIcon(p);
+}
+}   // namespace
+
 void Workspace::updateStopAction()
 {
     const ResultWindow* frame = activeResultWindow();
@@ -149,6 +169,7 @@ void Workspace::updateStopAction()
     m_rollback->setEnabled(pending);
     m_manual->setEnabled(frame && !frame->isBusy());
     m_manual->setChecked(frame && frame->manualCommit());
+    m_manual->setIcon(ManualCommitIcon(m_manual->isChecked()));
     m_commit->setIcon(CommitIcon(pending));
     updateEditorTarget();
     markTransactionsInTree();

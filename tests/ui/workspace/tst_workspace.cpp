@@ -614,6 +614,10 @@ void TestWorkspace::transactionBegunInSqlIsShown()
     runInEditor("BEGIN; UPDATE customers SET city = 'Oslo' WHERE id = 1");
     QTRY_VERIFY(frame->transactionOpen());
     QVERIFY2(status->stateText().contains("事务进行中：1 条语句，1 行已更改，自 "), qPrintable(status->stateText()));
+    // The window's own line says so too, also for a connection without marks.
+    auto* band = frame->findChild<QLabel*>("ConnectionBand");
+    QVERIFY(band && band->isVisibleTo(frame));
+    QVERIFY2(band->text().startsWith("shop  ·  事务进行中：1 条语句"), qPrintable(band->text()));
     QVERIFY(!frame->parentWidget()->windowIcon().isNull());
     const QString tabName = frame->parentWidget()->objectName();
     QCOMPARE(frame->parentWidget()->windowTitle(), tabName + " ●");
@@ -621,6 +625,7 @@ void TestWorkspace::transactionBegunInSqlIsShown()
     QTRY_VERIFY2(status->stateText().contains("事务进行中：2 条语句，2 行已更改"), qPrintable(status->stateText()));
     runInEditor("COMMIT");
     QTRY_VERIFY(!frame->transactionOpen());
+    QVERIFY(!band->isVisibleTo(frame));
     QVERIFY2(!status->stateText().contains("事务"), qPrintable(status->stateText()));
     QVERIFY(frame->parentWidget()->windowIcon().isNull());
     QCOMPARE(frame->parentWidget()->windowTitle(), tabName);
@@ -755,6 +760,8 @@ void TestWorkspace::manualCommitMode()
     QTRY_VERIFY(!frame->transactionOpen());
     frame->waitForIdle();
     QTRY_COMPARE(frame->resultModel()->index(0, 2).data().toString(), QString("Paris"));
+    // The program's own re-read begins no transaction.
+    QVERIFY(!QTest::qWaitFor([&] { return frame->transactionOpen(); }, 500));
 
     // Back to automatic with a transaction open: Cancel keeps manual, Commit ends it first.
     runInEditor("update customers set city = 'Kyiv' where id = 1");
