@@ -16,6 +16,7 @@
 
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QPen>
 #include <QPolygonF>
 #include <QPainter>
@@ -103,6 +104,11 @@ Workspace::Workspace(QMainWindow* window, QMainWindow* tabSite, ExplorerPanel* e
         bar->addAction(m_manual);
         bar->addAction(m_commit);
         bar->addAction(m_rollback);
+    }
+    // The transaction's commands in the edit menu too.
+    if (auto* edit = window->findChild<QMenu*>(QStringLiteral("EditButMenu"))) {
+        edit->addSeparator();
+        edit->addActions({m_manual, m_commit, m_rollback});
     }
     window->addAction(m_commit);
     window->addAction(m_rollback);

@@ -153,7 +153,7 @@ void TestMainWindow::menusAndBars()
     QCOMPARE(items("EditButMenu"),
              QStringList({"AreaCutBut", "AreaCopyBut", "AreaPasteBut", "AreaDelBut", "AreaSelBut", "AreaSaveToBut", "-",
                           "FindLocalBut", "FirstRecordBut", "LastRecordBut", "InsertRecordItem", "DelRecordBut",
-                          "ClearRecordBut"}));
+                          "ClearRecordBut", "-", "ManualCommitBut", "CommitTransactionBut", "RollbackTransactionBut"}));
     QCOMPARE(items("ViewButMenu"), QStringList({"menu:dxBarSubItem14", "WelcomeBut", "dBaseExplorerBut", "InputSQLBut",
                                                 "OutSQLBut", "SQLFileBut", "FieldListBut", "menu:LanguagesMenu", "ResetLayoutItem"}));
     QCOMPARE(items("dxBarSubItem14"),
