@@ -163,6 +163,11 @@ qsizetype SkipWith(const QList<Token>& t, qsizetype i)
     return i;
 }
 
+bool IsWordIn(const QList<Token>& t, qsizetype i, const QSet<QString>& words)
+{
+    return i < t.size() && t[i].type == TokenType::Word && words.contains(t[i].word);
+}
+
 bool HasTopLevelWord(const QList<Token>& t, qsizetype from, const char* word)
 {
     int depth = 0;
@@ -227,12 +232,41 @@ const QSet<QString>& WritingKeywords()
     return words;
 }
 
+// Where the statement that EXPLAIN ANALYZE (PostgreSQL, also "EXPLAIN (ANALYZE ...)") or
+// MariaDB's "ANALYZE <statement>" runs begins; -1 when the statement at `first` runs no other.
+qsizetype ExplainedAndRun(const QList<Token>& t, qsizetype first)
+{
+    static const QSet<QString> starts = {
+        QStringLiteral("SELECT"), QStringLiteral("INSERT"),  QStringLiteral("UPDATE"), QStringLiteral("DELETE"),
+        QStringLiteral("MERGE"),  QStringLiteral("REPLACE"), QStringLiteral("WITH"),   QStringLiteral("CREATE"),
+        QStringLiteral("EXECUTE"), QStringLiteral("VALUES"), QStringLiteral("TABLE"),  QStringLiteral("DECLARE"),
+    };
+    const QString& k = t[first].word;
+    if (k == u"ANALYZE" || k == u"ANALYSE")
+        return IsWordIn(t, first + 1, starts) ? first + 1 : -1;
+    if (k != u"EXPLAIN")
+        return -1;
+    bool runs = false;
+    for (qsizetype i = first + 1; i < t.size(); ++i) {
+        if (IsWordIn(t, i, starts))
+            return runs ? i : -1;
+        runs = runs || IsWord(t, i, "ANALYZE") || IsWord(t, i, "ANALYSE");
+    }
+    return -1;
+}
+
+ClassifiedStatement ClassifyFrom(const QList<Token>& t, qsizetype first, const QString& text);
+
 ClassifiedStatement Classify(const QString& text)
+{
+    const QList<Token> t = Tokens(text);
+    return ClassifyFrom(t, 0, text);
+}
+
+ClassifiedStatement ClassifyFrom(const QList<Token>& t, qsizetype first, const QString& text)
 {
     ClassifiedStatement s;
     s.text = text;
-    const QList<Token> t = Tokens(text);
-    qsizetype first = 0;
     // Opening parentheses of a query in parentheses.
     while (first < t.size() && t[first].type == TokenType::Open)
         ++first;
@@ -242,6 +276,13 @@ ClassifiedStatement Classify(const QString& text)
         return s;
     s.keyword = t[first].word;
     const QString& k = s.keyword;
+    // A statement that is explained by running it does what it does.
+    if (const qsizetype inner = ExplainedAndRun(t, first); inner >= 0) {
+        const ClassifiedStatement run = ClassifyFrom(t, inner, text);
+        s.writes = run.writes;
+        s.protectedKind = run.protectedKind;
+        return s;
+    }
     if (k == u"UPDATE" && !HasTopLevelWord(t, first + 1, "WHERE"))
         s.protectedKind = ProtectedKind::UpdateWithoutWhere;
     else if (k == u"DELETE" && !HasTopLevelWord(t, first + 1, "WHERE"))

@@ -56,6 +56,13 @@ void TestStatementClassifier::classify_data()
     row("pragma read", "PRAGMA table_info(t)", "PRAGMA", false, K::None);
     row("pragma write", "PRAGMA user_version = 3", "PRAGMA", true, K::None);
     row("explain", "EXPLAIN SELECT 1", "EXPLAIN", false, K::None);
+    row("explain without running", "EXPLAIN DELETE FROM t", "EXPLAIN", false, K::None);
+    row("explain analyze runs it", "EXPLAIN ANALYZE DELETE FROM t", "EXPLAIN", true, K::DeleteWithoutWhere);
+    row("explain with options runs it", "explain (analyze, buffers) update t set a = 1 where id = 2", "EXPLAIN", true,
+        K::None);
+    row("explain analyze of a query", "EXPLAIN ANALYZE SELECT * FROM t", "EXPLAIN", false, K::None);
+    row("mariadb analyze runs it", "ANALYZE UPDATE t SET a = 1", "ANALYZE", true, K::UpdateWithoutWhere);
+    row("analyze table", "ANALYZE TABLE t", "ANALYZE", false, K::None);
     row("show", "SHOW TABLES", "SHOW", false, K::None);
     row("set read write", "SET TRANSACTION READ WRITE", "SET", false, K::None, true);
     row("begin read write", "BEGIN READ WRITE", "BEGIN", false, K::None, true);
