@@ -1,7 +1,13 @@
 // Reading files to import: encodings as detected, delimited text record by record (quotes, line
 // breaks, escapes, this program's own CSV), and the type each column is guessed to have.
+#include "common/TestSupport.h"
+#include "dataset/Dataset.h"
+#include "db/SchemaObjects.h"
+#include "db/Session.h"
+#include "db/SessionQuery.h"
 #include "import/DelimitedReader.h"
 #include "import/EncodingDetection.h"
+#include "import/ImportColumns.h"
 #include "import/TypeGuess.h"
 
 #include <QBuffer>
@@ -54,6 +60,14 @@ private slots:
     void delimiterGuess();
     void typeGuess_data();
     void typeGuess();
+    void emptyAgainstNull_data();
+    void emptyAgainstNull();
+    void columnsByNameOrPosition();
+    void newTableOnEachDatabase_data();
+    void newTableOnEachDatabase();
+
+private:
+    std::unique_ptr<TempWorkFolder> m_folder = std::make_unique<TempWorkFolder>();
 };
 
 void TestImportReaders::delimitedText_data()
@@ -227,6 +241,94 @@ void TestImportReaders::typeGuess()
     QCOMPARE(int(g.type), int(type));
     QCOMPARE(g.decidedBy, decidedBy);
     QCOMPARE(g.dayMonthAmbiguous ? QString("ask") : g.dateFormat, format);
+}
+
+void TestImportReaders::emptyAgainstNull_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("quoted");
+    QTest::addColumn<bool>("targetIsText");
+    QTest::addColumn<QString>("nullText");
+    QTest::addColumn<QString>("stored");   // "<null>" for NULL
+    const auto row = [](const char* name, const char* text, bool quoted, bool isText, const char* nullText,
+                        const char* stored) {
+        QTest::newRow(name) << QString(text) << quoted << isText << QString(nullText) << QString(stored);
+    };
+    row("empty number", "", false, false, "", "<null>");
+    row("quoted empty number", "", true, false, "", "<null>");
+    row("empty text", "", false, true, "", "<null>");
+    row("quoted empty text", "", true, true, "", "");
+    row("a value", "7", false, false, "", "7");
+    row("NULL text in a number", "NULL", false, false, "NULL", "<null>");
+    row("NULL text in a text", "\\N", false, true, "\\N", "<null>");
+    row("quoted NULL text is a value", "NULL", true, true, "NULL", "NULL");
+    row("empty text with a NULL text chosen", "", false, true, "NULL", "");
+}
+
+void TestImportReaders::emptyAgainstNull()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, quoted);
+    QFETCH(bool, targetIsText);
+    QFETCH(QString, nullText);
+    QFETCH(QString, stored);
+    const std::optional<QString> value = ImportedValue(DelimitedField{text, quoted}, targetIsText, nullText);
+    QCOMPARE(value.value_or(QStringLiteral("<null>")), stored);
+}
+
+void TestImportReaders::columnsByNameOrPosition()
+{
+    const QStringList file = {" Name ", "id", "extra", "CITY"};
+    const QStringList fields = {"id", "name", "city"};
+    QCOMPARE(MapColumns(file, fields, MapColumnsBy::Name), std::vector<int>({1, 0, -1, 2}));
+    QCOMPARE(MapColumns(file, fields, MapColumnsBy::Position), std::vector<int>({0, 1, 2, -1}));
+    QCOMPARE(MapColumns({"id", "ID"}, fields, MapColumnsBy::Name), std::vector<int>({0, -1}));   // a field filled once
+}
+
+// The new table's statement runs on each database and takes the values its columns were guessed from.
+void TestImportReaders::newTableOnEachDatabase_data()
+{
+    QTest::addColumn<QString>("backend");
+    for (const char* b : {"sqlite", "postgres", "mariadb"})
+        QTest::newRow(b) << QString(b);
+}
+
+void TestImportReaders::newTableOnEachDatabase()
+{
+    QFETCH(QString, backend);
+    REQUIRE_TEST_DATABASE(backend);
+    TestSession c;
+    c.open(TestDatabaseString(backend, m_folder->dataHome() + "/new-table.db"));
+    const QStringList names = {"id", "amount", "ratio", "day", "at", "moment", "", "name", "Name"};
+    const QStringList values = {"1", "12.50", "6.02e23", "2024-01-31", "12:30:00", "2024-01-31 12:30:00", "x", "王小明", "y"};
+    std::vector<NewColumn> columns;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        ColumnTypeGuesser g;
+        g.add(values[i]);
+        columns.push_back({names[i], g.guess()});
+    }
+    const QString quote = c->identifierQuote();
+    const QString table = QuoteIdentifier("import new", quote);
+    c.execute("DROP TABLE IF EXISTS " + table);
+    const QString create = CreateTableStatement(c->databaseKind(), table, columns, quote);
+    QVERIFY2(create.contains(QuoteIdentifier("column_7", quote)) && create.contains(QuoteIdentifier("column_9", quote)),
+             qPrintable(create));
+    c.execute(create);
+    QStringList literals;
+    for (const QString& v : values)
+        literals << u'\'' + v + u'\'';
+    c.execute(QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(table, literals.join(u',')));
+    Dataset d;
+    QVERIFY(Query(d, c, "SELECT * FROM " + table));
+    QCOMPARE(d.displayText(0, 1), backend == u"sqlite" ? QString("12.5") : QString("12.50"));   // SQLite keeps the number
+    QCOMPARE(d.displayText(0, 7), QString("王小明"));
+    c.execute("DROP TABLE " + table);
+
+    // More digits than a double carries are never rounded on their way into a new SQLite table.
+    ColumnTypeGuesser wide;
+    wide.add("12345678901234567.25");
+    QCOMPARE(ColumnTypeName(DatabaseKind::Sqlite, wide.guess()), QString("TEXT"));
+    QCOMPARE(ColumnTypeName(DatabaseKind::Postgres, wide.guess()), QString("numeric(19,2)"));
 }
 
 QTEST_GUILESS_MAIN(TestImportReaders)
