@@ -363,3 +363,50 @@ WriteDecision DecideWriteTarget(Session& session, const QString& sql, const std:
     decision.target = std::move(target);
     return decision;
 }
+
+// One INSERT of every column a row, its values bound as text the database converts.
+class InsertRowsLoad final : public BulkLoad {
+public:
+    InsertRowsLoad(Session& session, const QString& quotedTable, const QStringList& quotedColumns)
+        : m_session(session), m_fields(std::size_t(quotedColumns.size()))
+    {
+        QStringList markers;
+        for (qsizetype i = 0; i < quotedColumns.size(); ++i)
+            markers << QStringLiteral("?");
+        m_sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                    .arg(quotedTable, quotedColumns.join(QStringLiteral(", ")), markers.join(QStringLiteral(", ")));
+        for (FieldInfo& f : m_fields)
+            f.storage = Storage::Text;
+    }
+    void add(const std::vector<std::optional<QString>>& row) override
+    {
+        ++m_rows;
+        std::vector<std::pair<int, CellValue>> parameters;
+        parameters.reserve(row.size());
+        for (std::size_t i = 0; i < row.size(); ++i)
+            parameters.emplace_back(int(i), row[i] ? CellValue::Bytes(row[i]->toStdString()) : CellValue::Null());
+        m_session.writeBound(m_sql, m_fields, parameters);
+    }
+    void finish() override {}
+    [[nodiscard]] qint64 rowOfError() const override { return m_rows; }
+
+private:
+    Session& m_session;
+    QString m_sql;
+    std::vector<FieldInfo> m_fields;
+    qint64 m_rows = 0;
+};
+
+std::unique_ptr<BulkLoad> Session::beginBulkLoad(const QString& quotedTable, const QStringList& quotedColumns)
+{
+    if (m_readOnly)
+        throw DatabaseError(OwnText("This connection is read-only: nothing can be loaded into its tables.",
+                                    "此连接为只读：不能向其中的表载入数据。"),
+                            QStringLiteral("25006"), 0);
+    return startBulkLoad(quotedTable, quotedColumns);
+}
+
+std::unique_ptr<BulkLoad> Session::startBulkLoad(const QString& quotedTable, const QStringList& quotedColumns)
+{
+    return std::make_unique<InsertRowsLoad>(*this, quotedTable, quotedColumns);
+}

@@ -17,8 +17,23 @@
 #include <QString>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
+
+// Rows loaded into a table as fast as its database takes them (Session::beginBulkLoad).
+class BulkLoad {
+public:
+    virtual ~BulkLoad() = default;
+    // One row: a value per column as text the database converts to the column's type, nullopt
+    // for NULL. May throw DatabaseError for this row or, where rows are sent in batches, for an
+    // earlier one (rowOfError() then says which).
+    virtual void add(const std::vector<std::optional<QString>>& row) = 0;
+    // Sends what is left; throws DatabaseError when the database refuses a row.
+    virtual void finish() = 0;
+    // The row (counted from 1 in the order added) the last error was about; 0 when not known.
+    [[nodiscard]] virtual qint64 rowOfError() const { return 0; }
+};
 
 class Session : public RowWriter {
 public:
@@ -64,6 +79,12 @@ public:
     RunEnd runInTransaction(const StatementRequest& request, ResultSink& sink, const std::atomic<bool>& stop);
     // Begins a transaction when none is open (manual commit mode: before a grid write).
     void beginTransactionIfNone();
+
+    // --- bulk load ---
+    // Loads rows into `quotedTable`'s `quotedColumns` inside the transaction that is open, if
+    // any: SQLite through one prepared INSERT, PostgreSQL through COPY, the others through a
+    // prepared INSERT a row at a time. Refused on a read-only session.
+    [[nodiscard]] std::unique_ptr<BulkLoad> beginBulkLoad(const QString& quotedTable, const QStringList& quotedColumns);
 
     // --- read-only ---
     // From now on nothing may be written through this session: the database is told so where
@@ -125,6 +146,9 @@ protected:
     // Whether a write inside a transaction the user began can be undone at a savepoint of its
     // own; otherwise its rows are counted first and a failed write is undone by the database.
     [[nodiscard]] virtual bool canUseSavepoints() { return true; }
+    // beginBulkLoad() for a session that may write.
+    [[nodiscard]] virtual std::unique_ptr<BulkLoad> startBulkLoad(const QString& quotedTable,
+                                                                  const QStringList& quotedColumns);
     // A statement without rows or parameters (BEGIN, SAVEPOINT ...).
     virtual void command(const QString& sql) = 0;
     // A statement whose "?" markers take the values of the given fields' types; the rows it
@@ -144,6 +168,7 @@ protected:
     virtual void rollbackWrite() { command(QStringLiteral("ROLLBACK")); }
 
 private:
+    friend class InsertRowsLoad;
     ExecuteCompleteHandler m_onExecuteComplete;
     bool m_readOnly = false;
     bool m_readOnlyByDatabase = false;

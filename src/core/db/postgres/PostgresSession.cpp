@@ -539,3 +539,106 @@ bool PostgresSession::enforceReadOnly()
     command(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"));
     return true;
 }
+
+namespace {
+// COPY ... FROM STDIN in CSV: a NULL is an unquoted empty field, every value is quoted (so an
+// empty text stays one). Rows are sent in chunks; the server checks them as they come and says
+// which line it refused.
+class PostgresCopyLoad final : public BulkLoad {
+public:
+    PostgresCopyLoad(PGconn* conn, const QString& sql) : m_conn(conn)
+    {
+        const Result result(PQexec(m_conn, sql.toUtf8().constData()));
+        if (PQresultStatus(result.get()) != PGRES_COPY_IN)
+            ThrowPostgresError(m_conn, result.get());
+        m_copying = true;
+    }
+    ~PostgresCopyLoad() override
+    {
+        if (!m_copying)
+            return;
+        // Given up: the COPY ends in failure, so nothing of it stays.
+        PQputCopyEnd(m_conn, "import given up");
+        while (PGresult* r = PQgetResult(m_conn))
+            PQclear(r);
+    }
+    void add(const std::vector<std::optional<QString>>& row) override
+    {
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            if (i > 0)
+                m_buffer += ',';
+            if (!row[i])
+                continue;
+            m_buffer += '"';
+            const QByteArray utf8 = row[i]->toUtf8();
+            for (const char c : utf8) {
+                if (c == '"')
+                    m_buffer += '"';
+                m_buffer += c;
+            }
+            m_buffer += '"';
+        }
+        m_buffer += '\n';
+        if (m_buffer.size() >= (1 << 18))
+            send();
+    }
+    void finish() override
+    {
+        send();
+        m_copying = false;
+        if (PQputCopyEnd(m_conn, nullptr) != 1)
+            ThrowPostgresError(m_conn, nullptr);
+        Result result(PQgetResult(m_conn));
+        const bool ok = PQresultStatus(result.get()) == PGRES_COMMAND_OK;
+        if (!ok)
+            noteLine(result.get());
+        while (PGresult* r = PQgetResult(m_conn))
+            PQclear(r);
+        if (!ok)
+            ThrowPostgresError(m_conn, result.get());
+    }
+    [[nodiscard]] qint64 rowOfError() const override { return m_errorLine; }
+
+private:
+    void send()
+    {
+        if (m_buffer.isEmpty())
+            return;
+        if (PQputCopyData(m_conn, m_buffer.constData(), int(m_buffer.size())) != 1) {
+            m_copying = false;
+            Result result(PQgetResult(m_conn));
+            noteLine(result.get());
+            while (PGresult* r = PQgetResult(m_conn))
+                PQclear(r);
+            ThrowPostgresError(m_conn, result.get());
+        }
+        m_buffer.clear();
+    }
+    // "COPY t, line 3, column b: ..." in the error's context.
+    void noteLine(const PGresult* result)
+    {
+        const char* context = result ? PQresultErrorField(result, PG_DIAG_CONTEXT) : nullptr;
+        if (!context)
+            return;
+        const QString text = QString::fromUtf8(context);
+        const qsizetype at = text.indexOf(QLatin1String(", line "));
+        if (at >= 0) {
+            qsizetype end = at + 7;
+            while (end < text.size() && text[end].isDigit())
+                ++end;
+            m_errorLine = text.mid(at + 7, end - at - 7).toLongLong();
+        }
+    }
+    PGconn* m_conn;
+    QByteArray m_buffer;
+    bool m_copying = false;
+    qint64 m_errorLine = 0;
+};
+}   // namespace
+
+std::unique_ptr<BulkLoad> PostgresSession::startBulkLoad(const QString& quotedTable, const QStringList& quotedColumns)
+{
+    return std::make_unique<PostgresCopyLoad>(
+        m_conn, QStringLiteral("COPY %1 (%2) FROM STDIN WITH (FORMAT csv)")
+                    .arg(quotedTable, quotedColumns.join(QStringLiteral(", "))));
+}

@@ -51,6 +51,8 @@ protected:
     WriteDecision decideWriteTarget(const QString& sql, const std::vector<FieldInfo>& fields) override;
     RunEnd runStatements(const StatementRequest& request, ResultSink& sink, const std::atomic<bool>& stop) override;
     bool enforceReadOnly() override;
+    [[nodiscard]] std::unique_ptr<BulkLoad> startBulkLoad(const QString& quotedTable,
+                                                          const QStringList& quotedColumns) override;
     void command(const QString& sql) override;
     qint64 writeBound(const QString& sql, const std::vector<FieldInfo>& fields,
                       const std::vector<std::pair<int, CellValue>>& parameters) override;

@@ -393,3 +393,55 @@ bool SqliteSession::enforceReadOnly()
     command(QStringLiteral("PRAGMA query_only = 1"));
     return true;
 }
+
+namespace {
+// One prepared INSERT, bound and stepped again for every row.
+class SqliteInsertLoad final : public BulkLoad {
+public:
+    SqliteInsertLoad(sqlite3* db, int busyTimeoutMs, const QString& sql) : m_db(db), m_busyTimeoutMs(busyTimeoutMs)
+    {
+        sqlite3_stmt* prepared = nullptr;
+        const QByteArray text = sql.toUtf8();
+        const int rc = sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &prepared, nullptr);
+        m_statement.reset(prepared);
+        if (rc != SQLITE_OK)
+            ThrowSqliteError(m_db, rc, m_busyTimeoutMs);
+    }
+    void add(const std::vector<std::optional<QString>>& row) override
+    {
+        ++m_rows;
+        sqlite3_stmt* s = m_statement.get();
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            if (!row[i]) {
+                sqlite3_bind_null(s, int(i + 1));
+                continue;
+            }
+            const QByteArray utf8 = row[i]->toUtf8();
+            sqlite3_bind_text(s, int(i + 1), utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        }
+        const int rc = sqlite3_step(s);
+        sqlite3_reset(s);
+        if (rc != SQLITE_DONE)
+            ThrowSqliteError(m_db, rc, m_busyTimeoutMs);
+    }
+    void finish() override {}
+    [[nodiscard]] qint64 rowOfError() const override { return m_rows; }
+
+private:
+    sqlite3* m_db;
+    int m_busyTimeoutMs;
+    Statement m_statement;
+    qint64 m_rows = 0;
+};
+}   // namespace
+
+std::unique_ptr<BulkLoad> SqliteSession::startBulkLoad(const QString& quotedTable, const QStringList& quotedColumns)
+{
+    QStringList markers;
+    for (qsizetype i = 0; i < quotedColumns.size(); ++i)
+        markers << QStringLiteral("?");
+    return std::make_unique<SqliteInsertLoad>(
+        m_db, m_busyTimeoutMs,
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+            .arg(quotedTable, quotedColumns.join(QStringLiteral(", ")), markers.join(QStringLiteral(", "))));
+}
