@@ -35,6 +35,23 @@ const char kRunHelp[] =
     "             UPDATE or DELETE without WHERE, DROP, TRUNCATE or ALTER (the kinds the\n"
     "             workbench's options name) runs only with --allow-protected; without it\n"
     "             nothing runs, the statements are named and the exit code is 1.\n";
+const char kImportUsage[] =
+    "  kestrine-cli import (--connection NAME | --string CONNECTION-STRING) --table NAME [--create]\n"
+    "                   [--format csv|txt] [--delimiter tab|comma|semicolon|pipe|C] [--escape backslash]\n"
+    "                   [--encoding E] [--no-header] [--null TEXT] [--map name|position]\n"
+    "                   [--date-format F] [--decimal-comma] [--empty-first] [--allow-protected] FILE\n";
+const char kImportHelp[] =
+    "import       loads a delimited text FILE into the table NAME (schema.table, quoted\n"
+    "             parts allowed), all of it in one transaction: a row the database refuses\n"
+    "             leaves the table as it was and names its file line. The encoding and the\n"
+    "             delimiter are read from the file unless given; the header's names are\n"
+    "             matched to the table's fields (--map position: in order). --create makes\n"
+    "             the table from the types the values fit (an existing one is an error).\n"
+    "             An empty field is NULL, but \"\" in a text column is an empty text (or\n"
+    "             --null TEXT names another NULL). --empty-first deletes the table's rows\n"
+    "             first, in the same transaction (on a protected connection only with\n"
+    "             --allow-protected). Exit 0 when every row landed, 1 when nothing was\n"
+    "             imported, 2 for a wrong command line.\n";
 const char kConnectionsUsage[] = "  kestrine-cli connections\n";
 const char kConnectionsHelp[] =
     "connections  lists the saved connections, one line each: name, a tab, database type\n"
@@ -50,12 +67,14 @@ QString CliUsage(const QString& topic)
     QString text = QStringLiteral("Usage:\n");
     if (topic == u"run")
         return text + QLatin1String(kRunUsage) + u'\n' + QLatin1String(kRunHelp) + QLatin1String(kFolderNote);
+    if (topic == u"import")
+        return text + QLatin1String(kImportUsage) + u'\n' + QLatin1String(kImportHelp) + QLatin1String(kFolderNote);
     if (topic == u"connections")
         return text + QLatin1String(kConnectionsUsage) + u'\n' + QLatin1String(kConnectionsHelp)
                + QLatin1String(kFolderNote);
-    return text + QLatin1String(kRunUsage) + QLatin1String(kConnectionsUsage)
+    return text + QLatin1String(kRunUsage) + QLatin1String(kImportUsage) + QLatin1String(kConnectionsUsage)
            + QStringLiteral("  kestrine-cli COMMAND --help\n  kestrine-cli --help | --version\n\n") + QLatin1String(kRunHelp)
-           + QLatin1String(kConnectionsHelp) + QLatin1String(kFolderNote);
+           + QLatin1String(kImportHelp) + QLatin1String(kConnectionsHelp) + QLatin1String(kFolderNote);
 }
 
 namespace {
@@ -78,6 +97,104 @@ bool IsHelp(const QString& arg)
 {
     return arg == u"--help" || arg == u"-h";
 }
+
+CliArguments ParseImport(const QStringList& arguments)
+{
+    CliArguments a;
+    a.command = CliCommand::Import;
+    bool optionsEnded = false;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& arg = arguments[i];
+        const bool option = !optionsEnded && arg.startsWith(u"--");
+        if (option && arg == u"--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (option) {
+            if (arg == u"--create") {
+                a.create = true;
+                continue;
+            }
+            if (arg == u"--no-header") {
+                a.header = false;
+                continue;
+            }
+            if (arg == u"--decimal-comma") {
+                a.decimalComma = true;
+                continue;
+            }
+            if (arg == u"--empty-first") {
+                a.emptyFirst = true;
+                continue;
+            }
+            if (arg == u"--allow-protected") {
+                a.allowProtected = true;
+                continue;
+            }
+            if (i + 1 >= arguments.size())
+                return Invalid(QStringLiteral("%1 needs a value").arg(arg));
+            const QString value = arguments[++i];
+            if (arg == u"--connection")
+                a.connectionName = value;
+            else if (arg == u"--string")
+                a.connectionString = value;
+            else if (arg == u"--table")
+                a.table = value;
+            else if (arg == u"--encoding")
+                a.encoding = value;
+            else if (arg == u"--null")
+                a.nullText = value;
+            else if (arg == u"--date-format")
+                a.dateFormat = value;
+            else if (arg == u"--format") {
+                const QString f = value.toLower();
+                if (f == u"xlsx" || f == u"xls")
+                    return Invalid(QStringLiteral("reading %1 files is not available yet; save the sheet as CSV").arg(f));
+                if (f != u"csv" && f != u"txt")
+                    return Invalid(QStringLiteral("unknown import format \"%1\" (csv, txt)").arg(value));
+                if (f == u"txt" && a.delimiter.isNull())
+                    a.delimiter = u'\t';
+            } else if (arg == u"--delimiter") {
+                const QString d = value.toLower();
+                if (d == u"tab")
+                    a.delimiter = u'\t';
+                else if (d == u"comma")
+                    a.delimiter = u',';
+                else if (d == u"semicolon")
+                    a.delimiter = u';';
+                else if (d == u"pipe")
+                    a.delimiter = u'|';
+                else if (value.size() == 1 && value != u"\"")
+                    a.delimiter = value.front();
+                else
+                    return Invalid(QStringLiteral("--delimiter takes tab, comma, semicolon, pipe or one character"));
+            } else if (arg == u"--escape") {
+                if (value != u"backslash")
+                    return Invalid(QStringLiteral("--escape takes backslash"));
+                a.backslashEscapes = true;
+            } else if (arg == u"--map") {
+                if (value != u"name" && value != u"position")
+                    return Invalid(QStringLiteral("--map takes name or position"));
+                a.mapByPosition = value == u"position";
+            } else {
+                return Invalid(QStringLiteral("unknown option %1").arg(arg));
+            }
+            continue;
+        }
+        if (!a.importFile.isEmpty())
+            return Invalid(QStringLiteral("name one file to import"));
+        a.importFile = arg;
+    }
+    if (a.connectionName.isEmpty() == a.connectionString.isEmpty())
+        return Invalid(QStringLiteral("give either --connection NAME or --string CONNECTION-STRING"));
+    if (a.table.trimmed().isEmpty())
+        return Invalid(QStringLiteral("name the table with --table"));
+    if (a.importFile.isEmpty())
+        return Invalid(QStringLiteral("name the file to import"));
+    if (a.create && a.emptyFirst)
+        return Invalid(QStringLiteral("--create makes a new table; --empty-first is for an existing one"));
+    return a;
+}
 }   // namespace
 
 CliArguments ParseCliArguments(const QStringList& arguments)
@@ -95,7 +212,7 @@ CliArguments ParseCliArguments(const QStringList& arguments)
         a.command = CliCommand::Version;
         return a;
     }
-    if ((first == u"run" || first == u"connections") && std::any_of(arguments.begin() + 1, arguments.end(), IsHelp))
+    if ((first == u"run" || first == u"connections" || first == u"import") && std::any_of(arguments.begin() + 1, arguments.end(), IsHelp))
         return HelpOn(first);
     if (first == u"connections") {
         if (arguments.size() > 1)
@@ -104,6 +221,8 @@ CliArguments ParseCliArguments(const QStringList& arguments)
         a.command = CliCommand::Connections;
         return a;
     }
+    if (first == u"import")
+        return ParseImport(arguments);
     if (first != u"run")
         return Invalid(QStringLiteral("unknown command \"%1\"").arg(first));
 

@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <optional>
 
-enum class CliCommand { Invalid, Help, Version, Connections, Run };
+enum class CliCommand { Invalid, Help, Version, Connections, Run, Import };
 
 struct CliArguments {
     CliCommand command = CliCommand::Invalid;
@@ -19,6 +19,19 @@ struct CliArguments {
     QString sqlFile;                      // --file; "-" is standard input
     QString helpTopic;                    // Help: "run", "connections" or empty for all
     bool allowProtected = false;          // --allow-protected
+    // import
+    QString table;                        // --table, as the explorer shows it (schema.table, quoted parts)
+    QString importFile;
+    bool create = false;                  // --create
+    QChar delimiter;                      // --delimiter; null: guessed
+    bool backslashEscapes = false;        // --escape backslash
+    QString encoding;                     // --encoding; empty: detected
+    bool header = true;                   // --no-header turns it off
+    QString nullText;                     // --null
+    bool mapByPosition = false;           // --map position
+    QString dateFormat;                   // --date-format
+    bool decimalComma = false;            // --decimal-comma
+    bool emptyFirst = false;              // --empty-first
 };
 
 [[nodiscard]] CliArguments ParseCliArguments(const QStringList& arguments);

@@ -1,4 +1,7 @@
 #include "CliRun.h"
+#include "import/DelimitedImport.h"
+#include "db/SchemaObjects.h"
+#include <unistd.h>
 
 #include "base/AppError.h"
 #include "lang/ErrorHandler.h"
@@ -366,6 +369,52 @@ int RunStatement(const CliArguments& args)
             return 0;
         }
         output.commit();
+        return 0;
+    } catch (const std::exception& error) {
+        PrintError(ErrorMessage(error));
+        return 1;
+    }
+}
+
+int RunImport(const CliArguments& args)
+{
+    try {
+        // Emptying first deletes every row: a protected connection asks for --allow-protected.
+        const QString guarded = args.emptyFirst ? QStringLiteral("DELETE FROM %1").arg(args.table) : QString();
+        const std::unique_ptr<Session> session = Connect(args, guarded);
+        if (!session)
+            return 1;
+        DelimitedImportRequest request;
+        request.filePath = args.importFile;
+        request.encoding = args.encoding;
+        request.format.delimiter = args.delimiter;
+        request.format.backslashEscapes = args.backslashEscapes;
+        request.header = args.header;
+        request.nullText = args.nullText;
+        request.mapBy = args.mapByPosition ? MapColumnsBy::Position : MapColumnsBy::Name;
+        request.table = SchemaObjectNamed(args.table, session->identifierQuote());
+        request.create = args.create;
+        request.emptyFirst = args.emptyFirst;
+        request.guess.decimalComma = args.decimalComma;
+        request.guess.dateFormat = args.dateFormat;
+        const bool terminal = isatty(fileno(stderr)) != 0;
+        const std::atomic<bool> stop{false};
+        const ImportOutcome outcome = ImportDelimitedFile(
+            *session, request,
+            [terminal](qint64 rows, qint64 bytes) {
+                if (terminal)
+                    std::fprintf(stderr, "\r%lld rows, %lld MB read", static_cast<long long>(rows),
+                                 static_cast<long long>(bytes >> 20));
+            },
+            stop);
+        if (terminal)
+            std::fputs("\n", stderr);
+        if (!outcome.succeeded) {
+            PrintError(outcome.error + QStringLiteral(" Nothing was imported."));
+            return 1;
+        }
+        std::printf("%lld rows imported into %s\n", static_cast<long long>(outcome.rows),
+                    request.table.quotedName.toUtf8().constData());
         return 0;
     } catch (const std::exception& error) {
         PrintError(ErrorMessage(error));

@@ -5,3 +5,5 @@
 
 [[nodiscard]] int ListSavedConnections();
 [[nodiscard]] int RunStatement(const CliArguments& args);
+// kestrine-cli import: a delimited file into a table; the exit code as the usage says.
+int RunImport(const CliArguments& args);

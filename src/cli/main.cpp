@@ -34,6 +34,8 @@ int main(int argc, char** argv)
         return ListSavedConnections();
     case CliCommand::Run:
         return RunStatement(args);
+    case CliCommand::Import:
+        return RunImport(args);
     }
     return 2;
 }

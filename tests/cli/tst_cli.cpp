@@ -76,6 +76,7 @@ private slots:
     void postgresql();
     void largeResultIsWrittenAsItComes();
     void resultThatStopsShortFails();
+    void importOfAFile();
 
 private:
     std::unique_ptr<ShopWindow> m_shop;
@@ -285,6 +286,7 @@ void TestCli::helpOfEachCommand()
         {{"run", "--help"}, "--file FILE", "kestrine-cli connections"},
         {{"run", "--string", "x", "-h"}, "--file FILE", "kestrine-cli connections"},
         {{"connections", "--help"}, "one line each", "--file FILE"},
+        {{"import", "--help"}, "--empty-first", "kestrine-cli connections"},
         {{"--help"}, "kestrine-cli connections", ""},
     };
     for (const auto& c : cases) {
@@ -420,6 +422,56 @@ void TestCli::resultThatStopsShortFails()
     QVERIFY2(r.err.contains("stopped short after"), r.err.constData());
     QVERIFY2(r.err.contains("division by zero"), r.err.constData());
     QVERIFY(!QFile::exists(out));
+}
+
+// import: the program's own CSV of a table comes back into a copy of it; a bad row names its
+// line and leaves nothing; a wrong command line exits 2; emptying first on a protected
+// connection needs --allow-protected.
+void TestCli::importOfAFile()
+{
+    QTemporaryDir dir;
+    const QString home = m_shop->folder.dataHome();
+    const QString csv = dir.filePath("customers.csv");
+    QCOMPARE(RunCli({"run", "--string", m_shop->connectionString, "--format", "csv", "--output", csv,
+                     "select * from customers order by id"},
+                    home)
+                 .exitCode,
+             0);
+    const auto run = [&](const QStringList& args) { return RunCli(QStringList{"import", "--connection", "shop"} + args, home); };
+    CliResult r = run({"--table", "copy", "--create", csv});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.out.contains("3 rows imported"), r.out.constData());
+    const auto rows = [&](const QString& sql) {
+        return RunCli({"run", "--connection", "shop", "--format", "csv", sql}, home).out;
+    };
+    QCOMPARE(rows("select id, name, city, joined, balance from copy order by id"),
+             rows("select id, name, city, joined, balance from customers order by id"));
+
+    // A bad row at line 3: the key is taken; nothing of the file stays.
+    QFile bad(dir.filePath("bad.csv"));
+    QVERIFY(bad.open(QIODevice::WriteOnly));
+    bad.write("id,name\n7,seven\n1,again\n");
+    bad.close();
+    r = run({"--table", "customers", bad.fileName()});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains("Line 3:") || r.err.contains("第 3 行"), r.err.constData());
+    QVERIFY2(r.err.contains("Nothing was imported"), r.err.constData());
+    QCOMPARE(rows("select count(*) from customers"), QByteArray("\"count(*)\"\r\n\"3\""));
+
+    QCOMPARE(run({"--table", "customers", "--format", "xlsx", csv}).exitCode, 2);
+    QCOMPARE(run({"--table", "customers"}).exitCode, 2);
+    QCOMPARE(run({"--table", "copy", "--create", "--empty-first", csv}).exitCode, 2);
+
+    ConnectionSettings production;
+    production.label = "production";
+    StoreConnectionSettings(kCustomConnect, "shop", production);
+    r = run({"--table", "copy", "--empty-first", csv});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains("protected connection"), r.err.constData());
+    r = run({"--table", "copy", "--empty-first", "--allow-protected", csv});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(rows("select count(*) from copy"), QByteArray("\"count(*)\"\r\n\"3\""));
+    StoreConnectionSettings(kCustomConnect, "shop", ConnectionSettings{});
 }
 
 QTEST_MAIN(TestCli)

@@ -49,3 +49,32 @@ QString SelectAllStatement(const SchemaObject& object)
 {
     return QStringLiteral("select * from ") + object.quotedName;
 }
+
+SchemaObject SchemaObjectNamed(const QString& text, const QString& quote)
+{
+    QStringList parts{QString()};
+    bool quoted = false;
+    const QString t = text.trimmed();
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const QChar c = t[i];
+        if (c == u'"') {
+            if (quoted && i + 1 < t.size() && t[i + 1] == u'"') {
+                parts.last() += c;
+                ++i;
+            } else {
+                quoted = !quoted;
+            }
+        } else if (c == u'.' && !quoted) {
+            parts << QString();
+        } else {
+            parts.last() += c;
+        }
+    }
+    SchemaObject o;
+    o.name = parts.last();
+    if (parts.size() > 1)
+        o.schema = parts.mid(0, parts.size() - 1).join(u'.');
+    o.quotedName = o.schema.isEmpty() ? QuoteIdentifier(o.name, quote)
+                                      : QuoteIdentifier(o.schema, quote) + u'.' + QuoteIdentifier(o.name, quote);
+    return o;
+}

@@ -18,6 +18,9 @@ Q_DECLARE_METATYPE(SchemaObject)
 // the driver has none (SQL_IDENTIFIER_QUOTE_CHAR " "). "[" quotes as SQL Server's brackets.
 [[nodiscard]] QString QuoteIdentifier(const QString& identifier, const QString& quote);
 [[nodiscard]] SchemaObject SchemaObjectOf(const SchemaRow& row, const QString& quote);
+// A table named as the explorer shows it: "table" or "schema.table", either part possibly in
+// double quotes (with "" for a quote inside, and dots kept).
+[[nodiscard]] SchemaObject SchemaObjectNamed(const QString& text, const QString& quote);
 // The statement that shows every row of the object.
 [[nodiscard]] QString SelectAllStatement(const SchemaObject& object);
 

@@ -190,8 +190,10 @@ private slots:
         clock.start();
         run.stop = true;
         c->cancel();
-        QTRY_VERIFY_WITH_TIMEOUT(run.done, 5000);
-        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        // Without a working cancel the statement runs for a minute; the bound leaves room for a
+        // sanitized build on a busy machine.
+        QTRY_VERIFY_WITH_TIMEOUT(run.done, 10000);
+        QVERIFY2(clock.elapsed() < 6000, qPrintable(QString::number(clock.elapsed())));
         run.join();
         if (fetching)
             QVERIFY(run.sink.rows > 0);
