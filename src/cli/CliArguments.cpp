@@ -37,21 +37,29 @@ const char kRunHelp[] =
     "             nothing runs, the statements are named and the exit code is 1.\n";
 const char kImportUsage[] =
     "  kestrine-cli import (--connection NAME | --string CONNECTION-STRING) --table NAME [--create]\n"
-    "                   [--format csv|txt] [--delimiter tab|comma|semicolon|pipe|C] [--escape backslash]\n"
-    "                   [--encoding E] [--no-header] [--null TEXT] [--map name|position]\n"
-    "                   [--date-format F] [--decimal-comma] [--empty-first] [--allow-protected] FILE\n";
+    "                   [--format csv|txt|xlsx|xls] [--delimiter tab|comma|semicolon|pipe|C]\n"
+    "                   [--escape backslash] [--encoding E] [--no-header] [--null TEXT]\n"
+    "                   [--map name|position] [--date-format F] [--decimal-comma] [--sheet NAME]\n"
+    "                   [--empty-first] [--commit-every N] [--skip-bad FILE] [--allow-protected] FILE\n";
 const char kImportHelp[] =
-    "import       loads a delimited text FILE into the table NAME (schema.table, quoted\n"
-    "             parts allowed), all of it in one transaction: a row the database refuses\n"
-    "             leaves the table as it was and names its file line. The encoding and the\n"
-    "             delimiter are read from the file unless given; the header's names are\n"
-    "             matched to the table's fields (--map position: in order). --create makes\n"
-    "             the table from the types the values fit (an existing one is an error).\n"
-    "             An empty field is NULL, but \"\" in a text column is an empty text (or\n"
-    "             --null TEXT names another NULL). --empty-first deletes the table's rows\n"
-    "             first, in the same transaction (on a protected connection only with\n"
-    "             --allow-protected). Exit 0 when every row landed, 1 when nothing was\n"
-    "             imported, 2 for a wrong command line.\n";
+    "import       loads FILE (delimited text, an .xlsx or an .xls sheet) into the table NAME\n"
+    "             (schema.table, quoted parts allowed), all of it in one transaction: a row\n"
+    "             the database refuses leaves the table as it was and names its file line or\n"
+    "             cell. The type comes from the file's name unless --format says; a text\n"
+    "             file's encoding and delimiter are read from it unless given; --sheet names\n"
+    "             a workbook's sheet (the first by default). The header's names are matched\n"
+    "             to the table's fields (--map position: in order). --create makes the table\n"
+    "             from the types the values fit (an existing one is an error). An empty field\n"
+    "             is NULL, but \"\" in a text column is an empty text (or --null TEXT names\n"
+    "             another NULL); an empty workbook cell is NULL. --empty-first deletes the\n"
+    "             table's rows first, in the same transaction (on a protected connection only\n"
+    "             with --allow-protected). --commit-every N commits after every N rows (a\n"
+    "             failure then keeps the committed rows and names the line to resume from).\n"
+    "             --skip-bad FILE skips the rows the database refuses and writes them, with\n"
+    "             where they were and why, to FILE (comma-separated). Progress goes to\n"
+    "             standard error when it is a terminal. Exit 0 when every row landed, 1 when\n"
+    "             nothing was imported (or, with --commit-every, the import stopped short),\n"
+    "             2 for a wrong command line, 3 when rows went to the --skip-bad file.\n";
 const char kConnectionsUsage[] = "  kestrine-cli connections\n";
 const char kConnectionsHelp[] =
     "connections  lists the saved connections, one line each: name, a tab, database type\n"
@@ -146,14 +154,20 @@ CliArguments ParseImport(const QStringList& arguments)
                 a.nullText = value;
             else if (arg == u"--date-format")
                 a.dateFormat = value;
-            else if (arg == u"--format") {
+            else if (arg == u"--sheet")
+                a.sheet = value;
+            else if (arg == u"--skip-bad")
+                a.skipBadFile = value;
+            else if (arg == u"--commit-every") {
+                bool ok = false;
+                a.commitEvery = value.toLongLong(&ok);
+                if (!ok || a.commitEvery <= 0)
+                    return Invalid(QStringLiteral("--commit-every takes a number of rows above 0"));
+            } else if (arg == u"--format") {
                 const QString f = value.toLower();
-                if (f == u"xlsx" || f == u"xls")
-                    return Invalid(QStringLiteral("reading %1 files is not available yet; save the sheet as CSV").arg(f));
-                if (f != u"csv" && f != u"txt")
-                    return Invalid(QStringLiteral("unknown import format \"%1\" (csv, txt)").arg(value));
-                if (f == u"txt" && a.delimiter.isNull())
-                    a.delimiter = u'\t';
+                if (f != u"csv" && f != u"txt" && f != u"xlsx" && f != u"xls")
+                    return Invalid(QStringLiteral("unknown import format \"%1\" (csv, txt, xlsx, xls)").arg(value));
+                a.importFormat = f;
             } else if (arg == u"--delimiter") {
                 const QString d = value.toLower();
                 if (d == u"tab")
@@ -193,6 +207,8 @@ CliArguments ParseImport(const QStringList& arguments)
         return Invalid(QStringLiteral("name the file to import"));
     if (a.create && a.emptyFirst)
         return Invalid(QStringLiteral("--create makes a new table; --empty-first is for an existing one"));
+    if (a.importFormat == u"txt" && a.delimiter.isNull())
+        a.delimiter = u'\t';
     return a;
 }
 }   // namespace

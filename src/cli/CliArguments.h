@@ -32,6 +32,10 @@ struct CliArguments {
     QString dateFormat;                   // --date-format
     bool decimalComma = false;            // --decimal-comma
     bool emptyFirst = false;              // --empty-first
+    QString importFormat;                 // --format: "csv", "txt", "xlsx", "xls"; empty: from the file's name
+    QString sheet;                        // --sheet; empty: the first
+    qint64 commitEvery = 0;               // --commit-every
+    QString skipBadFile;                  // --skip-bad: where rejected rows go
 };
 
 [[nodiscard]] CliArguments ParseCliArguments(const QStringList& arguments);

@@ -1,5 +1,5 @@
 #include "CliRun.h"
-#include "import/DelimitedImport.h"
+#include "import/FileImport.h"
 #include "db/SchemaObjects.h"
 #include <unistd.h>
 
@@ -384,11 +384,16 @@ int RunImport(const CliArguments& args)
         const std::unique_ptr<Session> session = Connect(args, guarded);
         if (!session)
             return 1;
-        DelimitedImportRequest request;
+        ImportRequest request;
         request.filePath = args.importFile;
-        request.encoding = args.encoding;
-        request.format.delimiter = args.delimiter;
-        request.format.backslashEscapes = args.backslashEscapes;
+        request.source.type = args.importFormat == u"xlsx"  ? ImportFileType::Xlsx
+                              : args.importFormat == u"xls" ? ImportFileType::Xls
+                              : args.importFormat.isEmpty() ? ImportFileType::Guess
+                                                            : ImportFileType::Delimited;
+        request.source.encoding = args.encoding;
+        request.source.format.delimiter = args.delimiter;
+        request.source.format.backslashEscapes = args.backslashEscapes;
+        request.source.sheet = args.sheet;
         request.header = args.header;
         request.nullText = args.nullText;
         request.mapBy = args.mapByPosition ? MapColumnsBy::Position : MapColumnsBy::Name;
@@ -397,24 +402,41 @@ int RunImport(const CliArguments& args)
         request.emptyFirst = args.emptyFirst;
         request.guess.decimalComma = args.decimalComma;
         request.guess.dateFormat = args.dateFormat;
+        request.guess.nullText = args.nullText;
+        request.commitEvery = args.commitEvery;
+        request.rejectedFile = args.skipBadFile;
+        if (args.create && !session->columns(request.table).empty()) {
+            PrintError(QStringLiteral("the table %1 exists already; leave out --create to import into it")
+                           .arg(request.table.quotedName));
+            return 1;
+        }
         const bool terminal = isatty(fileno(stderr)) != 0;
         const std::atomic<bool> stop{false};
-        const ImportOutcome outcome = ImportDelimitedFile(
+        const ImportOutcome outcome = ImportFile(
             *session, request,
-            [terminal](qint64 rows, qint64 bytes) {
-                if (terminal)
-                    std::fprintf(stderr, "\r%lld rows, %lld MB read", static_cast<long long>(rows),
-                                 static_cast<long long>(bytes >> 20));
+            [terminal](const ImportProgress& p) {
+                if (!terminal)
+                    return;
+                if (p.total > 0)
+                    std::fprintf(stderr, "\r%lld rows, %lld%% read", static_cast<long long>(p.rows),
+                                 static_cast<long long>(p.done * 100 / p.total));
+                else
+                    std::fprintf(stderr, "\r%lld rows", static_cast<long long>(p.rows));
             },
             stop);
         if (terminal)
             std::fputs("\n", stderr);
         if (!outcome.succeeded) {
-            PrintError(outcome.error + QStringLiteral(" Nothing was imported."));
+            PrintError(outcome.rows > 0 ? outcome.error : outcome.error + QStringLiteral(" Nothing was imported."));
             return 1;
         }
         std::printf("%lld rows imported into %s\n", static_cast<long long>(outcome.rows),
                     request.table.quotedName.toUtf8().constData());
+        if (outcome.rejected > 0) {
+            std::printf("%lld rows rejected, written to %s\n", static_cast<long long>(outcome.rejected),
+                        QFile::encodeName(args.skipBadFile).constData());
+            return 3;
+        }
         return 0;
     } catch (const std::exception& error) {
         PrintError(ErrorMessage(error));

@@ -458,8 +458,40 @@ void TestCli::importOfAFile()
     QVERIFY2(r.err.contains("Nothing was imported"), r.err.constData());
     QCOMPARE(rows("select count(*) from customers"), QByteArray("\"count(*)\"\r\n\"3\""));
 
-    QCOMPARE(run({"--table", "customers", "--format", "xlsx", csv}).exitCode, 2);
+    // A text file read as a workbook is refused with a reason; a wrong command line is exit 2.
+    r = run({"--table", "customers", "--format", "xlsx", csv});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains("zip"), r.err.constData());
+    QCOMPARE(run({"--table", "customers", "--format", "docx", csv}).exitCode, 2);
+    QCOMPARE(run({"--table", "customers", "--commit-every", "0", csv}).exitCode, 2);
     QCOMPARE(run({"--table", "customers"}).exitCode, 2);
+    // --create on a table that exists is an error before anything is read.
+    r = run({"--table", "customers", "--create", csv});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains("exists"), r.err.constData());
+
+    // A workbook the program wrote comes back into a new table, the sheet named.
+    const QString book = dir.filePath("customers.xlsx");
+    QCOMPARE(RunCli({"run", "--connection", "shop", "--format", "xlsx", "--output", book,
+                     "select id, name, city, joined, balance from customers"},
+                    home)
+                 .exitCode,
+             0);
+    r = run({"--table", "from_book", "--create", "--sheet", "Sheet1", book});
+    QVERIFY2(r.exitCode == 0, r.err.constData());
+    QCOMPARE(rows("select id, name, city, joined, balance from from_book order by id"),
+             rows("select id, name, city, joined, balance from customers order by id"));
+
+    // Bad rows skipped into a file: exit 3, the good rows stay.
+    const QString rejected = dir.filePath("bad.rejected.csv");
+    r = run({"--table", "customers", "--skip-bad", rejected, bad.fileName()});
+    QCOMPARE(r.exitCode, 3);
+    QVERIFY2(r.out.contains("1 rows imported") && r.out.contains("1 rows rejected"), r.out.constData());
+    QFile rejects(rejected);
+    QVERIFY(rejects.open(QIODevice::ReadOnly));
+    QVERIFY2(rejects.readAll().contains("1,again"), "the rejected row is in the file");
+    QCOMPARE(rows("select count(*) from customers"), QByteArray("\"count(*)\"\r\n\"4\""));
+    RunCli({"run", "--connection", "shop", "delete from customers where id = 7"}, home);
     QCOMPARE(run({"--table", "copy", "--create", "--empty-first", csv}).exitCode, 2);
 
     ConnectionSettings production;

@@ -406,6 +406,15 @@ std::unique_ptr<BulkLoad> Session::beginBulkLoad(const QString& quotedTable, con
     return startBulkLoad(quotedTable, quotedColumns);
 }
 
+std::unique_ptr<BulkLoad> Session::beginRowByRowLoad(const QString& quotedTable, const QStringList& quotedColumns)
+{
+    if (m_readOnly)
+        throw DatabaseError(OwnText("This connection is read-only: nothing can be loaded into its tables.",
+                                    "此连接为只读：不能向其中的表载入数据。"),
+                            QStringLiteral("25006"), 0);
+    return std::make_unique<InsertRowsLoad>(*this, quotedTable, quotedColumns);
+}
+
 std::unique_ptr<BulkLoad> Session::startBulkLoad(const QString& quotedTable, const QStringList& quotedColumns)
 {
     return std::make_unique<InsertRowsLoad>(*this, quotedTable, quotedColumns);

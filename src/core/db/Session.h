@@ -85,6 +85,9 @@ public:
     // any: SQLite through one prepared INSERT, PostgreSQL through COPY, the others through a
     // prepared INSERT a row at a time. Refused on a read-only session.
     [[nodiscard]] std::unique_ptr<BulkLoad> beginBulkLoad(const QString& quotedTable, const QStringList& quotedColumns);
+    // The same, each row sent by its own INSERT as add() is called, so that an error is always
+    // about the row just added (for loads that skip the rows the database refuses).
+    [[nodiscard]] std::unique_ptr<BulkLoad> beginRowByRowLoad(const QString& quotedTable, const QStringList& quotedColumns);
 
     // --- read-only ---
     // From now on nothing may be written through this session: the database is told so where

@@ -18,11 +18,12 @@ struct DelimitedFormat {
 struct DelimitedField {
     QString text;
     bool quoted = false;   // written in quotes ("" is an empty text, an unquoted empty field is none)
+    bool absent = false;   // a workbook cell with nothing in it: always NULL
 };
 
 struct DelimitedRecord {
     std::vector<DelimitedField> fields;
-    qint64 line = 0;   // the file line the record starts on, from 1
+    qint64 line = 0;   // the file line the record starts on (a workbook's row number), from 1
 };
 
 class DelimitedReader {

@@ -28,6 +28,8 @@ std::vector<int> MapColumns(const QStringList& fileColumns, const QStringList& t
 
 std::optional<QString> ImportedValue(const DelimitedField& field, bool targetIsText, const QString& nullText)
 {
+    if (field.absent)
+        return std::nullopt;
     const bool isNullText = !nullText.isEmpty() && !field.quoted && field.text == nullText;
     if (!targetIsText) {
         if (field.text.isEmpty() || isNullText)

@@ -241,6 +241,35 @@ ColumnGuess ColumnTypeGuesser::guess() const
     return g;
 }
 
+QString DatabaseForm(const QString& text, const QString& dateFormat, bool decimalComma)
+{
+    if (decimalComma) {
+        if (text.count(u',') == 1 && !text.contains(u'.'))
+            return QString(text).replace(u',', u'.');
+        return text;
+    }
+    if (dateFormat.isEmpty() || dateFormat == kIso)
+        return text;
+    qsizetype split = text.indexOf(u' ');
+    if (split < 0)
+        split = text.indexOf(u'T');
+    const QStringView day = split < 0 ? QStringView(text) : QStringView(text).left(split);
+    QDate date;
+    if (dateFormat == kDmy || dateFormat == kMdy) {
+        const bool dayFirst = dateFormat == kDmy;
+        if (IsSlashDate(day, dayFirst)) {
+            const QList<QStringView> parts = day.split(u'/');
+            const int a = parts[0].toInt(), b = parts[1].toInt(), y = parts[2].toInt();
+            date = dayFirst ? QDate(y, b, a) : QDate(y, a, b);
+        }
+    } else {
+        date = QDate::fromString(day.toString(), dateFormat);
+    }
+    if (!date.isValid())
+        return text;
+    return date.toString(kIso) + (split < 0 ? QString() : u' ' + text.mid(split + 1));
+}
+
 QString ImportTypeText(ImportType type)
 {
     switch (type) {

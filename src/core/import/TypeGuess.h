@@ -53,5 +53,10 @@ private:
     ColumnGuess m_guess;
 };
 
+// A value in the form every database reads: with a date format other than yyyy-MM-dd a date
+// (or a timestamp's date part) becomes yyyy-MM-dd; with a decimal comma "3,5" becomes "3.5".
+// A value that does not fit is left as it is, for the database to refuse.
+[[nodiscard]] QString DatabaseForm(const QString& text, const QString& dateFormat, bool decimalComma);
+
 // The type's name in the interface language ("integer" / "整数", ...).
 [[nodiscard]] QString ImportTypeText(ImportType type);

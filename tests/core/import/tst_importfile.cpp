@@ -6,7 +6,8 @@
 #include "db/SchemaObjects.h"
 #include "db/Session.h"
 #include "db/SessionQuery.h"
-#include "import/DelimitedImport.h"
+#include "export/TableExport.h"
+#include "import/FileImport.h"
 
 #include <QFile>
 #include <QTest>
@@ -23,11 +24,18 @@ private slots:
     void newTableFromTheFile();
     void cancelKeepsTheTable_data() { intoAnExistingTable_data(); }
     void cancelKeepsTheTable();
+    void badRowsSkippedOrBatchesKept_data() { intoAnExistingTable_data(); }
+    void badRowsSkippedOrBatchesKept();
+    void workbookIntoATable_data() { intoAnExistingTable_data(); }
+    void workbookIntoATable();
+    void dayFirstDatesAndDecimalCommas_data() { intoAnExistingTable_data(); }
+    void dayFirstDatesAndDecimalCommas();
+    void mariaDbWarningsAreErrors();
 
 private:
     QString writeFile(const QByteArray& bytes);
     void openSession(TestSession& c, const QString& backend);
-    ImportOutcome import(TestSession& c, DelimitedImportRequest request, bool stopAtOnce = false);
+    ImportOutcome import(TestSession& c, ImportRequest request, bool stopAtOnce = false);
     QString rows(TestSession& c, const QString& sql);
     std::unique_ptr<TempWorkFolder> m_folder;
 };
@@ -52,12 +60,12 @@ void TestImportFile::openSession(TestSession& c, const QString& backend)
     c.open(TestDatabaseString(backend, m_folder->dataHome() + "/import.db"));
 }
 
-ImportOutcome TestImportFile::import(TestSession& c, DelimitedImportRequest request, bool stopAtOnce)
+ImportOutcome TestImportFile::import(TestSession& c, ImportRequest request, bool stopAtOnce)
 {
     const std::atomic<bool> stop{stopAtOnce};
     if (request.table.quotedName.isEmpty())
         request.table.quotedName = QuoteIdentifier(request.table.name, c->identifierQuote());
-    return ImportDelimitedFile(*c, request, {}, stop);
+    return ImportFile(*c, request, {}, stop);
 }
 
 // Every row as "a|b|c" (NULL as <null>), rows joined by "; ".
@@ -96,7 +104,7 @@ void TestImportFile::intoAnExistingTable()
                                    "\"\",1,12.50,王小明\n"
                                    ",2,,\"two\nlines\"\n"
                                    "\"say \"\"hi\"\"\",3,-0.5,\"\"\n");
-    DelimitedImportRequest request;
+    ImportRequest request;
     request.filePath = path;
     request.table.name = "imp_t";
     const ImportOutcome outcome = import(c, request);
@@ -122,7 +130,7 @@ void TestImportFile::badRowLeavesNothing()
     c.execute("INSERT INTO imp_bad VALUES (100, 'kept')");
     // Line 4 repeats a key (refused by the database); the rows before it must not stay.
     const QString path = writeFile("id,name\n1,a\n2,b\n1,again\n5,e\n");
-    DelimitedImportRequest request;
+    ImportRequest request;
     request.filePath = path;
     request.table.name = "imp_bad";
     ImportOutcome outcome = import(c, request);
@@ -149,7 +157,7 @@ void TestImportFile::newTableFromTheFile()
     const QString path = writeFile("\xEF\xBB\xBF\"code\";\"qty\";\"day\";\"label\"\r\n"
                                    "\"007\";\"3\";\"2024-01-31\";\"中文\"\r\n"
                                    "\"010\";\"\";\"2024-02-29\";\"x\"\r\n");
-    DelimitedImportRequest request;
+    ImportRequest request;
     request.filePath = path;
     request.table.name = "imp_new";
     request.create = true;
@@ -160,7 +168,7 @@ void TestImportFile::newTableFromTheFile()
     // A failure after the table was made takes the table away again.
     c.execute("DROP TABLE imp_new");
     writeFile("n\n1\n2\n");
-    request.format.delimiter = u',';
+    request.source.format.delimiter = u',';
     c.execute("CREATE TABLE imp_other (n int)");
     request.table.name = "imp_other";
     QVERIFY(!import(c, request).succeeded);   // it exists: CREATE TABLE is refused
@@ -179,7 +187,7 @@ void TestImportFile::cancelKeepsTheTable()
     QByteArray bytes = "n\n";
     for (int i = 0; i < 1000; ++i)
         bytes += QByteArray::number(i) + '\n';
-    DelimitedImportRequest request;
+    ImportRequest request;
     request.filePath = writeFile(bytes);
     request.table.name = "imp_c";
     const ImportOutcome outcome = import(c, request, true);
@@ -188,6 +196,146 @@ void TestImportFile::cancelKeepsTheTable()
     QCOMPARE(rows(c, "SELECT count(*) FROM imp_c"), QString("0"));
     QVERIFY(!c->transactionOpen());
     c.execute("DROP TABLE imp_c");
+}
+
+void TestImportFile::badRowsSkippedOrBatchesKept()
+{
+    QFETCH(QString, backend);
+    REQUIRE_TEST_DATABASE(backend);
+    TestSession c;
+    openSession(c, backend);
+    c.execute("DROP TABLE IF EXISTS imp_skip");
+    c.execute("CREATE TABLE imp_skip (id int PRIMARY KEY, name varchar(10))");
+    // Line 4 repeats a key, line 6 has a field too many.
+    const QString path = writeFile("id,name\n1,a\n2,b\n1,\"dup, again\"\n4,d\n5,e,extra\n6,f\n");
+    ImportRequest request;
+    request.filePath = path;
+    request.table.name = "imp_skip";
+    request.rejectedFile = m_folder->dataHome() + "/in.rejected.csv";
+    ImportOutcome outcome = import(c, request);
+    QVERIFY2(outcome.succeeded, qPrintable(outcome.error));
+    QCOMPARE(outcome.rows, qint64(4));
+    QCOMPARE(outcome.rejected, qint64(2));
+    QCOMPARE(rows(c, "SELECT id, name FROM imp_skip ORDER BY id"), QString("1|a; 2|b; 4|d; 6|f"));
+    QFile rejected(request.rejectedFile);
+    QVERIFY(rejected.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(rejected.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines[0], QString("place,reason,id,name"));
+    QVERIFY2(lines[1].startsWith("第 4 行,") && lines[1].endsWith(",1,\"dup, again\""), qPrintable(lines[1]));
+    QVERIFY2(lines[2].startsWith("第 6 行,") && lines[2].endsWith(",5,e,extra"), qPrintable(lines[2]));
+    rejected.close();
+
+    // Committed every two rows: a bad row keeps the batches before it and names where to go on.
+    c.execute("DELETE FROM imp_skip");
+    request.rejectedFile.clear();
+    request.commitEvery = 2;
+    outcome = import(c, request);
+    QVERIFY(!outcome.succeeded);
+    QCOMPARE(outcome.rows, qint64(2));
+    QCOMPARE(outcome.resumeLine, qint64(4));
+    QVERIFY2(outcome.error.contains("第 4 行继续"), qPrintable(outcome.error));
+    QCOMPARE(rows(c, "SELECT id FROM imp_skip ORDER BY id"), QString("1; 2"));
+    QVERIFY(!c->transactionOpen());
+    c.execute("DROP TABLE imp_skip");
+}
+
+void TestImportFile::workbookIntoATable()
+{
+    QFETCH(QString, backend);
+    REQUIRE_TEST_DATABASE(backend);
+    TestSession c;
+    openSession(c, backend);
+    c.execute("DROP TABLE IF EXISTS imp_wb");
+    c.execute("CREATE TABLE imp_wb (id int NOT NULL, note varchar(20))");
+    // A workbook as a spreadsheet saves one: an empty cell is NULL; a NULL in a NOT NULL field is
+    // refused and named by its sheet row.
+    class Sheet : public TableSource {
+    public:
+        explicit Sheet(QList<QStringList> rows) : m_rows(std::move(rows)) {}
+        int rowCount() const override { return int(m_rows.size()); }
+        int columnCount() const override { return 2; }
+        QString title(int c) const override { return c == 0 ? "id" : "note"; }
+        QString cell(int r, int c) const override { return m_rows[r][c]; }
+        bool isNumeric(int c) const override { return c == 0; }
+
+    private:
+        QList<QStringList> m_rows;
+    };
+    for (const char* type : {"xlsx", "xls"}) {
+        const QString path = m_folder->dataHome() + "/in." + type;
+        const ExportFormat format = QByteArray(type) == "xlsx" ? ExportFormat::Xlsx : ExportFormat::Xls;
+        SaveTable(path, format, Sheet({{"1", "一"}, {"2", ""}}));
+        ImportRequest request;
+        request.filePath = path;
+        request.table.name = "imp_wb";
+        request.emptyFirst = true;
+        ImportOutcome outcome = import(c, request);
+        QVERIFY2(outcome.succeeded, qPrintable(outcome.error));
+        QCOMPARE(rows(c, "SELECT id, note FROM imp_wb ORDER BY id"), QString("1|一; 2|<null>"));
+        SaveTable(path, format, Sheet({{"3", "c"}, {"", "no id"}}));
+        outcome = import(c, request);
+        QVERIFY(!outcome.succeeded);
+        QVERIFY2(outcome.error.startsWith("Sheet1 第 3 行："), qPrintable(outcome.error));
+        QCOMPARE(rows(c, "SELECT count(*) FROM imp_wb"), QString("2"));
+    }
+    c.execute("DROP TABLE imp_wb");
+}
+
+void TestImportFile::dayFirstDatesAndDecimalCommas()
+{
+    QFETCH(QString, backend);
+    REQUIRE_TEST_DATABASE(backend);
+    TestSession c;
+    openSession(c, backend);
+    c.execute("DROP TABLE IF EXISTS imp_dmy");
+    // A file from a day-first, decimal-comma locale reaches the database as it reads dates and numbers.
+    ImportRequest request;
+    request.filePath = writeFile("day;amount\n01/02/2024;3,5\n31/12/2023;-0,25\n");
+    request.table.name = "imp_dmy";
+    request.create = true;
+    request.guess.dateFormat = "dd/MM/yyyy";
+    request.guess.decimalComma = true;
+    ImportOutcome outcome = import(c, request);
+    QVERIFY2(outcome.succeeded, qPrintable(outcome.error));
+    QCOMPARE(rows(c, "SELECT day FROM imp_dmy ORDER BY day"), QString("2023-12-31; 2024-02-01"));
+    QCOMPARE(rows(c, "SELECT count(*) FROM imp_dmy WHERE amount = 3.5 OR amount = -0.25"), QString("2"));
+    // Into the existing table, the same options apply by its fields' types.
+    request.create = false;
+    request.filePath = writeFile("day;amount\n02/03/2024;1,5\n");
+    outcome = import(c, request);
+    QVERIFY2(outcome.succeeded, qPrintable(outcome.error));
+    QCOMPARE(rows(c, "SELECT count(*) FROM imp_dmy WHERE day = '2024-03-02' AND amount = 1.5"), QString("1"));
+    c.execute("DROP TABLE imp_dmy");
+}
+
+void TestImportFile::mariaDbWarningsAreErrors()
+{
+    REQUIRE_TEST_MARIADB();
+    TestSession c;
+    openSession(c, "mariadb");
+    c.execute("DROP TABLE IF EXISTS imp_warn");
+    c.execute("CREATE TABLE imp_warn (id int PRIMARY KEY, code varchar(3)) ENGINE=InnoDB");
+    // Backslashes, quotes and CJK reach the table as they are (sent through LOAD DATA).
+    ImportRequest request;
+    request.filePath = writeFile("id,code\n1,\"a\\b\"\n2,\"\"\"x\"\n3,中文\n4,\\N\n");
+    request.table.name = "imp_warn";
+    ImportOutcome outcome = import(c, request);
+    QVERIFY2(outcome.succeeded, qPrintable(outcome.error));
+    QCOMPARE(rows(c, "SELECT id, code FROM imp_warn ORDER BY id"), QString("1|a\\b; 2|\"x; 3|中文; 4|\\N"));
+    // A value LOAD DATA would cut, and a key it would skip, are only warnings to MariaDB: here
+    // they stop the import, name the line and leave the table as it was.
+    for (const char* file : {"id,code\n5,ok\n6,toolong\n", "id,code\n5,ok\n1,dup\n"}) {
+        request.filePath = writeFile(file);
+        outcome = import(c, request);
+        QVERIFY(!outcome.succeeded);
+        QCOMPARE(rows(c, "SELECT count(*) FROM imp_warn"), QString("4"));
+        QVERIFY(!c->transactionOpen());
+    }
+    request.filePath = writeFile("id,code\n5,ok\n6,toolong\n");
+    outcome = import(c, request);
+    QVERIFY2(outcome.error.startsWith("第 3 行：") && outcome.error.contains("code"), qPrintable(outcome.error));
+    c.execute("DROP TABLE imp_warn");
 }
 
 QTEST_GUILESS_MAIN(TestImportFile)

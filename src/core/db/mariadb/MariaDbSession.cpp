@@ -3,6 +3,7 @@
 #include "base/DatabaseError.h"
 #include "dataset/CellText.h"
 #include "dataset/DateTimeValue.h"
+#include "db/mariadb/MariaDbLocalLoad.h"
 #include "db/mariadb/MariaDbResultReader.h"
 #include "lang/LanguageText.h"
 
@@ -80,6 +81,8 @@ MYSQL* MariaDbSession::Connect(const NativeLogin& login, int timeoutSeconds)
     const unsigned timeout = unsigned(std::max(timeoutSeconds, 1));
     mysql_optionsv(conn, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
     mysql_optionsv(conn, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    const unsigned localFiles = 1;   // for imports; see MariaDbLocalLoad for what is ever sent
+    mysql_optionsv(conn, MYSQL_OPT_LOCAL_INFILE, &localFiles);
     const QByteArray host = login.host.isEmpty() ? QByteArrayLiteral("localhost") : login.host.toUtf8();
     const QByteArray user = login.user.toUtf8(), password = login.password.toUtf8(), database = login.database.toUtf8();
     if (!mysql_real_connect(conn, host.constData(), user.constData(), password.constData(),
@@ -91,6 +94,7 @@ MYSQL* MariaDbSession::Connect(const NativeLogin& login, int timeoutSeconds)
         mysql_close(conn);
         throw DatabaseError(message, state.isEmpty() ? QStringLiteral("08001") : state, code);
     }
+    MariaDbLocalLoad::RefuseLocalFiles(conn);
     return conn;
 }
 
@@ -343,6 +347,15 @@ void MariaDbSession::runQuiet(const QByteArray& sql)
         if (more > 0)
             ThrowMariaDbError(m_conn);
     }
+}
+
+std::unique_ptr<BulkLoad> MariaDbSession::startBulkLoad(const QString& quotedTable, const QStringList& quotedColumns)
+{
+    // A server that takes no local files gets the rows one INSERT at a time.
+    const QList<QList<std::optional<QString>>> rows = catalogueRows(QByteArrayLiteral("SELECT @@local_infile"));
+    if (rows.isEmpty() || rows[0].isEmpty() || !rows[0][0] || *rows[0][0] != u"1")
+        return Session::startBulkLoad(quotedTable, quotedColumns);
+    return std::make_unique<MariaDbLocalLoad>(m_conn, quotedTable, quotedColumns);
 }
 
 void MariaDbSession::command(const QString& sql)

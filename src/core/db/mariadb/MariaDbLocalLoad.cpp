@@ -1,0 +1,173 @@
+#include "db/mariadb/MariaDbLocalLoad.h"
+
+#include "base/DatabaseError.h"
+#include "db/mariadb/MariaDbResultReader.h"
+
+#include <QRegularExpression>
+#include <cstring>
+#include <errmsg.h>
+
+namespace {
+constexpr qsizetype kBatchBytes = 16 << 20;
+const char kRefused[] = "this program sends no local file but the rows it is importing";
+}   // namespace
+
+// The connector's infile callbacks: the load being sent, or nothing (then every request fails).
+struct LocalInfile {
+    static int init(void** state, const char*, void* load)
+    {
+        *state = load;
+        return load ? 0 : 1;
+    }
+    static int read(void* state, char* buffer, unsigned int length)
+    {
+        auto* load = static_cast<MariaDbLocalLoad*>(state);
+        if (!load)
+            return -1;
+        const qint64 n = std::min<qint64>(length, load->m_sendEnd - load->m_read);
+        std::memcpy(buffer, load->m_buffer.constData() + load->m_read, std::size_t(n));
+        load->m_read += n;
+        return int(n);
+    }
+    static void end(void*) {}
+    static int error(void*, char* message, unsigned int length)
+    {
+        std::strncpy(message, kRefused, length);
+        if (length > 0)
+            message[length - 1] = '\0';
+        return CR_UNKNOWN_ERROR;
+    }
+};
+
+void MariaDbLocalLoad::RefuseLocalFiles(MYSQL* connection)
+{
+    mysql_set_local_infile_handler(connection, &LocalInfile::init, &LocalInfile::read, &LocalInfile::end,
+                                   &LocalInfile::error, nullptr);
+}
+
+MariaDbLocalLoad::MariaDbLocalLoad(MYSQL* connection, const QString& quotedTable, const QStringList& quotedColumns)
+    : m_conn(connection)
+{
+    m_sql = QStringLiteral("LOAD DATA LOCAL INFILE 'rows' INTO TABLE %1 CHARACTER SET utf8mb4 FIELDS TERMINATED BY ',' "
+                           "OPTIONALLY ENCLOSED BY '\"' ESCAPED BY '\\\\' LINES TERMINATED BY '\\n' (%2)")
+                .arg(quotedTable, quotedColumns.join(QStringLiteral(", ")))
+                .toUtf8();
+    m_buffer.reserve(kBatchBytes + (1 << 16));
+}
+
+void MariaDbLocalLoad::add(const std::vector<std::optional<QString>>& row)
+{
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        if (i > 0)
+            m_buffer += ',';
+        if (!row[i]) {
+            m_buffer += "\\N";
+            continue;
+        }
+        m_buffer += '"';
+        const QByteArray utf8 = row[i]->toUtf8();
+        for (const char c : utf8) {
+            switch (c) {
+            case '\\': m_buffer += "\\\\"; break;
+            case '"': m_buffer += "\\\""; break;
+            case '\0': m_buffer += "\\0"; break;
+            default: m_buffer += c;
+            }
+        }
+        m_buffer += '"';
+    }
+    m_buffer += '\n';
+    ++m_rowsInBatch;
+    m_rowEnds.push_back(m_buffer.size());
+    if (m_buffer.size() >= kBatchBytes)
+        send();
+}
+
+void MariaDbLocalLoad::finish()
+{
+    send();
+}
+
+std::optional<std::pair<QString, int>> MariaDbLocalLoad::sendRows(qint64 rows)
+{
+    m_read = 0;
+    m_sendEnd = rows > 0 ? m_rowEnds[std::size_t(rows - 1)] : 0;
+    mysql_set_local_infile_handler(m_conn, &LocalInfile::init, &LocalInfile::read, &LocalInfile::end,
+                                   &LocalInfile::error, this);
+    const int failed = mysql_real_query(m_conn, m_sql.constData(), (unsigned long)m_sql.size());
+    RefuseLocalFiles(m_conn);
+    if (failed)
+        ThrowMariaDbError(m_conn);
+    while (mysql_next_result(m_conn) == 0) {
+        if (MYSQL_RES* r = mysql_store_result(m_conn))
+            mysql_free_result(r);
+    }
+    if (mysql_warning_count(m_conn) == 0)
+        return std::nullopt;
+    QString message = QStringLiteral("LOAD DATA warning");
+    int code = 0;
+    const QByteArray show = QByteArrayLiteral("SHOW WARNINGS LIMIT 1");
+    if (mysql_real_query(m_conn, show.constData(), (unsigned long)show.size()) == 0) {
+        if (MYSQL_RES* r = mysql_store_result(m_conn)) {
+            if (MYSQL_ROW w = mysql_fetch_row(r); w && w[1] && w[2]) {
+                code = std::atoi(w[1]);
+                message = QString::fromUtf8(w[2]);
+            }
+            mysql_free_result(r);
+        }
+    }
+    return std::make_pair(message, code);
+}
+
+void MariaDbLocalLoad::quiet(const QByteArray& sql)
+{
+    if (mysql_real_query(m_conn, sql.constData(), (unsigned long)sql.size()) != 0)
+        ThrowMariaDbError(m_conn);
+    if (MYSQL_RES* r = mysql_store_result(m_conn))
+        mysql_free_result(r);
+}
+
+qint64 MariaDbLocalLoad::locateBadRow()
+{
+    const QByteArray rollback = QByteArrayLiteral("ROLLBACK TO SAVEPOINT kestrine_load_batch");
+    // [0, good) loads cleanly, [0, bad) draws a warning.
+    qint64 good = 0, bad = m_rowsInBatch;
+    while (bad - good > 1) {
+        quiet(rollback);
+        if (mysql_warning_count(m_conn) > 0)   // a table that keeps no transactions: the rows stayed
+            return 0;
+        const qint64 middle = good + (bad - good) / 2;
+        if (sendRows(middle))
+            bad = middle;
+        else
+            good = middle;
+    }
+    quiet(rollback);
+    return bad;
+}
+
+void MariaDbLocalLoad::send()
+{
+    if (m_rowsInBatch == 0)
+        return;
+    // Inside a transaction a savepoint lets a warning be traced to its row.
+    const bool inTransaction = (m_conn->server_status & SERVER_STATUS_IN_TRANS) != 0;
+    if (inTransaction)
+        quiet(QByteArrayLiteral("SAVEPOINT kestrine_load_batch"));
+    if (const auto warning = sendRows(m_rowsInBatch)) {
+        // "at row N" (or "Row N was truncated") names the row; a duplicate key does not.
+        static const QRegularExpression atRow(QStringLiteral("\\brow (\\d+)"), QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch m = atRow.match(warning->first);
+        qint64 row = m.hasMatch() ? m.captured(1).toLongLong() : 0;
+        if (row == 0 && inTransaction)
+            row = locateBadRow();
+        m_errorRow = row > 0 ? m_rowsSent + row : 0;
+        throw DatabaseError(warning->first, QStringLiteral("22000"), warning->second);
+    }
+    if (inTransaction)
+        quiet(QByteArrayLiteral("RELEASE SAVEPOINT kestrine_load_batch"));
+    m_rowsSent += m_rowsInBatch;
+    m_rowsInBatch = 0;
+    m_buffer.clear();
+    m_rowEnds.clear();
+}
