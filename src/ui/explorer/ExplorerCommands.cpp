@@ -55,14 +55,30 @@ const SavedConnectionPtr kNoRecord;
 ExplorerCommands::ExplorerCommands(ExplorerPanel* panel, MainStatusBar* status, QMenu* treeMenu, QAction* editItem,
                                    QAction* deleteItem, QAction* connectToItem, QObject* parent)
     : QObject(parent), m_panel(panel), m_status(status), m_treeMenu(treeMenu), m_edit(editItem), m_delete(deleteItem),
-      m_connectTo(connectToItem), m_useOdbcDriver(new QAction(this)), m_settingsItem(new QAction(this))
+      m_connectTo(connectToItem), m_useOdbcDriver(new QAction(this)), m_settingsItem(new QAction(this)),
+      m_importFile(new QAction(this)), m_importIntoTable(new QAction(this)), m_objectMenu(new QMenu(panel->objectList))
 {
+    m_importFile->setObjectName(QStringLiteral("ImportFileItem"));
+    connect(m_importFile, &QAction::triggered, this, [this] { RunGuarded([this] { importIntoSelected(false); }); });
+    m_importIntoTable->setObjectName(QStringLiteral("ImportIntoTableItem"));
+    m_objectMenu->setObjectName(QStringLiteral("ObjectListMenu"));
+    m_objectMenu->addAction(m_importIntoTable);
+    connect(m_importIntoTable, &QAction::triggered, this, [this] { RunGuarded([this] { importIntoSelected(true); }); });
+    panel->objectList->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(panel->objectList, &QListWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        const QListWidgetItem* item = m_panel->objectList->itemAt(at);
+        if (!item || !item->data(Qt::UserRole).value<SavedConnectionPtr>())
+            return;
+        m_importIntoTable->setText(OwnText("Import a File into This Table…", "将文件导入此表…"));
+        m_objectMenu->popup(m_panel->objectList->viewport()->mapToGlobal(at));
+    });
     m_useOdbcDriver->setObjectName(QStringLiteral("UseOdbcDriverItem"));
     m_useOdbcDriver->setCheckable(true);
     treeMenu->addSeparator();
     treeMenu->addAction(m_useOdbcDriver);
     m_settingsItem->setObjectName(QStringLiteral("ConnectionSettingsItem"));
     treeMenu->addAction(m_settingsItem);
+    treeMenu->addAction(m_importFile);
     connect(m_settingsItem, &QAction::triggered, this, [this] {
         RunGuarded([this] {
             const QTreeWidgetItem* node = SelectedConnectionNode(m_panel->connectionTree);
@@ -229,6 +245,10 @@ void ExplorerCommands::prepareTreeMenu()
     m_settingsItem->setStatusTip(OwnText("Label, colour, protection and read-only mode of this connection",
                                          "此连接的标签、颜色、保护和只读模式"));
     m_useOdbcDriver->setText(OwnText("Use Its ODBC Driver", "使用其 ODBC 驱动程序"));
+    m_importFile->setVisible(false);
+    m_importFile->setText(OwnText("Import a File…", "导入文件…"));
+    m_importFile->setStatusTip(OwnText("Load a CSV, text or workbook file into a new or an existing table of this connection",
+                                       "将 CSV、文本或工作簿文件载入此连接的新表或已有的表"));
     m_useOdbcDriver->setStatusTip(OwnText("Run this connection through its ODBC driver, not the program's own client "
                                           "for SQLite, PostgreSQL or MariaDB (for windows opened from now on)",
                                           "通过 ODBC 驱动程序运行此连接，而不用本程序自带的 SQLite、PostgreSQL 或 "
@@ -242,10 +262,33 @@ void ExplorerCommands::prepareTreeMenu()
         const SavedConnectionPtr info = ConnectionOf(node);
         m_useOdbcDriver->setVisible(info != nullptr);
         m_settingsItem->setVisible(info != nullptr);
+        m_importFile->setVisible(info != nullptr);
         m_useOdbcDriver->setChecked(info && info->settings.useOdbcDriver);
     } else {
         m_connectTo->setVisible(true);
     }
+}
+
+void ExplorerCommands::importIntoSelected(bool intoTable)
+{
+    if (!hooks.importFile)
+        return;
+    if (intoTable) {
+        const QListWidgetItem* item = m_panel->objectList->currentItem();
+        const SavedConnectionPtr info = item ? item->data(Qt::UserRole).value<SavedConnectionPtr>() : nullptr;
+        if (info) {
+            hooks.importFile(info, item->data(kSchemaObjectRole).value<SchemaObject>());
+            return;
+        }
+    }
+    const QTreeWidgetItem* node = SelectedConnectionNode(m_panel->connectionTree);
+    SavedConnectionPtr info = node ? ConnectionOf(node) : nullptr;
+    if (!info) {
+        ShowWarning(OwnText("Choose a saved connection in the database explorer first.", "请先在数据库浏览器中选择一个已保存的连接。"));
+        return;
+    }
+    info->connectionString = ResolveConnectionString(info->connectionString, *info);
+    hooks.importFile(info, std::nullopt);
 }
 
 void ExplorerCommands::connectToSelected()

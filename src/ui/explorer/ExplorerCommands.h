@@ -35,6 +35,8 @@ public:
         std::function<bool(const QString& type, const SavedConnectionPtr& info)> showEditConnectionWizard;
         // Shows the settings dialog for the connection; the settings to store, or none when cancelled.
         std::function<std::optional<ConnectionSettings>(const SavedConnection& info)> askConnectionSettings;
+        // Opens the import dialog on the connection, into the table when one is given.
+        std::function<void(const SavedConnectionPtr& info, const std::optional<SchemaObject>& table)> importFile;
     };
 
     ExplorerCommands(ExplorerPanel* panel, MainStatusBar* status, QMenu* treeMenu, QAction* editItem,
@@ -58,6 +60,11 @@ public:
     // Stores the selected connection's own settings; its node and the windows opened from now on
     // follow them.
     void setSelectedSettings(const ConnectionSettings& settings);
+    // Imports a file into the connection selected in the tree, or into the table selected in
+    // the object list (`intoTable`); says so when nothing fitting is selected.
+    void importIntoSelected(bool intoTable);
+    [[nodiscard]] QAction* importFileItem() const { return m_importFile; }
+    [[nodiscard]] QAction* importIntoTableItem() const { return m_importIntoTable; }
     // The tree menu's checkable "use the ODBC driver" entry ("UseOdbcDriverItem").
     [[nodiscard]] QAction* useOdbcDriverItem() const { return m_useOdbcDriver; }
     // Lists the objects of a connection into the object list (which the caller cleared).
@@ -86,4 +93,7 @@ private:
     QAction* m_connectTo;
     QAction* m_useOdbcDriver;
     QAction* m_settingsItem;
+    QAction* m_importFile;        // in the tree's menu
+    QAction* m_importIntoTable;   // in the object list's menu
+    QMenu* m_objectMenu;
 };

@@ -122,7 +122,11 @@ MainMenus BuildMainMenus(QMainWindow* window, const MainCommands& c, const MainP
     view->addAction(m.resetLayoutItem);
     title("CountBut");
     title("FieldBut");
-    Add(title("ToolBut"), c, {"BcpToolBut", "SelectItemBut"});
+    QMenu* toolsMenu = title("ToolBut");
+    m.importFileItem = new QAction(QStringLiteral("导入文件…"), window);
+    m.importFileItem->setObjectName(QStringLiteral("ImportFileMenuItem"));
+    toolsMenu->addAction(m.importFileItem);
+    Add(toolsMenu, c, {"BcpToolBut", "SelectItemBut"});
     title("WindowBut");
     Add(title("HelpBut"), c, {"AboutBut"});
 

@@ -21,6 +21,7 @@ struct MainMenus {
     QMenu* languagesMenu = nullptr;    // "Languages", never relabelled
     QAction* resetLayoutItem = nullptr;   // back to the designed layout
     QAction* insertRecordItem = nullptr;
+    QAction* importFileItem = nullptr;        // Tools › Import a File…
     QAction* openDatabaseFileItem = nullptr;  // File › Open Database File…  // a new record in the active result (as the Insert key)
     QList<QAction*> newConnectionEntries;   // shared by both submenus, in type order
     QLabel* addressLabel = nullptr;    // "地址(&D):"

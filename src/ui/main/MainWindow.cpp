@@ -31,6 +31,8 @@
 #include "history/UserLog.h"
 #include "tools/BulkExportDialog.h"
 #include "tools/EtlPanel.h"
+#include "tools/ImportDialog.h"
+#include "db/OpenConnection.h"
 #include "workspace/BlobBinding.h"
 #include "workspace/BlobTool.h"
 #include "workspace/ResultWindow.h"
@@ -132,6 +134,12 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
         m_workspace->relabelStructureTitles({a, b, c, d});
     };
     m_completion = new EditorCompletion(m_panels.sqlEditor, [this] { return m_workspace->editorConnectionString(); }, this);
+    m_explorer->hooks.importFile = [this](const SavedConnectionPtr& info, const std::optional<SchemaObject>& table) {
+        // Not modal: result windows and the explorer stay usable while a file is imported.
+        auto* dialog = new ImportDialog(info->name, info->connectionString, SessionOptionsOf(*info), table, this);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->show();
+    };
     m_explorer->hooks.objectsListed = [this](const QString& connectionString) { m_completion->refresh(connectionString); };
     m_history = new HistoryCommands(m_panels.historyTree, m_menus.historyTreeMenu, m_menus.deleteLogItem,
                                     m_panels.sqlEditor, this);
@@ -165,6 +173,12 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
                     "SQLite 数据库 (*.db *.sqlite *.sqlite3);;所有文件 (*)"));
     };
     setAcceptDrops(true);
+    connect(m_menus.importFileItem, &QAction::triggered, this, [this] {
+        RunGuarded([this] {
+            const QListWidget* list = m_panels.explorer->objectList;
+            m_explorer->importIntoSelected(list->hasFocus() && list->currentItem());
+        });
+    });
     connect(m_menus.insertRecordItem, &QAction::triggered, this, [this] {
         RunGuarded([this] {
             if (ResultWindow* frame = m_workspace ? m_workspace->activeResultWindow() : nullptr)
@@ -424,6 +438,7 @@ void MainWindow::ApplyLanguage(const QString& languageName)
         }
     m_menus.resetLayoutItem->setText(OwnText("Reset Layout", "重置布局"));
     m_menus.insertRecordItem->setText(OwnText("Insert Record", "插入记录"));
+    m_menus.importFileItem->setText(OwnText("Import a File…", "导入文件…"));
     m_menus.openDatabaseFileItem->setText(OwnText("Open Database File…", "打开数据库文件…"));
     m_menus.insertRecordItem->setToolTip(OwnText("Insert a record into the result (Insert)", "在结果中插入一条记录（Insert）"));
 }

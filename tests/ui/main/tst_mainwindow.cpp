@@ -160,7 +160,7 @@ void TestMainWindow::menusAndBars()
              QStringList({"WindowFlatStyle", "WindowXPStyle", "WindowOfficeStyle", "WindowStandardStyle"}));
     QCOMPARE(items("LanguagesMenu"), QStringList({"SetChineseBut", "SetEnglishBut"}));
     QCOMPARE(w.findChild<QMenu*>("LanguagesMenu")->title(), QString("Languages"));
-    QCOMPARE(items("ToolButMenu"), QStringList({"BcpToolBut", "SelectItemBut"}));
+    QCOMPARE(items("ToolButMenu"), QStringList({"ImportFileMenuItem", "BcpToolBut", "SelectItemBut"}));
     QCOMPARE(items("HelpButMenu"), QStringList({"AboutBut"}));
     for (const char* empty : {"CountButMenu", "FieldButMenu", "WindowButMenu"})
         QVERIFY(items(empty).isEmpty());
@@ -196,7 +196,7 @@ void TestMainWindow::menusAndBars()
     QCOMPARE(context(w.panels().fieldCheckList), QStringList({"FieldSelectAllBut", "FieldCancelSelectAllBut", "-",
                                                              "FieldCopyList1But", "FieldCopyList2But"}));
     QCOMPARE(context(w.panels().explorer->objectList), QStringList({"OpenNewWindowBut", "-", "ClearRecordBut"}));
-    QCOMPARE(context(w.panels().explorer->connectionTree), QStringList({"N10", "N11", "N13", "-", "UseOdbcDriverItem", "ConnectionSettingsItem"}));
+    QCOMPARE(context(w.panels().explorer->connectionTree), QStringList({"N10", "N11", "N13", "-", "UseOdbcDriverItem", "ConnectionSettingsItem", "ImportFileItem"}));
     QCOMPARE(w.menus().editConnectionItem->text(), w.commands().get("EditConnectionBut")->text());
     QSignalSpy deleteRun(w.commands().get("DeleteConnectionBut"), &QAction::triggered);
     w.menus().deleteConnectionItem->trigger();
