@@ -40,6 +40,32 @@ QString Fit(DelimitedRecord& record, qsizetype columns, const RecordSource& sour
     return {};
 }
 
+// The fields of the record a failure is about, read again from the file, for the message: "1,
+// Bob, Rome" (long values cut); empty when it cannot be found.
+QString RecordText(const QString& path, const SourceOptions& options, qint64 line)
+{
+    try {
+        const std::unique_ptr<RecordSource> source = OpenRecordSource(path, options);
+        DelimitedRecord record;
+        while (source->next(record)) {
+            if (record.line < line)
+                continue;
+            if (record.line > line)
+                return {};
+            QStringList values;
+            for (const DelimitedField& f : record.fields) {
+                QString v = f.absent ? QStringLiteral("NULL") : f.text;
+                v.replace(u'\n', u' ');
+                values << (v.size() > 40 ? v.left(39) + u'…' : v);
+            }
+            const QString text = values.join(QStringLiteral(", "));
+            return text.size() > 240 ? text.left(239) + u'…' : text;
+        }
+    } catch (const AppError&) {
+    }
+    return {};
+}
+
 QString CsvField(const QString& text)
 {
     if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
@@ -418,7 +444,12 @@ ImportOutcome ImportFile(Session& session, const ImportRequest& request,
             const qint64 line = bad > 0 && bad <= qint64(recordLines.size()) ? recordLines[std::size_t(bad - 1)] : 0;
             load.reset();
             out.line = line;
-            throw AppError(line > 0 ? AtPlace(source->placeOf(line, -1), e.message()) : e.message());
+            if (line == 0)
+                throw AppError(e.message());
+            QString message = AtPlace(source->placeOf(line, -1), e.message());
+            if (const QString values = RecordText(request.filePath, request.source, line); !values.isEmpty())
+                message += u' ' + OwnText("(the record: %1)", "（该记录：%1）").arg(values);
+            throw AppError(message);
         }
         load.reset();
         session.execute(QStringLiteral("COMMIT"));

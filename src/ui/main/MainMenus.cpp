@@ -125,6 +125,7 @@ MainMenus BuildMainMenus(QMainWindow* window, const MainCommands& c, const MainP
     QMenu* toolsMenu = title("ToolBut");
     m.importFileItem = new QAction(QStringLiteral("导入文件…"), window);
     m.importFileItem->setObjectName(QStringLiteral("ImportFileMenuItem"));
+    m.importFileItem->setIcon(window->style()->standardIcon(QStyle::SP_DialogOpenButton));
     toolsMenu->addAction(m.importFileItem);
     Add(toolsMenu, c, {"BcpToolBut", "SelectItemBut"});
     title("WindowBut");

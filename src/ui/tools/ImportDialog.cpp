@@ -100,6 +100,7 @@ ImportDialog::ImportDialog(const QString& connectionName, const QString& connect
     delimiterCombo->addItem(OwnText("Semicolon ;", "分号 ;"), QStringLiteral(";"));
     delimiterCombo->addItem(OwnText("Tab", "制表符"), QStringLiteral("\t"));
     delimiterCombo->addItem(OwnText("Pipe |", "竖线 |"), QStringLiteral("|"));
+    delimiterCombo->setMinimumContentsLength(14);
     sheetCombo = new QComboBox(this);
     sheetCombo->setObjectName(QStringLiteral("ImportSheetCombo"));
     headerCheck = new QCheckBox(OwnText("The first row names the columns", "首行为列名"), this);
@@ -227,9 +228,12 @@ ImportDialog::ImportDialog(const QString& connectionName, const QString& connect
     statusLabel->setWordWrap(true);
     importButton = new QPushButton(OwnText("Import", "导入"), this);
     importButton->setObjectName(QStringLiteral("ImportStartButton"));
-    importButton->setDefault(true);
+    // Enter in a box reads the file again or takes the value; only a click imports.
+    for (QPushButton* button : {browseButton, importButton})
+        button->setAutoDefault(false);
     closeButton = new QPushButton(OwnText("Close", "关闭"), this);
     closeButton->setObjectName(QStringLiteral("ImportCloseButton"));
+    closeButton->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(progressBar, 1);
     buttons->addWidget(importButton);
@@ -302,6 +306,10 @@ ImportDialog::ImportDialog(const QString& connectionName, const QString& connect
     connect(m_controller, &ImportController::connected, this, [this](const QString& error, const QList<SchemaObject>& tables) {
         m_connectError = error;
         m_tables = tables;
+        if (fileEdit->text().isEmpty())
+            statusLabel->setText(error.isEmpty() ? OwnText("Connected to %1. Choose the file to import.", "已连接 %1。请选择要导入的文件。")
+                                                       .arg(m_connectionName)
+                                                 : error);
         tableCombo->clear();
         for (const SchemaObject& t : tables)
             tableCombo->addItem(ObjectText(t));
@@ -416,8 +424,11 @@ void ImportDialog::showPreview(const FilePreview& preview)
                                                .arg(at > 0 ? delimiterCombo->itemText(at) : QString(d.delimiter)));
         }
     }
-    if (newTableEdit->text().isEmpty())
-        newTableEdit->setText(QFileInfo(fileEdit->text()).completeBaseName());
+    // The new table is named after the file until the user names it.
+    if (newTableEdit->text().isEmpty() || newTableEdit->text() == m_nameFromFile) {
+        m_nameFromFile = QFileInfo(fileEdit->text()).completeBaseName();
+        newTableEdit->setText(m_nameFromFile);
+    }
     // Types from the first records at once; those of the whole file follow.
     std::vector<ColumnTypeGuesser> guessers(std::size_t(preview.columns.size()), ColumnTypeGuesser(guessOptions()));
     for (const DelimitedRecord& r : preview.records)
@@ -774,6 +785,10 @@ void ImportDialog::showProgress(const ImportProgress& p)
 void ImportDialog::importEnded(const ImportOutcome& outcome)
 {
     m_outcome = outcome;
+    if (outcome.succeeded && newTableRadio->isChecked()) {   // more files can go into it now
+        m_tables.append(targetTable());
+        tableCombo->addItem(ObjectText(m_tables.last()));
+    }
     setRunning(false);
     const QString table = ObjectText(request().table);
     if (outcome.succeeded) {
@@ -787,7 +802,7 @@ void ImportDialog::importEnded(const ImportOutcome& outcome)
         tell(text, false);
     } else {
         const QString text = outcome.rows > 0 ? outcome.error
-                                              : outcome.error + u' ' + OwnText("Nothing was imported.", "没有导入任何内容。");
+                                              : outcome.error + u'\n' + OwnText("Nothing was imported.", "没有导入任何内容。");
         statusLabel->setText(text);
         tell(text, true);
     }

@@ -113,6 +113,7 @@ private:
     QString m_engine;                   // a storage engine without transactions, when the table has one
     QString m_connectError;
     QString m_readPath;   // the file last read
+    QString m_nameFromFile;   // the new table's name as taken from the file's
     ImportOutcome m_outcome;
     QElapsedTimer m_clock;
     bool m_filling = false;

@@ -136,7 +136,7 @@ void TestImportFile::badRowLeavesNothing()
     ImportOutcome outcome = import(c, request);
     QVERIFY(!outcome.succeeded);
     QCOMPARE(outcome.rows, qint64(0));
-    QVERIFY2(outcome.error.startsWith("第 4 行："), qPrintable(outcome.error));
+    QVERIFY2(outcome.error.startsWith("第 4 行：") && outcome.error.contains("（该记录：1, again）"), qPrintable(outcome.error));
     QCOMPARE(rows(c, "SELECT id, name FROM imp_bad"), QString("100|kept"));
     QVERIFY(!c->transactionOpen());
     // A record with a field too many names its line before the database sees it.
