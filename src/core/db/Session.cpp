@@ -378,13 +378,14 @@ public:
         for (FieldInfo& f : m_fields)
             f.storage = Storage::Text;
     }
-    void add(const std::vector<std::optional<QString>>& row) override
+    void add(const BulkRow& row) override
     {
         ++m_rows;
         std::vector<std::pair<int, CellValue>> parameters;
         parameters.reserve(row.size());
         for (std::size_t i = 0; i < row.size(); ++i)
-            parameters.emplace_back(int(i), row[i] ? CellValue::Bytes(row[i]->toStdString()) : CellValue::Null());
+            parameters.emplace_back(int(i), row[i] ? CellValue::Bytes(std::string(row[i]->data(), std::size_t(row[i]->size())))
+                                                   : CellValue::Null());
         m_session.writeBound(m_sql, m_fields, parameters);
     }
     void finish() override {}

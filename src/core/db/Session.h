@@ -21,14 +21,17 @@
 #include <optional>
 #include <vector>
 
+// One row for a bulk load: a value per column as UTF-8 text the database converts to the
+// column's type, nullopt for NULL. The bytes need only last for the call that takes the row.
+using BulkRow = std::vector<std::optional<QByteArrayView>>;
+
 // Rows loaded into a table as fast as its database takes them (Session::beginBulkLoad).
 class BulkLoad {
 public:
     virtual ~BulkLoad() = default;
-    // One row: a value per column as text the database converts to the column's type, nullopt
-    // for NULL. May throw DatabaseError for this row or, where rows are sent in batches, for an
+    // One row. May throw DatabaseError for this row or, where rows are sent in batches, for an
     // earlier one (rowOfError() then says which).
-    virtual void add(const std::vector<std::optional<QString>>& row) = 0;
+    virtual void add(const BulkRow& row) = 0;
     // Sends what is left; throws DatabaseError when the database refuses a row.
     virtual void finish() = 0;
     // The row (counted from 1 in the order added) the last error was about; 0 when not known.

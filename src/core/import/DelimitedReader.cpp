@@ -49,6 +49,19 @@ bool DelimitedReader::fill()
     return true;
 }
 
+template <typename Stop>
+void DelimitedReader::appendRun(QString& text, Stop stop)
+{
+    // The character just read and the ordinary ones after it in the decoded chunk, in one append.
+    const QChar* data = m_text.constData();
+    const qsizetype from = m_pos - 1;
+    qsizetype to = m_pos;
+    while (to < m_text.size() && !stop(data[to]))
+        ++to;
+    text.append(data + from, to - from);
+    m_pos = to;
+}
+
 bool DelimitedReader::next(DelimitedRecord& record)
 {
     record.fields.clear();
@@ -110,10 +123,11 @@ bool DelimitedReader::next(DelimitedRecord& record)
                 } else {
                     inQuotes = false;
                 }
-            } else {
-                if (c == u'\n')
-                    ++m_line;
+            } else if (c == u'\n') {
+                ++m_line;
                 field.text += c;
+            } else {
+                appendRun(field.text, [&](QChar d) { return d == quote || d == u'\n' || (escapes && d == u'\\'); });
             }
             continue;
         }
@@ -150,7 +164,9 @@ bool DelimitedReader::next(DelimitedRecord& record)
                 field.text += c;
             }
         } else {
-            field.text += c;
+            appendRun(field.text, [&](QChar d) {
+                return d == delimiter || d == u'\n' || d == u'\r' || (escapes && d == u'\\');
+            });
         }
     }
 }

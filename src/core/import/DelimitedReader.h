@@ -40,6 +40,9 @@ public:
 
 private:
     bool fill();   // decodes the next chunk into m_text; false at the end
+    // Appends the character just read and those after it in the chunk until `stop` says no.
+    template <typename Stop>
+    void appendRun(QString& text, Stop stop);
     QIODevice& m_device;
     QStringDecoder m_decoder;
     DelimitedFormat m_format;

@@ -5,6 +5,7 @@
 #include "dataset/Dataset.h"
 #include "db/Session.h"
 #include "db/SessionQuery.h"
+#include "import/RecordPipe.h"
 #include "import/TypeGuess.h"
 #include "lang/LanguageText.h"
 
@@ -361,7 +362,23 @@ ImportOutcome ImportFile(Session& session, const ImportRequest& request,
         if (skipBad)
             rejected = std::make_unique<RejectedFile>(request.rejectedFile, fileColumns);
 
+        // Records are read and converted on a thread of their own while the database takes
+        // the rows before them.
+        const auto convert = [&](DelimitedRecord& record, std::optional<QString>* values) -> QString {
+            if (QString misfit = Fit(record, fileColumns.size(), *source); !misfit.isEmpty())
+                return misfit;
+            for (std::size_t c = 0; c < sources.size(); ++c) {
+                const std::size_t target = std::size_t(map[sources[c]]);
+                values[c] = ImportedValue(record.fields[sources[c]], targetIsText[target], request.nullText);
+                const Form& form = targetForms[target];
+                if (values[c] && (form.decimalComma || !form.dateFormat.isEmpty()))
+                    values[c] = DatabaseForm(*values[c], form.dateFormat, form.decimalComma);
+            }
+            return {};
+        };
         source = OpenRecordSource(request.filePath, request.source);
+        RecordPipe pipe(OpenRecordSource(request.filePath, request.source), request.header, int(sources.size()), !skipBad,
+                        skipBad, convert, stop);
         session.beginTransactionIfNone();
         began = true;
         if (request.emptyFirst)
@@ -374,70 +391,68 @@ ImportOutcome ImportFile(Session& session, const ImportRequest& request,
         std::vector<qint64> recordLines;   // the record of every row sent in this batch, for the database's "row N"
         qint64 landed = 0;                 // skip mode: rows of this batch the database took
         qint64 sent = 0;
-        DelimitedRecord record;
-        std::vector<std::optional<QString>> row(sources.size());
-        bool first = request.header;
-        const auto reject = [&](const QString& reason) {
-            rejected->add(source->placeOf(record.line, -1), reason, record);
-            ++out.rejected;
-        };
+        PipedRows rows;
+        BulkRow row(sources.size());
         try {
-            while (source->next(record)) {
-                if (first) {
-                    first = false;
-                    continue;
-                }
-                if (stop)
-                    throw cancelled();
-                if (batchFirstLine == 0)
-                    batchFirstLine = record.line;
-                if (const QString misfit = Fit(record, fileColumns.size(), *source); !misfit.isEmpty()) {
-                    if (!skipBad) {
-                        out.line = record.line;
-                        throw AppError(misfit);
+            bool reading = true;
+            while (reading && pipe.next(rows)) {
+                for (std::size_t r = 0; r < rows.lines.size(); ++r) {
+                    if (stop)
+                        throw cancelled();
+                    const qint64 line = rows.lines[r];
+                    if (batchFirstLine == 0)
+                        batchFirstLine = line;
+                    if (!rows.misfits[r].isEmpty()) {
+                        if (!skipBad) {
+                            out.line = line;
+                            throw AppError(rows.misfits[r]);
+                        }
+                        rejected->add(source->placeOf(line, -1), rows.misfits[r], rows.records[r]);
+                        ++out.rejected;
+                        continue;
                     }
-                    reject(misfit);
-                    continue;
-                }
-                for (std::size_t c = 0; c < sources.size(); ++c) {
-                    const std::size_t target = std::size_t(map[sources[c]]);
-                    row[c] = ImportedValue(record.fields[sources[c]], targetIsText[target], request.nullText);
-                    const Form& form = targetForms[target];
-                    if (row[c] && (form.decimalComma || !form.dateFormat.isEmpty()))
-                        row[c] = DatabaseForm(*row[c], form.dateFormat, form.decimalComma);
-                }
-                recordLines.push_back(record.line);
-                if (skipBad) {
-                    session.execute(QStringLiteral("SAVEPOINT ") + kRowSavepoint);
-                    try {
+                    for (std::size_t c = 0; c < row.size(); ++c) {
+                        const auto [start, length] = rows.spans[r * row.size() + c];
+                        row[c] = length < 0 ? std::nullopt
+                                            : std::optional<QByteArrayView>(QByteArrayView(rows.text.constData() + start, length));
+                    }
+                    recordLines.push_back(line);
+                    if (skipBad) {
+                        session.execute(QStringLiteral("SAVEPOINT ") + kRowSavepoint);
+                        try {
+                            load->add(row);
+                            session.execute(QStringLiteral("RELEASE SAVEPOINT ") + kRowSavepoint);
+                            ++landed;
+                        } catch (const DatabaseError& e) {
+                            session.execute(QStringLiteral("ROLLBACK TO SAVEPOINT ") + kRowSavepoint);
+                            rejected->add(source->placeOf(line, -1), e.message(), rows.records[r]);
+                            ++out.rejected;
+                        }
+                    } else {
                         load->add(row);
-                        session.execute(QStringLiteral("RELEASE SAVEPOINT ") + kRowSavepoint);
-                        ++landed;
-                    } catch (const DatabaseError& e) {
-                        session.execute(QStringLiteral("ROLLBACK TO SAVEPOINT ") + kRowSavepoint);
-                        reject(e.message());
                     }
-                } else {
-                    load->add(row);
+                    if (progress && ++sent % kProgressEvery == 0)
+                        progress({committed + qint64(recordLines.size()), rows.done, rows.total});
+                    if (request.commitEvery > 0 && qint64(recordLines.size()) >= request.commitEvery) {
+                        load->finish();
+                        load.reset();
+                        session.execute(QStringLiteral("COMMIT"));
+                        began = false;
+                        committed += skipBad ? landed : qint64(recordLines.size());
+                        recordLines.clear();
+                        landed = 0;
+                        batchFirstLine = 0;
+                        session.beginTransactionIfNone();
+                        began = true;
+                        load = startLoad();
+                    }
                 }
-                if (progress && ++sent % kProgressEvery == 0)
-                    progress({committed + qint64(recordLines.size()), source->done(), source->total()});
-                if (request.commitEvery > 0 && qint64(recordLines.size()) >= request.commitEvery) {
-                    load->finish();
-                    load.reset();
-                    session.execute(QStringLiteral("COMMIT"));
-                    began = false;
-                    committed += skipBad ? landed : qint64(recordLines.size());
-                    recordLines.clear();
-                    landed = 0;
-                    batchFirstLine = 0;
-                    session.beginTransactionIfNone();
-                    began = true;
-                    load = startLoad();
-                }
+                if (rows.stopped)
+                    throw cancelled();
+                if (!rows.error.isEmpty())
+                    throw AppError(rows.error);
+                reading = !rows.end;
             }
-            if (!source->error().isEmpty())
-                throw AppError(source->error());
             load->finish();
         } catch (const DatabaseError& e) {
             const qint64 bad = load ? load->rowOfError() : 0;
@@ -460,7 +475,7 @@ ImportOutcome ImportFile(Session& session, const ImportRequest& request,
         if (rejected)
             rejected->close();
         if (progress)
-            progress({out.rows, source->done(), source->total()});
+            progress({out.rows, rows.done, rows.total});
     } catch (const AppError& e) {
         out.error = e.message();
         out.rows = committed;

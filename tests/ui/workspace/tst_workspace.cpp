@@ -1132,8 +1132,10 @@ void TestWorkspace::postgresResult()
     // The connection lost with a transaction open: the window says the server rolled it back.
     runInEditor("insert into workspace_t values (5, 'five')");
     QTRY_VERIFY(frame->transactionOpen());
-    c.execute("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() "
-              "AND pid <> pg_backend_pid() AND state LIKE 'idle in transaction%'");
+    // Only the window's connection: the one whose transaction holds the table (other tests
+    // running beside this one keep transactions of their own open).
+    c.execute("SELECT pg_terminate_backend(pid) FROM pg_locks WHERE relation = 'workspace_t'::regclass "
+              "AND pid <> pg_backend_pid() AND granted");
     m_prompts->prompts.clear();
     runInEditor("insert into workspace_t values (6, 'six')");
     QTRY_VERIFY(!frame->transactionOpen());

@@ -55,7 +55,7 @@ MariaDbLocalLoad::MariaDbLocalLoad(MYSQL* connection, const QString& quotedTable
     m_buffer.reserve(kBatchBytes + (1 << 16));
 }
 
-void MariaDbLocalLoad::add(const std::vector<std::optional<QString>>& row)
+void MariaDbLocalLoad::add(const BulkRow& row)
 {
     for (std::size_t i = 0; i < row.size(); ++i) {
         if (i > 0)
@@ -65,15 +65,18 @@ void MariaDbLocalLoad::add(const std::vector<std::optional<QString>>& row)
             continue;
         }
         m_buffer += '"';
-        const QByteArray utf8 = row[i]->toUtf8();
-        for (const char c : utf8) {
-            switch (c) {
-            case '\\': m_buffer += "\\\\"; break;
-            case '"': m_buffer += "\\\""; break;
-            case '\0': m_buffer += "\\0"; break;
-            default: m_buffer += c;
-            }
+        const QByteArrayView text = *row[i];
+        qsizetype from = 0;
+        for (qsizetype at = 0; at < text.size(); ++at) {
+            const char c = text[at];
+            if (c != '\\' && c != '"' && c != '\0')
+                continue;
+            m_buffer.append(text.sliced(from, at - from));
+            m_buffer += '\\';
+            m_buffer += c == '\0' ? '0' : c;
+            from = at + 1;
         }
+        m_buffer.append(text.sliced(from));
         m_buffer += '"';
     }
     m_buffer += '\n';

@@ -17,7 +17,7 @@
 class MariaDbLocalLoad final : public BulkLoad {
 public:
     MariaDbLocalLoad(MYSQL* connection, const QString& quotedTable, const QStringList& quotedColumns);
-    void add(const std::vector<std::optional<QString>>& row) override;
+    void add(const BulkRow& row) override;
     void finish() override;
     [[nodiscard]] qint64 rowOfError() const override { return m_errorRow; }
 

@@ -562,7 +562,7 @@ public:
         while (PGresult* r = PQgetResult(m_conn))
             PQclear(r);
     }
-    void add(const std::vector<std::optional<QString>>& row) override
+    void add(const BulkRow& row) override
     {
         for (std::size_t i = 0; i < row.size(); ++i) {
             if (i > 0)
@@ -570,12 +570,13 @@ public:
             if (!row[i])
                 continue;
             m_buffer += '"';
-            const QByteArray utf8 = row[i]->toUtf8();
-            for (const char c : utf8) {
-                if (c == '"')
-                    m_buffer += '"';
-                m_buffer += c;
+            // A quote inside is doubled; the runs between quotes go in whole.
+            QByteArrayView rest = *row[i];
+            for (qsizetype at; (at = rest.indexOf('"')) >= 0; rest = rest.sliced(at + 1)) {
+                m_buffer.append(rest.first(at + 1));
+                m_buffer += '"';
             }
+            m_buffer.append(rest);
             m_buffer += '"';
         }
         m_buffer += '\n';

@@ -407,7 +407,7 @@ public:
         if (rc != SQLITE_OK)
             ThrowSqliteError(m_db, rc, m_busyTimeoutMs);
     }
-    void add(const std::vector<std::optional<QString>>& row) override
+    void add(const BulkRow& row) override
     {
         ++m_rows;
         sqlite3_stmt* s = m_statement.get();
@@ -416,8 +416,8 @@ public:
                 sqlite3_bind_null(s, int(i + 1));
                 continue;
             }
-            const QByteArray utf8 = row[i]->toUtf8();
-            sqlite3_bind_text(s, int(i + 1), utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+            // The row outlives the step: SQLite reads the text where it is.
+            sqlite3_bind_text(s, int(i + 1), row[i]->data(), int(row[i]->size()), SQLITE_STATIC);
         }
         const int rc = sqlite3_step(s);
         sqlite3_reset(s);
