@@ -87,7 +87,9 @@ QString TestImportFile::rows(TestSession& c, const QString& sql)
 void TestImportFile::intoAnExistingTable_data()
 {
     QTest::addColumn<QString>("backend");
-    for (const char* b : {"sqlite", "postgres", "mariadb"})
+    // The program's own clients, and each database through its ODBC driver (the path every
+    // other database takes).
+    for (const char* b : {"sqlite", "postgres", "mariadb", "sqlite-odbc", "postgres-odbc", "mariadb-odbc"})
         QTest::newRow(b) << QString(b);
 }
 
@@ -111,7 +113,7 @@ void TestImportFile::intoAnExistingTable()
     QVERIFY2(outcome.succeeded, qPrintable(outcome.error));
     QCOMPARE(outcome.rows, qint64(3));
     QCOMPARE(rows(c, "SELECT id, name, amount, note FROM imp_t ORDER BY id"),
-             QString("1|王小明|12.50|; 2|two\nlines|<null>|<null>; 3||-0.50|say \"hi\"").replace("12.50|;", backend == u"sqlite" ? "12.5|;" : "12.50|;").replace("-0.50", backend == u"sqlite" ? "-0.5" : "-0.50"));
+             QString("1|王小明|12.50|; 2|two\nlines|<null>|<null>; 3||-0.50|say \"hi\"").replace("12.50|;", backend.startsWith(u"sqlite") ? "12.5|;" : "12.50|;").replace("-0.50", backend.startsWith(u"sqlite") ? "-0.5" : "-0.50"));
     // Appended again after emptying it: the same three rows, not six.
     request.emptyFirst = true;
     QVERIFY(import(c, request).succeeded);

@@ -1,5 +1,7 @@
 #include "db/odbc/OdbcSession.h"
 
+#include "db/odbc/OdbcArrayLoad.h"
+
 #include "base/DatabaseError.h"
 #include "db/ProviderTranslator.h"
 #include "db/odbc/OdbcParameters.h"
@@ -82,6 +84,11 @@ OdbcSession::OdbcSession(odbc::Handle dbc, QString odbcString) : m_dbc(std::move
 OdbcSession::~OdbcSession()
 {
     SQLDisconnect(m_dbc.get());
+}
+
+std::unique_ptr<BulkLoad> OdbcSession::startBulkLoad(const QString& quotedTable, const QStringList& quotedColumns)
+{
+    return std::make_unique<OdbcArrayLoad>(m_dbc.get(), quotedTable, quotedColumns, m_driverKind == DatabaseKind::MariaDb);
 }
 
 odbc::Handle OdbcSession::newStatement() const

@@ -42,6 +42,9 @@ public:
     [[nodiscard]] SQLHDBC handle() const { return m_dbc.get(); }
 
 protected:
+    // One prepared INSERT executed for arrays of rows where the driver takes them.
+    [[nodiscard]] std::unique_ptr<BulkLoad> startBulkLoad(const QString& quotedTable,
+                                                          const QStringList& quotedColumns) override;
     WriteDecision decideWriteTarget(const QString& sql, const std::vector<FieldInfo>& fields) override;
     RunEnd runStatements(const StatementRequest& request, ResultSink& sink, const std::atomic<bool>& stop) override;
     bool enforceReadOnly() override;
