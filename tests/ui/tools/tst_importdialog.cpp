@@ -104,7 +104,8 @@ void TestImportDialog::previewMapAndImport()
     QVERIFY2(d->detectedLabel->text().contains("GB18030"), qPrintable(d->detectedLabel->text()));
     QTRY_COMPARE(d->previewTable->rowCount(), 2);
     // Mapped by name, letter case aside; the empty date lands as NULL.
-    QCOMPARE(d->previewTable->horizontalHeaderItem(0)->text(), QString("name"));
+    // (the table's fields arrive from the import's session, perhaps after the types)
+    QTRY_COMPARE(d->previewTable->horizontalHeaderItem(0)->text(), QString("name"));
     QCOMPARE(d->previewTable->horizontalHeaderItem(1)->text(), QString("id"));
     QCOMPARE(d->previewTable->item(0, 0)->text(), QString("王小明"));
     QCOMPARE(d->previewTable->item(1, 0)->text(), QString("李 四"));
