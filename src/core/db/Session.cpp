@@ -367,7 +367,8 @@ WriteDecision DecideWriteTarget(Session& session, const QString& sql, const std:
 // One INSERT of every column a row, its values bound as text the database converts.
 class InsertRowsLoad final : public BulkLoad {
 public:
-    InsertRowsLoad(Session& session, const QString& quotedTable, const QStringList& quotedColumns)
+    InsertRowsLoad(Session& session, const QString& quotedTable, const QStringList& quotedColumns,
+                   const std::vector<bool>& binaryColumns)
         : m_session(session), m_fields(std::size_t(quotedColumns.size()))
     {
         QStringList markers;
@@ -375,8 +376,8 @@ public:
             markers << QStringLiteral("?");
         m_sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                     .arg(quotedTable, quotedColumns.join(QStringLiteral(", ")), markers.join(QStringLiteral(", ")));
-        for (FieldInfo& f : m_fields)
-            f.storage = Storage::Text;
+        for (std::size_t i = 0; i < m_fields.size(); ++i)
+            m_fields[i].storage = i < binaryColumns.size() && binaryColumns[i] ? Storage::Binary : Storage::Text;
     }
     void add(const BulkRow& row) override
     {
@@ -398,25 +399,25 @@ private:
     qint64 m_rows = 0;
 };
 
-std::unique_ptr<BulkLoad> Session::beginBulkLoad(const QString& quotedTable, const QStringList& quotedColumns)
+std::unique_ptr<BulkLoad> Session::beginBulkLoad(const QString& quotedTable, const QStringList& quotedColumns, const std::vector<bool>& binaryColumns)
 {
     if (m_readOnly)
         throw DatabaseError(OwnText("This connection is read-only: nothing can be loaded into its tables.",
                                     "此连接为只读：不能向其中的表载入数据。"),
                             QStringLiteral("25006"), 0);
-    return startBulkLoad(quotedTable, quotedColumns);
+    return startBulkLoad(quotedTable, quotedColumns, binaryColumns);
 }
 
-std::unique_ptr<BulkLoad> Session::beginRowByRowLoad(const QString& quotedTable, const QStringList& quotedColumns)
+std::unique_ptr<BulkLoad> Session::beginRowByRowLoad(const QString& quotedTable, const QStringList& quotedColumns, const std::vector<bool>& binaryColumns)
 {
     if (m_readOnly)
         throw DatabaseError(OwnText("This connection is read-only: nothing can be loaded into its tables.",
                                     "此连接为只读：不能向其中的表载入数据。"),
                             QStringLiteral("25006"), 0);
-    return std::make_unique<InsertRowsLoad>(*this, quotedTable, quotedColumns);
+    return std::make_unique<InsertRowsLoad>(*this, quotedTable, quotedColumns, binaryColumns);
 }
 
-std::unique_ptr<BulkLoad> Session::startBulkLoad(const QString& quotedTable, const QStringList& quotedColumns)
+std::unique_ptr<BulkLoad> Session::startBulkLoad(const QString& quotedTable, const QStringList& quotedColumns, const std::vector<bool>& binaryColumns)
 {
-    return std::make_unique<InsertRowsLoad>(*this, quotedTable, quotedColumns);
+    return std::make_unique<InsertRowsLoad>(*this, quotedTable, quotedColumns, binaryColumns);
 }

@@ -22,7 +22,8 @@
 #include <vector>
 
 // One row for a bulk load: a value per column as UTF-8 text the database converts to the
-// column's type, nullopt for NULL. The bytes need only last for the call that takes the row.
+// column's type (for a column of bytes, the bytes themselves), nullopt for NULL. The bytes need
+// only last for the call that takes the row.
 using BulkRow = std::vector<std::optional<QByteArrayView>>;
 
 // Rows loaded into a table as fast as its database takes them (Session::beginBulkLoad).
@@ -87,10 +88,11 @@ public:
     // Loads rows into `quotedTable`'s `quotedColumns` inside the transaction that is open, if
     // any: SQLite through one prepared INSERT, PostgreSQL through COPY, the others through a
     // prepared INSERT a row at a time. Refused on a read-only session.
-    [[nodiscard]] std::unique_ptr<BulkLoad> beginBulkLoad(const QString& quotedTable, const QStringList& quotedColumns);
+    // `binaryColumns`: per column, whether its values are bytes (empty: none is).
+    [[nodiscard]] std::unique_ptr<BulkLoad> beginBulkLoad(const QString& quotedTable, const QStringList& quotedColumns, const std::vector<bool>& binaryColumns);
     // The same, each row sent by its own INSERT as add() is called, so that an error is always
     // about the row just added (for loads that skip the rows the database refuses).
-    [[nodiscard]] std::unique_ptr<BulkLoad> beginRowByRowLoad(const QString& quotedTable, const QStringList& quotedColumns);
+    [[nodiscard]] std::unique_ptr<BulkLoad> beginRowByRowLoad(const QString& quotedTable, const QStringList& quotedColumns, const std::vector<bool>& binaryColumns);
 
     // --- read-only ---
     // From now on nothing may be written through this session: the database is told so where
@@ -154,7 +156,7 @@ protected:
     [[nodiscard]] virtual bool canUseSavepoints() { return true; }
     // beginBulkLoad() for a session that may write.
     [[nodiscard]] virtual std::unique_ptr<BulkLoad> startBulkLoad(const QString& quotedTable,
-                                                                  const QStringList& quotedColumns);
+                                                                  const QStringList& quotedColumns, const std::vector<bool>& binaryColumns);
     // A statement without rows or parameters (BEGIN, SAVEPOINT ...).
     virtual void command(const QString& sql) = 0;
     // A statement whose "?" markers take the values of the given fields' types; the rows it

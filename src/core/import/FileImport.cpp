@@ -206,6 +206,34 @@ bool IsDateTypeName(const QString& typeName)
     return t.contains(QLatin1String("DATE")) || t.contains(QLatin1String("TIMESTAMP"));
 }
 
+bool IsBytesTypeName(const QString& typeName)
+{
+    const QString t = typeName.toUpper();
+    if (t.contains(QLatin1String("BINARY_")))   // Oracle's BINARY_FLOAT and BINARY_DOUBLE are numbers
+        return false;
+    for (const char* word : {"BLOB", "BYTEA", "BINARY", "IMAGE"})
+        if (t.contains(QLatin1String(word)))
+            return true;
+    return t == u"RAW" || t == u"LONG RAW";
+}
+
+std::optional<QString> HexDigits(const QString& text)
+{
+    QString digits;
+    digits.reserve(text.size());
+    const QStringView body = text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? QStringView(text).mid(2) : QStringView(text);
+    for (const QChar c : body) {
+        if (c == u' ')
+            continue;
+        if (!c.isDigit() && !(c.toLower() >= u'a' && c.toLower() <= u'f'))
+            return std::nullopt;
+        digits += c;
+    }
+    if (digits.size() % 2 != 0)
+        return std::nullopt;
+    return digits;
+}
+
 bool IsNumberTypeName(const QString& typeName)
 {
     const QString t = typeName.toUpper();
@@ -268,6 +296,7 @@ ImportOutcome ImportFile(Session& session, const ImportRequest& request,
         struct Form {
             QString dateFormat;
             bool decimalComma = false;
+            bool bytes = false;   // hexadecimal in the file, bytes in the table
         };
         std::vector<Form> targetForms;   // how each field's values are brought to the database's form
         std::vector<int> map;
@@ -317,14 +346,16 @@ ImportOutcome ImportFile(Session& session, const ImportRequest& request,
                 targetIsText.push_back(g.type == ImportType::Text);
                 const bool dated = g.type == ImportType::Date || g.type == ImportType::Timestamp;
                 const bool numeric = g.type == ImportType::Decimal || g.type == ImportType::Double;
-                targetForms.push_back({dated ? g.dateFormat : QString(), numeric && request.guess.decimalComma});
+                targetForms.push_back({dated ? g.dateFormat : QString(), numeric && request.guess.decimalComma,
+                                       g.type == ImportType::Bytes});
             }
         } else {
             for (const ColumnDefinition& c : session.columns(request.table)) {
                 targetNames << c.name;
                 targetIsText.push_back(IsTextTypeName(c.typeName));
                 targetForms.push_back({IsDateTypeName(c.typeName) ? request.guess.dateFormat : QString(),
-                                       IsNumberTypeName(c.typeName) && request.guess.decimalComma});
+                                       IsNumberTypeName(c.typeName) && request.guess.decimalComma,
+                                       IsBytesTypeName(c.typeName)});
             }
             if (targetNames.isEmpty())
                 throw AppError(OwnText("The table %1 was not found, or has no columns.", "找不到表 %1，或该表没有列。")
@@ -351,10 +382,12 @@ ImportOutcome ImportFile(Session& session, const ImportRequest& request,
         }
         QStringList quotedColumns;
         std::vector<std::size_t> sources;   // the file column of each loaded column
+        std::vector<bool> binary;           // whether each loaded column takes bytes
         for (std::size_t i = 0; i < map.size(); ++i)
             if (map[i] >= 0) {
                 quotedColumns << QuoteIdentifier(targetNames[map[i]], quote);
                 sources.push_back(i);
+                binary.push_back(targetForms[std::size_t(map[i])].bytes);
             }
         if (quotedColumns.isEmpty())
             throw AppError(OwnText("No column of the file matches a field of %1.", "文件中没有与 %1 的字段相符的列。")
@@ -371,21 +404,30 @@ ImportOutcome ImportFile(Session& session, const ImportRequest& request,
                 const std::size_t target = std::size_t(map[sources[c]]);
                 values[c] = ImportedValue(record.fields[sources[c]], targetIsText[target], request.nullText);
                 const Form& form = targetForms[target];
-                if (values[c] && (form.decimalComma || !form.dateFormat.isEmpty()))
+                if (values[c] && form.bytes) {
+                    std::optional<QString> hex = HexDigits(*values[c]);
+                    if (!hex)
+                        return AtPlace(source->placeOf(record.line, int(sources[c])),
+                                       OwnText("\"%1\" is not bytes in hexadecimal (two digits a byte).",
+                                               "“%1”不是十六进制的字节（每字节两位）。")
+                                           .arg(values[c]->left(40)));
+                    values[c] = std::move(hex);
+                } else if (values[c] && (form.decimalComma || !form.dateFormat.isEmpty())) {
                     values[c] = DatabaseForm(*values[c], form.dateFormat, form.decimalComma);
+                }
             }
             return {};
         };
         source = OpenRecordSource(request.filePath, request.source);
-        RecordPipe pipe(OpenRecordSource(request.filePath, request.source), request.header, int(sources.size()), !skipBad,
-                        skipBad, convert, stop);
+        RecordPipe pipe(OpenRecordSource(request.filePath, request.source), request.header, binary, !skipBad, skipBad,
+                        convert, stop);
         session.beginTransactionIfNone();
         began = true;
         if (request.emptyFirst)
             session.execute(QStringLiteral("DELETE FROM ") + request.table.quotedName);
         const auto startLoad = [&] {
-            return skipBad ? session.beginRowByRowLoad(request.table.quotedName, quotedColumns)
-                           : session.beginBulkLoad(request.table.quotedName, quotedColumns);
+            return skipBad ? session.beginRowByRowLoad(request.table.quotedName, quotedColumns, binary)
+                           : session.beginBulkLoad(request.table.quotedName, quotedColumns, binary);
         };
         std::unique_ptr<BulkLoad> load = startLoad();
         std::vector<qint64> recordLines;   // the record of every row sent in this batch, for the database's "row N"

@@ -79,6 +79,11 @@ struct FilePreview {
 // Whether it holds a date (DATE, DATETIME, TIMESTAMP, ...), and whether a number with a fraction.
 [[nodiscard]] bool IsDateTypeName(const QString& typeName);
 [[nodiscard]] bool IsNumberTypeName(const QString& typeName);
+// Whether it holds bytes (BLOB, BYTEA, BINARY, VARBINARY, IMAGE, RAW).
+[[nodiscard]] bool IsBytesTypeName(const QString& typeName);
+// Bytes written in hexadecimal ("48656C6C6F", "0x00ff", "48 65"): the digits alone; none when
+// the text is not that.
+[[nodiscard]] std::optional<QString> HexDigits(const QString& text);
 
 // The storage engine of a MariaDB/MySQL table when it keeps no transactions (MyISAM, Aria,
 // MEMORY, ...): a failed import leaves the rows already loaded there. Empty for a transactional

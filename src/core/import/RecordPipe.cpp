@@ -5,9 +5,10 @@ constexpr std::size_t kRowsPerBatch = 2048;
 constexpr std::size_t kWaitingBatches = 4;
 }   // namespace
 
-RecordPipe::RecordPipe(std::unique_ptr<RecordSource> source, bool skipFirst, int width, bool stopAtMisfit,
+RecordPipe::RecordPipe(std::unique_ptr<RecordSource> source, bool skipFirst, std::vector<bool> binary, bool stopAtMisfit,
                        bool keepRecords, Convert convert, const std::atomic<bool>& stop)
-    : m_source(std::move(source)), m_skipFirst(skipFirst), m_width(width), m_stopAtMisfit(stopAtMisfit),
+    : m_source(std::move(source)), m_skipFirst(skipFirst), m_binary(std::move(binary)), m_width(int(m_binary.size())),
+      m_stopAtMisfit(stopAtMisfit),
       m_keepRecords(keepRecords), m_convert(std::move(convert)), m_stop(stop)
 {
     m_thread = std::thread([this] { run(); });
@@ -62,9 +63,16 @@ void RecordPipe::run()
             for (std::optional<QString>& v : values)
                 v.reset();
             QString misfit = m_convert(record, values.data());
-            for (const std::optional<QString>& v : values) {
+            for (std::size_t i = 0; i < values.size(); ++i) {
+                const std::optional<QString>& v = values[i];
                 if (!v) {
                     batch.spans.emplace_back(0, -1);
+                    continue;
+                }
+                if (m_binary[i] && misfit.isEmpty()) {
+                    const qsizetype start = batch.text.size();
+                    batch.text.append(QByteArray::fromHex(v->toLatin1()));
+                    batch.spans.emplace_back(qint32(start), qint32(batch.text.size() - start));
                     continue;
                 }
                 const qsizetype start = batch.text.size();

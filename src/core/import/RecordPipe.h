@@ -38,8 +38,10 @@ public:
 
     // `skipFirst`: the first record is a header. `stopAtMisfit`: reading ends after a record
     // that does not fit. `keepRecords`: each row's record goes along (for a rejected file).
-    RecordPipe(std::unique_ptr<RecordSource> source, bool skipFirst, int width, bool stopAtMisfit, bool keepRecords,
-               Convert convert, const std::atomic<bool>& stop);
+    // `binary`: per value, whether Convert gives it as hexadecimal digits, handed over as the
+    // bytes they stand for; its size is the row's width.
+    RecordPipe(std::unique_ptr<RecordSource> source, bool skipFirst, std::vector<bool> binary, bool stopAtMisfit,
+               bool keepRecords, Convert convert, const std::atomic<bool>& stop);
     ~RecordPipe();
     RecordPipe(const RecordPipe&) = delete;
     RecordPipe& operator=(const RecordPipe&) = delete;
@@ -54,6 +56,7 @@ private:
 
     std::unique_ptr<RecordSource> m_source;
     bool m_skipFirst;
+    std::vector<bool> m_binary;
     int m_width;
     bool m_stopAtMisfit;
     bool m_keepRecords;

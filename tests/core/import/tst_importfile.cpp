@@ -31,6 +31,8 @@ private slots:
     void dayFirstDatesAndDecimalCommas_data() { intoAnExistingTable_data(); }
     void dayFirstDatesAndDecimalCommas();
     void mariaDbWarningsAreErrors();
+    void bytesFromHexadecimal_data() { intoAnExistingTable_data(); }
+    void bytesFromHexadecimal();
 
 private:
     QString writeFile(const QByteArray& bytes);
@@ -338,6 +340,34 @@ void TestImportFile::mariaDbWarningsAreErrors()
     outcome = import(c, request);
     QVERIFY2(outcome.error.startsWith("第 3 行：") && outcome.error.contains("code"), qPrintable(outcome.error));
     c.execute("DROP TABLE imp_warn");
+}
+
+void TestImportFile::bytesFromHexadecimal()
+{
+    QFETCH(QString, backend);
+    REQUIRE_TEST_DATABASE(backend);
+    TestSession c;
+    openSession(c, backend);
+    c.execute("DROP TABLE IF EXISTS imp_bytes");
+    const bool pg = backend.startsWith(u"postgres"), maria = backend.startsWith(u"mariadb");
+    c.execute(QString("CREATE TABLE imp_bytes (id int, data %1)").arg(pg ? "bytea" : maria ? "LONGBLOB" : "BLOB"));
+    // Bytes as the grid shows and exports them (hexadecimal), with or without 0x, land as bytes.
+    ImportRequest request;
+    request.filePath = writeFile("id,data\n1,48656C6C6F\n2,0x00ff\n3,\n");
+    request.table.name = "imp_bytes";
+    ImportOutcome outcome = import(c, request);
+    QVERIFY2(outcome.succeeded, qPrintable(outcome.error));
+    const QString hex = pg ? "upper(encode(data, 'hex'))" : "hex(data)";
+    QCOMPARE(rows(c, QString("SELECT id, %1, %2 FROM imp_bytes ORDER BY id")
+                         .arg(hex, pg ? "octet_length(data)" : maria ? "length(data)" : "length(data)")),
+             QString("1|48656C6C6F|5; 2|00FF|2; 3|<null>|<null>").replace("3|<null>|<null>", pg || maria ? "3|<null>|<null>" : "3||<null>"));
+    // A value that is not hexadecimal is named by its field; nothing of the file stays.
+    request.filePath = writeFile("id,data\n4,0A\n5,xyz\n");
+    outcome = import(c, request);
+    QVERIFY(!outcome.succeeded);
+    QVERIFY2(outcome.error.contains("第 3 行第 2 个字段") && outcome.error.contains("xyz"), qPrintable(outcome.error));
+    QCOMPARE(rows(c, "SELECT count(*) FROM imp_bytes"), QString("3"));
+    c.execute("DROP TABLE imp_bytes");
 }
 
 QTEST_GUILESS_MAIN(TestImportFile)

@@ -45,12 +45,23 @@ void MariaDbLocalLoad::RefuseLocalFiles(MYSQL* connection)
                                    &LocalInfile::error, nullptr);
 }
 
-MariaDbLocalLoad::MariaDbLocalLoad(MYSQL* connection, const QString& quotedTable, const QStringList& quotedColumns)
-    : m_conn(connection)
+MariaDbLocalLoad::MariaDbLocalLoad(MYSQL* connection, const QString& quotedTable, const QStringList& quotedColumns,
+                                   std::vector<bool> binaryColumns)
+    : m_conn(connection), m_binary(std::move(binaryColumns))
 {
+    QStringList targets, unhex;
+    for (qsizetype i = 0; i < quotedColumns.size(); ++i) {
+        if (std::size_t(i) < m_binary.size() && m_binary[std::size_t(i)]) {
+            targets << QStringLiteral("@kestrine_%1").arg(i);
+            unhex << QStringLiteral("%1 = UNHEX(@kestrine_%2)").arg(quotedColumns[i]).arg(i);
+        } else {
+            targets << quotedColumns[i];
+        }
+    }
     m_sql = QStringLiteral("LOAD DATA LOCAL INFILE 'rows' INTO TABLE %1 CHARACTER SET utf8mb4 FIELDS TERMINATED BY ',' "
-                           "OPTIONALLY ENCLOSED BY '\"' ESCAPED BY '\\\\' LINES TERMINATED BY '\\n' (%2)")
-                .arg(quotedTable, quotedColumns.join(QStringLiteral(", ")))
+                           "OPTIONALLY ENCLOSED BY '\"' ESCAPED BY '\\\\' LINES TERMINATED BY '\\n' (%2)%3")
+                .arg(quotedTable, targets.join(QStringLiteral(", ")),
+                     unhex.isEmpty() ? QString() : QStringLiteral(" SET ") + unhex.join(QStringLiteral(", ")))
                 .toUtf8();
     m_buffer.reserve(kBatchBytes + (1 << 16));
 }
@@ -65,6 +76,11 @@ void MariaDbLocalLoad::add(const BulkRow& row)
             continue;
         }
         m_buffer += '"';
+        if (i < m_binary.size() && m_binary[i]) {
+            m_buffer += row[i]->toByteArray().toHex();
+            m_buffer += '"';
+            continue;
+        }
         const QByteArrayView text = *row[i];
         qsizetype from = 0;
         for (qsizetype at = 0; at < text.size(); ++at) {

@@ -16,7 +16,9 @@
 
 class MariaDbLocalLoad final : public BulkLoad {
 public:
-    MariaDbLocalLoad(MYSQL* connection, const QString& quotedTable, const QStringList& quotedColumns);
+    // Bytes go as hexadecimal text the statement turns back into bytes (UNHEX).
+    MariaDbLocalLoad(MYSQL* connection, const QString& quotedTable, const QStringList& quotedColumns,
+                     std::vector<bool> binaryColumns);
     void add(const BulkRow& row) override;
     void finish() override;
     [[nodiscard]] qint64 rowOfError() const override { return m_errorRow; }
@@ -34,6 +36,7 @@ private:
     [[nodiscard]] qint64 locateBadRow();
     void quiet(const QByteArray& sql);
     MYSQL* m_conn;
+    std::vector<bool> m_binary;
     QByteArray m_sql;
     QByteArray m_buffer;
     qint64 m_read = 0;         // of m_buffer, by the infile handler

@@ -349,13 +349,13 @@ void MariaDbSession::runQuiet(const QByteArray& sql)
     }
 }
 
-std::unique_ptr<BulkLoad> MariaDbSession::startBulkLoad(const QString& quotedTable, const QStringList& quotedColumns)
+std::unique_ptr<BulkLoad> MariaDbSession::startBulkLoad(const QString& quotedTable, const QStringList& quotedColumns, const std::vector<bool>& binaryColumns)
 {
     // A server that takes no local files gets the rows one INSERT at a time.
     const QList<QList<std::optional<QString>>> rows = catalogueRows(QByteArrayLiteral("SELECT @@local_infile"));
     if (rows.isEmpty() || rows[0].isEmpty() || !rows[0][0] || *rows[0][0] != u"1")
-        return Session::startBulkLoad(quotedTable, quotedColumns);
-    return std::make_unique<MariaDbLocalLoad>(m_conn, quotedTable, quotedColumns);
+        return Session::startBulkLoad(quotedTable, quotedColumns, binaryColumns);
+    return std::make_unique<MariaDbLocalLoad>(m_conn, quotedTable, quotedColumns, binaryColumns);
 }
 
 void MariaDbSession::command(const QString& sql)

@@ -45,7 +45,7 @@ protected:
     void command(const QString& sql) override;
     // LOAD DATA LOCAL INFILE fed from memory where the server takes local files.
     [[nodiscard]] std::unique_ptr<BulkLoad> startBulkLoad(const QString& quotedTable,
-                                                          const QStringList& quotedColumns) override;
+                                                          const QStringList& quotedColumns, const std::vector<bool>& binaryColumns) override;
     qint64 writeBound(const QString& sql, const std::vector<FieldInfo>& fields,
                       const std::vector<std::pair<int, CellValue>>& parameters) override;
     [[nodiscard]] std::optional<std::vector<CellValue>>

@@ -10,8 +10,9 @@ constexpr SQLULEN kArrayRows = 1000;
 }   // namespace
 
 OdbcArrayLoad::OdbcArrayLoad(SQLHDBC connection, const QString& quotedTable, const QStringList& quotedColumns,
-                             bool narrowText)
-    : m_dbc(connection), m_stmt(odbc::AllocStatement(connection)), m_columns(std::size_t(quotedColumns.size())), m_narrow(narrowText)
+                             std::vector<bool> binaryColumns, bool narrowText, bool arraysOfBytes)
+    : m_dbc(connection), m_stmt(odbc::AllocStatement(connection)), m_columns(std::size_t(quotedColumns.size())),
+      m_binary(std::move(binaryColumns)), m_narrow(narrowText)
 {
     QStringList markers;
     for (qsizetype i = 0; i < quotedColumns.size(); ++i)
@@ -21,6 +22,9 @@ OdbcArrayLoad::OdbcArrayLoad(SQLHDBC connection, const QString& quotedTable, con
                                                       markers.join(QStringLiteral(", "))));
     odbc::Check(SQLPrepareW(m_stmt.get(), sql.data(), SQLINTEGER(sql.size() - 1)), SQL_HANDLE_STMT, m_stmt.get());
     // A driver without arrays refuses the size or takes another; it then gets a row an execute.
+    const bool bytes = std::find(m_binary.begin(), m_binary.end(), true) != m_binary.end();
+    if (bytes && !arraysOfBytes)
+        return;
     SQLSetStmtAttr(m_stmt.get(), SQL_ATTR_PARAM_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_PARAM_BIND_BY_COLUMN), 0);
     if (odbc::Succeeded(SQLSetStmtAttr(m_stmt.get(), SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(kArrayRows), 0))) {
         SQLULEN taken = 0;
@@ -61,8 +65,14 @@ void OdbcArrayLoad::send()
         return;
     const SQLULEN rows = SQLULEN(m_waiting);
     const SQLHSTMT stmt = m_stmt.get();
-    const std::size_t unit = m_narrow ? 1 : sizeof(SQLWCHAR);
     // Column by column: each value in a slot as wide as the column's longest, and its length.
+    // Bytes go as bytes, texts as UTF-16 (UTF-8 for narrow drivers).
+    struct Binding {
+        SQLSMALLINT cType, sqlType;
+        std::size_t unit;
+        SQLULEN size;
+    };
+    std::vector<Binding> bindings(m_columns);
     std::vector<std::vector<char>> buffers(m_columns);
     std::vector<std::vector<SQLLEN>> lengths(m_columns, std::vector<SQLLEN>(rows));
     QStringDecoder utf16(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -70,6 +80,11 @@ void OdbcArrayLoad::send()
         qsizetype widest = 1;   // UTF-8 bytes, at least as many as UTF-16 units
         for (SQLULEN r = 0; r < rows; ++r)
             widest = std::max<qsizetype>(widest, m_spans[r * m_columns + c].second);
+        const bool bytes = c < m_binary.size() && m_binary[c];
+        const bool narrow = bytes || m_narrow;
+        const std::size_t unit = narrow ? 1 : sizeof(SQLWCHAR);
+        bindings[c] = {bytes ? SQLSMALLINT(SQL_C_BINARY) : narrow ? SQLSMALLINT(SQL_C_CHAR) : SQLSMALLINT(SQL_C_WCHAR),
+                       bytes ? SQLSMALLINT(SQL_VARBINARY) : SQLSMALLINT(SQL_VARCHAR), unit, SQLULEN(widest)};
         const std::size_t slot = std::size_t(widest + 1) * unit;
         std::vector<char>& buffer = buffers[c];
         buffer.assign(slot * rows, 0);
@@ -78,7 +93,7 @@ void OdbcArrayLoad::send()
             char* at = buffer.data() + slot * r;
             if (length < 0) {
                 lengths[c][r] = SQL_NULL_DATA;
-            } else if (m_narrow) {
+            } else if (narrow) {
                 std::memcpy(at, m_text.constData() + start, std::size_t(length));
                 lengths[c][r] = length;
             } else {
@@ -87,8 +102,8 @@ void OdbcArrayLoad::send()
                 lengths[c][r] = SQLLEN(end - out) * SQLLEN(sizeof(SQLWCHAR));
             }
         }
-        odbc::Check(SQLBindParameter(stmt, SQLUSMALLINT(c + 1), SQL_PARAM_INPUT, m_narrow ? SQL_C_CHAR : SQL_C_WCHAR,
-                                     SQL_VARCHAR, SQLULEN(widest), 0, buffer.data(), SQLLEN(slot), lengths[c].data()),
+        odbc::Check(SQLBindParameter(stmt, SQLUSMALLINT(c + 1), SQL_PARAM_INPUT, bindings[c].cType, bindings[c].sqlType,
+                                     bindings[c].size, 0, buffer.data(), SQLLEN(slot), lengths[c].data()),
                     SQL_HANDLE_STMT, stmt);
     }
     // An array goes under a savepoint where the database takes one, so that a refusal can be
@@ -113,9 +128,9 @@ void OdbcArrayLoad::send()
             for (SQLULEN r = 0; r < rows; ++r) {
                 for (std::size_t c = 0; c < m_columns; ++c) {
                     const SQLLEN slot = SQLLEN(buffers[c].size() / rows);
-                    odbc::Check(SQLBindParameter(stmt, SQLUSMALLINT(c + 1), SQL_PARAM_INPUT,
-                                                 m_narrow ? SQL_C_CHAR : SQL_C_WCHAR, SQL_VARCHAR, SQLULEN(slot / SQLLEN(unit) - 1),
-                                                 0, buffers[c].data() + slot * SQLLEN(r), slot, &lengths[c][r]),
+                    odbc::Check(SQLBindParameter(stmt, SQLUSMALLINT(c + 1), SQL_PARAM_INPUT, bindings[c].cType,
+                                                 bindings[c].sqlType, bindings[c].size, 0,
+                                                 buffers[c].data() + slot * SQLLEN(r), slot, &lengths[c][r]),
                                 SQL_HANDLE_STMT, stmt);
                 }
                 rc = SQLExecute(stmt);

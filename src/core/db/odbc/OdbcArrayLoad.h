@@ -13,7 +13,10 @@
 class OdbcArrayLoad final : public BulkLoad {
 public:
     // Throws DatabaseError when the statement cannot be prepared.
-    OdbcArrayLoad(SQLHDBC connection, const QString& quotedTable, const QStringList& quotedColumns, bool narrowText);
+    // Columns of bytes are bound as bytes; `arraysOfBytes` false sends rows with bytes one at a
+    // time (the SQLite driver takes an array's bytes as long as the longest of them).
+    OdbcArrayLoad(SQLHDBC connection, const QString& quotedTable, const QStringList& quotedColumns,
+                  std::vector<bool> binaryColumns, bool narrowText, bool arraysOfBytes);
     void add(const BulkRow& row) override;
     void finish() override;
     [[nodiscard]] qint64 rowOfError() const override { return m_errorRow; }
@@ -27,6 +30,7 @@ private:
     SQLHDBC m_dbc;
     odbc::Handle m_stmt;
     std::size_t m_columns;
+    std::vector<bool> m_binary;
     bool m_narrow;
     SQLULEN m_arraySize = 1;
     QByteArray m_text;                                  // the waiting rows' values, UTF-8

@@ -86,9 +86,10 @@ OdbcSession::~OdbcSession()
     SQLDisconnect(m_dbc.get());
 }
 
-std::unique_ptr<BulkLoad> OdbcSession::startBulkLoad(const QString& quotedTable, const QStringList& quotedColumns)
+std::unique_ptr<BulkLoad> OdbcSession::startBulkLoad(const QString& quotedTable, const QStringList& quotedColumns, const std::vector<bool>& binaryColumns)
 {
-    return std::make_unique<OdbcArrayLoad>(m_dbc.get(), quotedTable, quotedColumns, m_driverKind == DatabaseKind::MariaDb);
+    return std::make_unique<OdbcArrayLoad>(m_dbc.get(), quotedTable, quotedColumns, binaryColumns,
+                                           m_driverKind == DatabaseKind::MariaDb, m_driverKind != DatabaseKind::Sqlite);
 }
 
 odbc::Handle OdbcSession::newStatement() const

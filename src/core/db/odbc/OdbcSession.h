@@ -44,7 +44,7 @@ public:
 protected:
     // One prepared INSERT executed for arrays of rows where the driver takes them.
     [[nodiscard]] std::unique_ptr<BulkLoad> startBulkLoad(const QString& quotedTable,
-                                                          const QStringList& quotedColumns) override;
+                                                          const QStringList& quotedColumns, const std::vector<bool>& binaryColumns) override;
     WriteDecision decideWriteTarget(const QString& sql, const std::vector<FieldInfo>& fields) override;
     RunEnd runStatements(const StatementRequest& request, ResultSink& sink, const std::atomic<bool>& stop) override;
     bool enforceReadOnly() override;

@@ -546,7 +546,7 @@ namespace {
 // which line it refused.
 class PostgresCopyLoad final : public BulkLoad {
 public:
-    PostgresCopyLoad(PGconn* conn, const QString& sql) : m_conn(conn)
+    PostgresCopyLoad(PGconn* conn, const QString& sql, std::vector<bool> binary) : m_conn(conn), m_binary(std::move(binary))
     {
         const Result result(PQexec(m_conn, sql.toUtf8().constData()));
         if (PQresultStatus(result.get()) != PGRES_COPY_IN)
@@ -570,6 +570,12 @@ public:
             if (!row[i])
                 continue;
             m_buffer += '"';
+            if (i < m_binary.size() && m_binary[i]) {   // bytea's hexadecimal input
+                m_buffer += "\\x";
+                m_buffer += row[i]->toByteArray().toHex();
+                m_buffer += '"';
+                continue;
+            }
             // A quote inside is doubled; the runs between quotes go in whole.
             QByteArrayView rest = *row[i];
             for (qsizetype at; (at = rest.indexOf('"')) >= 0; rest = rest.sliced(at + 1)) {
@@ -631,15 +637,17 @@ private:
         }
     }
     PGconn* m_conn;
+    std::vector<bool> m_binary;
     QByteArray m_buffer;
     bool m_copying = false;
     qint64 m_errorLine = 0;
 };
 }   // namespace
 
-std::unique_ptr<BulkLoad> PostgresSession::startBulkLoad(const QString& quotedTable, const QStringList& quotedColumns)
+std::unique_ptr<BulkLoad> PostgresSession::startBulkLoad(const QString& quotedTable, const QStringList& quotedColumns, const std::vector<bool>& binaryColumns)
 {
     return std::make_unique<PostgresCopyLoad>(
         m_conn, QStringLiteral("COPY %1 (%2) FROM STDIN WITH (FORMAT csv)")
-                    .arg(quotedTable, quotedColumns.join(QStringLiteral(", "))));
+                    .arg(quotedTable, quotedColumns.join(QStringLiteral(", "))),
+        binaryColumns);
 }

@@ -52,7 +52,7 @@ protected:
     RunEnd runStatements(const StatementRequest& request, ResultSink& sink, const std::atomic<bool>& stop) override;
     bool enforceReadOnly() override;
     [[nodiscard]] std::unique_ptr<BulkLoad> startBulkLoad(const QString& quotedTable,
-                                                          const QStringList& quotedColumns) override;
+                                                          const QStringList& quotedColumns, const std::vector<bool>& binaryColumns) override;
     void command(const QString& sql) override;
     qint64 writeBound(const QString& sql, const std::vector<FieldInfo>& fields,
                       const std::vector<std::pair<int, CellValue>>& parameters) override;

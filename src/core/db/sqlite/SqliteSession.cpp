@@ -398,7 +398,8 @@ namespace {
 // One prepared INSERT, bound and stepped again for every row.
 class SqliteInsertLoad final : public BulkLoad {
 public:
-    SqliteInsertLoad(sqlite3* db, int busyTimeoutMs, const QString& sql) : m_db(db), m_busyTimeoutMs(busyTimeoutMs)
+    SqliteInsertLoad(sqlite3* db, int busyTimeoutMs, const QString& sql, std::vector<bool> binary)
+        : m_db(db), m_busyTimeoutMs(busyTimeoutMs), m_binary(std::move(binary))
     {
         sqlite3_stmt* prepared = nullptr;
         const QByteArray text = sql.toUtf8();
@@ -416,8 +417,11 @@ public:
                 sqlite3_bind_null(s, int(i + 1));
                 continue;
             }
-            // The row outlives the step: SQLite reads the text where it is.
-            sqlite3_bind_text(s, int(i + 1), row[i]->data(), int(row[i]->size()), SQLITE_STATIC);
+            // The row outlives the step: SQLite reads the value where it is.
+            if (i < m_binary.size() && m_binary[i])
+                sqlite3_bind_blob(s, int(i + 1), row[i]->data(), int(row[i]->size()), SQLITE_STATIC);
+            else
+                sqlite3_bind_text(s, int(i + 1), row[i]->data(), int(row[i]->size()), SQLITE_STATIC);
         }
         const int rc = sqlite3_step(s);
         sqlite3_reset(s);
@@ -431,11 +435,12 @@ private:
     sqlite3* m_db;
     int m_busyTimeoutMs;
     Statement m_statement;
+    std::vector<bool> m_binary;
     qint64 m_rows = 0;
 };
 }   // namespace
 
-std::unique_ptr<BulkLoad> SqliteSession::startBulkLoad(const QString& quotedTable, const QStringList& quotedColumns)
+std::unique_ptr<BulkLoad> SqliteSession::startBulkLoad(const QString& quotedTable, const QStringList& quotedColumns, const std::vector<bool>& binaryColumns)
 {
     QStringList markers;
     for (qsizetype i = 0; i < quotedColumns.size(); ++i)
@@ -443,5 +448,6 @@ std::unique_ptr<BulkLoad> SqliteSession::startBulkLoad(const QString& quotedTabl
     return std::make_unique<SqliteInsertLoad>(
         m_db, m_busyTimeoutMs,
         QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-            .arg(quotedTable, quotedColumns.join(QStringLiteral(", ")), markers.join(QStringLiteral(", "))));
+            .arg(quotedTable, quotedColumns.join(QStringLiteral(", ")), markers.join(QStringLiteral(", "))),
+        binaryColumns);
 }
