@@ -13,6 +13,12 @@ struct SchemaRow {
     QString type;   // TABLE, VIEW, SYSTEM TABLE, ... (as ODBC names them)
 };
 
+// A data type as the database names it for an ODBC SQL type (SQLGetTypeInfo).
+struct DataTypeInfo {
+    QString name;           // TYPE_NAME: "bigint", "nvarchar", ...
+    QString createParams;   // CREATE_PARAMS: "max length", "precision,scale", or empty
+};
+
 struct ColumnDefinition {
     QString name;
     QString typeName;               // as the database names it (the declared type where it keeps one)

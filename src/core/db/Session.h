@@ -126,6 +126,9 @@ public:
     [[nodiscard]] virtual QStringList primaryKey(const QString& schema, const QString& table) = 0;
     [[nodiscard]] virtual QList<ForeignKeyDefinition> foreignKeys(const QString& schema, const QString& table) = 0;
     [[nodiscard]] virtual QList<IndexDefinition> indexes(const QString& schema, const QString& table) = 0;
+    // The database's own type for an ODBC SQL type code (SQL_BIGINT, SQL_TYPE_DATE, ...), as
+    // SQLGetTypeInfo lists it first; none where the session cannot tell or the database has none.
+    [[nodiscard]] virtual std::optional<DataTypeInfo> dataType(int /*odbcSqlType*/) { return std::nullopt; }
     // Every column of every table and view, table by table in column order, in one question.
     [[nodiscard]] virtual QList<TableColumn> allColumns() = 0;
 

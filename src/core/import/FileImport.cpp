@@ -119,6 +119,33 @@ private:
     qint64 m_rows = 0;
 };
 
+// ODBC SQL type codes (sql.h), tried in order for each guessed type.
+QList<int> OdbcTypesFor(ImportType type)
+{
+    switch (type) {
+    case ImportType::Integer: return {-5 /*BIGINT*/, 4 /*INTEGER*/};
+    case ImportType::Decimal: return {3 /*DECIMAL*/, 2 /*NUMERIC*/};
+    case ImportType::Double: return {8 /*DOUBLE*/, 6 /*FLOAT*/};
+    case ImportType::Date: return {91 /*TYPE_DATE*/, 93 /*TYPE_TIMESTAMP*/};
+    case ImportType::Time: return {92 /*TYPE_TIME*/};
+    case ImportType::Timestamp: return {93 /*TYPE_TIMESTAMP*/};
+    case ImportType::Bytes: return {-3 /*VARBINARY*/, -4 /*LONGVARBINARY*/};
+    case ImportType::Text: return {-9 /*WVARCHAR*/, 12 /*VARCHAR*/, -10 /*WLONGVARCHAR*/, -1 /*LONGVARCHAR*/};
+    }
+    return {};
+}
+
+// A new table's types as the ODBC driver of a database the program has no names for lists them.
+OwnTypeName DriverTypeNames(Session& session)
+{
+    return [&session](const ColumnGuess& guess) -> std::optional<QString> {
+        for (const int code : OdbcTypesFor(guess.type))
+            if (const std::optional<DataTypeInfo> info = session.dataType(code))
+                return TypeWithParameters(info->name, info->createParams, guess);
+        return std::nullopt;
+    };
+}
+
 QStringList ColumnNames(const DelimitedRecord& header)
 {
     QStringList names;
@@ -334,7 +361,10 @@ ImportOutcome ImportFile(Session& session, const ImportRequest& request,
             }
             if (columns.empty())
                 throw AppError(OwnText("Every column of the file is skipped.", "文件的每一列都被跳过了。"));
-            const QString statement = CreateTableStatement(session.databaseKind(), request.table.quotedName, columns, quote);
+            const QString statement = CreateTableStatement(session.databaseKind(), request.table.quotedName, columns, quote,
+                                                           session.databaseKind() == DatabaseKind::Other
+                                                               ? DriverTypeNames(session)
+                                                               : OwnTypeName());
             session.execute(statement);
             created = true;
             for (std::size_t i = 0; i < columns.size(); ++i) {

@@ -122,8 +122,18 @@ QString ColumnTypeName(DatabaseKind kind, const ColumnGuess& g)
     return QStringLiteral("VARCHAR(255)");
 }
 
+QString TypeWithParameters(const QString& name, const QString& createParams, const ColumnGuess& g)
+{
+    const QString params = createParams.toLower();
+    if (params.contains(QLatin1String("precision")) && params.contains(QLatin1String("scale")))
+        return QStringLiteral("%1(%2,%3)").arg(name).arg(std::max(1, g.integerDigits + g.scale)).arg(g.scale);
+    if (params.contains(QLatin1String("length")))
+        return QStringLiteral("%1(%2)").arg(name).arg(std::max(1, g.type == ImportType::Bytes ? g.longest / 2 : g.longest));
+    return name;
+}
+
 QString CreateTableStatement(DatabaseKind kind, const QString& quotedTable, const std::vector<NewColumn>& columns,
-                             const QString& quote)
+                             const QString& quote, const OwnTypeName& own)
 {
     QStringList parts;
     QSet<QString> used;
@@ -132,7 +142,8 @@ QString CreateTableStatement(DatabaseKind kind, const QString& quotedTable, cons
         if (name.isEmpty() || used.contains(name.toLower()))
             name = QStringLiteral("column_%1").arg(i + 1);
         used.insert(name.toLower());
-        parts << QuoteIdentifier(name, quote) + u' ' + ColumnTypeName(kind, columns[i].guess);
+        const std::optional<QString> ownName = own ? own(columns[i].guess) : std::nullopt;
+        parts << QuoteIdentifier(name, quote) + u' ' + (ownName ? *ownName : ColumnTypeName(kind, columns[i].guess));
     }
     return QStringLiteral("CREATE TABLE %1 (%2)").arg(quotedTable, parts.join(QStringLiteral(", ")));
 }

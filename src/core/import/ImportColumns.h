@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -32,7 +33,13 @@ struct NewColumn {
 
 // The type a guessed column gets in a new table of this database.
 [[nodiscard]] QString ColumnTypeName(DatabaseKind kind, const ColumnGuess& guess);
+// The database's own name for a guessed type, where it can say (an ODBC driver's type list).
+using OwnTypeName = std::function<std::optional<QString>(const ColumnGuess& guess)>;
 // CREATE TABLE `quotedTable` with the columns, names quoted with `quote`; empty or repeated
-// names become column_N.
+// names become column_N. `own` names the types first where given.
 [[nodiscard]] QString CreateTableStatement(DatabaseKind kind, const QString& quotedTable, const std::vector<NewColumn>& columns,
-                                           const QString& quote);
+                                           const QString& quote, const OwnTypeName& own = {});
+
+// A type from an ODBC driver's list as a column's type: "DECIMAL(12,2)" when it takes a
+// precision and scale, "VARCHAR(40)" when it takes a length, else its name alone.
+[[nodiscard]] QString TypeWithParameters(const QString& name, const QString& createParams, const ColumnGuess& guess);

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -282,6 +283,13 @@ ImportDialog::ImportDialog(const QString& connectionName, const QString& connect
     connect(tableCombo, &QComboBox::activated, this, &ImportDialog::targetChanged);
     connect(mapByCombo, &QComboBox::activated, this, &ImportDialog::fillColumns);
     connect(emptyFirstCheck, &QCheckBox::toggled, this, &ImportDialog::updateWarning);
+    connect(skipBadRadio, &QRadioButton::toggled, this, [this](bool on) {
+        // The rejected rows go beside the file unless the user names another place.
+        if (on && rejectedFileEdit->text().isEmpty() && !fileEdit->text().isEmpty()) {
+            const QFileInfo file(fileEdit->text());
+            rejectedFileEdit->setText(file.dir().filePath(file.completeBaseName() + QStringLiteral(".rejected.csv")));
+        }
+    });
     connect(importButton, &QPushButton::clicked, this, &ImportDialog::startImport);
     connect(closeButton, &QPushButton::clicked, this, &ImportDialog::reject);
     connect(columnsTable, &QTableWidget::itemChanged, this, [this] {
@@ -453,17 +461,22 @@ void ImportDialog::showTypes(const std::vector<ColumnGuess>& guesses, bool final
     fillColumns();
 }
 
-void ImportDialog::targetChanged()
+void ImportDialog::enableTargetBoxes()
 {
     const bool create = newTableRadio->isChecked();
     newTableEdit->setEnabled(create);
     tableCombo->setEnabled(!create);
     emptyFirstCheck->setEnabled(!create);
     mapByCombo->setEnabled(!create);
+}
+
+void ImportDialog::targetChanged()
+{
+    enableTargetBoxes();
     m_fields.clear();
     m_engine.clear();
     m_tableRows = 0;
-    if (!create && tableCombo->currentIndex() >= 0 && m_controller->hasSession())
+    if (!newTableRadio->isChecked() && tableCombo->currentIndex() >= 0 && m_controller->hasSession())
         m_controller->describeTable(targetTable());
     fillColumns();
     updateWarning();
@@ -763,8 +776,10 @@ void ImportDialog::setRunning(bool running)
         w->setEnabled(!running);
     importButton->setEnabled(!running);
     closeButton->setText(running ? OwnText("Cancel", "取消") : OwnText("Close", "关闭"));
-    if (!running)
-        targetChanged();
+    if (!running) {   // the columns stay mapped as the user left them
+        enableTargetBoxes();
+        updateWarning();
+    }
 }
 
 void ImportDialog::showProgress(const ImportProgress& p)

@@ -91,6 +91,7 @@ private:
     void fillColumns();
     void fillPreviewCells();
     void targetChanged();
+    void enableTargetBoxes();
     void tableDescribed(const QList<ColumnDefinition>& fields, qint64 rows, const QString& engine, const QString& error);
     void showProgress(const ImportProgress& p);
     void importEnded(const ImportOutcome& outcome);

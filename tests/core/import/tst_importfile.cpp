@@ -10,6 +10,7 @@
 #include "import/FileImport.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 
 class TestImportFile : public QObject {
@@ -33,6 +34,8 @@ private slots:
     void mariaDbWarningsAreErrors();
     void bytesFromHexadecimal_data() { intoAnExistingTable_data(); }
     void bytesFromHexadecimal();
+    void typeNamesFromTheDriver_data();
+    void typeNamesFromTheDriver();
 
 private:
     QString writeFile(const QByteArray& bytes);
@@ -189,16 +192,43 @@ void TestImportFile::cancelKeepsTheTable()
     c.execute("DROP TABLE IF EXISTS imp_c");
     c.execute("CREATE TABLE imp_c (n int)");
     QByteArray bytes = "n\n";
-    for (int i = 0; i < 1000; ++i)
+    for (int i = 0; i < 50000; ++i)
         bytes += QByteArray::number(i) + '\n';
     ImportRequest request;
     request.filePath = writeFile(bytes);
     request.table.name = "imp_c";
-    const ImportOutcome outcome = import(c, request, true);
+    ImportOutcome outcome = import(c, request, true);
     QVERIFY(!outcome.succeeded);
     QVERIFY2(outcome.error.contains("已取消"), qPrintable(outcome.error));
     QCOMPARE(rows(c, "SELECT count(*) FROM imp_c"), QString("0"));
     QVERIFY(!c->transactionOpen());
+    // Half way, when rows have reached the database: the table as it was.
+    request.table.quotedName = QuoteIdentifier("imp_c", c->identifierQuote());
+    std::atomic<bool> stop{false};
+    qint64 seen = 0;
+    const auto stopAtFirstReport = [&](const ImportProgress& p) {
+        seen = p.rows;
+        stop = true;
+    };
+    outcome = ImportFile(*c, request, stopAtFirstReport, stop);
+    QVERIFY(!outcome.succeeded);
+    QVERIFY2(seen > 0 && seen < 50000, qPrintable(QString::number(seen)));
+    QCOMPARE(rows(c, "SELECT count(*) FROM imp_c"), QString("0"));
+    QVERIFY(!c->transactionOpen());
+    // With a commit every 10,000 rows the committed batches stay, and the message says where
+    // to go on.
+    request.commitEvery = 10000;
+    stop = false;
+    const auto stopAfterTwoBatches = [&](const ImportProgress& p) {
+        if (p.rows >= 20000)
+            stop = true;
+    };
+    outcome = ImportFile(*c, request, stopAfterTwoBatches, stop);
+    QVERIFY(!outcome.succeeded);
+    QVERIFY2(outcome.rows >= 20000 && outcome.rows % 10000 == 0, qPrintable(QString::number(outcome.rows)));
+    QCOMPARE(rows(c, "SELECT count(*) FROM imp_c"), QString::number(outcome.rows));
+    QCOMPARE(outcome.resumeLine, outcome.rows + 2);   // the header is line 1
+    QVERIFY2(outcome.error.contains(QString("第 %1 行继续").arg(outcome.rows + 2)), qPrintable(outcome.error));
     c.execute("DROP TABLE imp_c");
 }
 
@@ -368,6 +398,49 @@ void TestImportFile::bytesFromHexadecimal()
     QVERIFY2(outcome.error.contains("第 3 行第 2 个字段") && outcome.error.contains("xyz"), qPrintable(outcome.error));
     QCOMPARE(rows(c, "SELECT count(*) FROM imp_bytes"), QString("3"));
     c.execute("DROP TABLE imp_bytes");
+}
+
+void TestImportFile::typeNamesFromTheDriver_data()
+{
+    QTest::addColumn<QString>("backend");
+    for (const char* b : {"sqlite-odbc", "postgres-odbc", "mariadb-odbc"})
+        QTest::newRow(b) << QString(b);
+}
+
+void TestImportFile::typeNamesFromTheDriver()
+{
+    // For a database the program has no type names of its own for, a new table takes the names
+    // its ODBC driver lists (SQLGetTypeInfo), with a length or a precision where they take one.
+    QFETCH(QString, backend);
+    REQUIRE_TEST_DATABASE(backend);
+    TestSession c;
+    openSession(c, backend);
+    c.execute("DROP TABLE IF EXISTS imp_types");
+    ColumnGuess integer, decimal, text, day;
+    integer.type = ImportType::Integer;
+    decimal.type = ImportType::Decimal;
+    decimal.integerDigits = 5;
+    decimal.scale = 2;
+    text.type = ImportType::Text;
+    text.longest = 12;
+    day.type = ImportType::Date;
+    const OwnTypeName own = [&](const ColumnGuess& g) -> std::optional<QString> {
+        const int code = g.type == ImportType::Integer ? -5 : g.type == ImportType::Decimal ? 3 : g.type == ImportType::Date ? 91 : 12;
+        const std::optional<DataTypeInfo> info = c->dataType(code);
+        return info ? std::optional<QString>(TypeWithParameters(info->name, info->createParams, g)) : std::nullopt;
+    };
+    QVERIFY(c->dataType(-5));
+    const QString statement = CreateTableStatement(DatabaseKind::Other, QuoteIdentifier("imp_types", c->identifierQuote()),
+                                                   {{"n", integer}, {"d", decimal}, {"t", text}, {"day", day}},
+                                                   c->identifierQuote(), own);
+    QVERIFY2(statement.contains(QRegularExpression("\\(7,2\\)")) || backend.startsWith(u"sqlite"), qPrintable(statement));
+    c.execute(statement);
+    c.execute("INSERT INTO imp_types VALUES (1, 123.45, 'twelve chars', '2024-02-29')");
+    QCOMPARE(rows(c, "SELECT n, t FROM imp_types"), QString("1|twelve chars"));
+    c.execute("DROP TABLE imp_types");
+    QCOMPARE(TypeWithParameters("NUMBER", "precision,scale", decimal), QString("NUMBER(7,2)"));
+    QCOMPARE(TypeWithParameters("nvarchar", "max length", text), QString("nvarchar(12)"));
+    QCOMPARE(TypeWithParameters("bigint", "", integer), QString("bigint"));
 }
 
 QTEST_GUILESS_MAIN(TestImportFile)

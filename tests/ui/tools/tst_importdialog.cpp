@@ -133,6 +133,13 @@ void TestImportDialog::previewMapAndImport()
     QVERIFY(!failed.succeeded);
     QVERIFY2(m_told.last().startsWith("第 3 行") && m_told.last().contains("没有导入任何内容"), qPrintable(m_told.last()));
     QCOMPARE(query("SELECT count(*) FROM people"), QString("2"));
+    // Skipping bad rows: the rejected file is proposed beside the file; the good row lands.
+    d->skipBadRadio->setChecked(true);
+    QCOMPARE(d->rejectedFileEdit->text(), m_folder->dataHome() + "/dup.rejected.csv");
+    const ImportOutcome skipped = runImport(*d);
+    QVERIFY2(skipped.succeeded && skipped.rows == 1 && skipped.rejected == 1, qPrintable(skipped.error));
+    QVERIFY(QFile::exists(m_folder->dataHome() + "/dup.rejected.csv"));
+    QCOMPARE(query("SELECT count(*) FROM people"), QString("3"));
 }
 
 void TestImportDialog::newTableAsksAboutDates()

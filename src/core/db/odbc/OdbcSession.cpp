@@ -538,6 +538,20 @@ QList<ForeignKeyDefinition> OdbcSession::foreignKeys(const QString& schema, cons
     return keys;
 }
 
+std::optional<DataTypeInfo> OdbcSession::dataType(int odbcSqlType)
+{
+    odbc::Handle stmt = newStatement();
+    if (!odbc::Succeeded(SQLGetTypeInfoW(stmt.get(), SQLSMALLINT(odbcSqlType))))
+        return std::nullopt;
+    const SQLRETURN rc = SQLFetch(stmt.get());
+    if (!odbc::Succeeded(rc))
+        return std::nullopt;
+    DataTypeInfo info{odbc::GetDataText(stmt.get(), 1), odbc::GetDataText(stmt.get(), 6)};
+    if (info.name.isEmpty())
+        return std::nullopt;
+    return info;
+}
+
 QList<IndexDefinition> OdbcSession::indexes(const QString& schema, const QString& table)
 {
     odbc::Handle stmt = newStatement();

@@ -34,6 +34,7 @@ public:
     [[nodiscard]] QStringList primaryKey(const QString& schema, const QString& table) override;
     [[nodiscard]] QList<ForeignKeyDefinition> foreignKeys(const QString& schema, const QString& table) override;
     [[nodiscard]] QList<IndexDefinition> indexes(const QString& schema, const QString& table) override;
+    [[nodiscard]] std::optional<DataTypeInfo> dataType(int odbcSqlType) override;
     [[nodiscard]] QList<TableColumn> allColumns() override;
 
     [[nodiscard]] const QString& odbcConnectionString() const { return m_odbcString; }
