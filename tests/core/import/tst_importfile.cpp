@@ -369,6 +369,23 @@ void TestImportFile::mariaDbWarningsAreErrors()
     request.filePath = writeFile("id,code\n5,ok\n6,toolong\n");
     outcome = import(c, request);
     QVERIFY2(outcome.error.startsWith("第 3 行：") && outcome.error.contains("code"), qPrintable(outcome.error));
+    // In a file large enough to be sent while it is read, a repeated key deep inside is traced
+    // to its line too.
+    QByteArray many = "id,code\n";
+    for (int i = 10; i < 40010; ++i)
+        many += QByteArray::number(i == 30000 ? 20000 : i) + ",x\n";
+    request.filePath = writeFile(many);
+    outcome = import(c, request);
+    QVERIFY(!outcome.succeeded);
+    QVERIFY2(outcome.error.startsWith("第 29992 行："), qPrintable(outcome.error));
+    QCOMPARE(rows(c, "SELECT count(*) FROM imp_warn"), QString("4"));
+    QByteArray good = "id,code\n";
+    for (int i = 10; i < 40010; ++i)
+        good += QByteArray::number(i) + ",x\n";
+    request.filePath = writeFile(good);
+    outcome = import(c, request);
+    QVERIFY2(outcome.succeeded && outcome.rows == 40000, qPrintable(outcome.error));
+    QCOMPARE(rows(c, "SELECT count(*), sum(id) FROM imp_warn"), QString("40004|800380010"));
     c.execute("DROP TABLE imp_warn");
 }
 

@@ -9,6 +9,8 @@
 
 namespace {
 constexpr qsizetype kBatchBytes = 16 << 20;
+constexpr qsizetype kRoom = kBatchBytes + (4 << 20);   // the buffer's size while a batch is sent
+constexpr qsizetype kPublishEvery = 1 << 16;
 const char kRefused[] = "this program sends no local file but the rows it is importing";
 }   // namespace
 
@@ -24,8 +26,14 @@ struct LocalInfile {
         auto* load = static_cast<MariaDbLocalLoad*>(state);
         if (!load)
             return -1;
-        const qint64 n = std::min<qint64>(length, load->m_sendEnd - load->m_read);
-        std::memcpy(buffer, load->m_buffer.constData() + load->m_read, std::size_t(n));
+        qint64 end = load->m_sendEnd;
+        if (load->m_live) {   // wait for rows, or for the last of them
+            std::unique_lock lock(load->m_mutex);
+            load->m_moved.wait(lock, [&] { return load->m_read < load->m_published || load->m_lastPublished; });
+            end = load->m_published;
+        }
+        const qint64 n = std::min<qint64>(length, end - load->m_read);
+        std::memcpy(buffer, load->m_sendData + load->m_read, std::size_t(n));
         load->m_read += n;
         return int(n);
     }
@@ -63,11 +71,63 @@ MariaDbLocalLoad::MariaDbLocalLoad(MYSQL* connection, const QString& quotedTable
                 .arg(quotedTable, targets.join(QStringLiteral(", ")),
                      unhex.isEmpty() ? QString() : QStringLiteral(" SET ") + unhex.join(QStringLiteral(", ")))
                 .toUtf8();
-    m_buffer.reserve(kBatchBytes + (1 << 16));
+    m_buffer.reserve(kRoom);
+}
+
+MariaDbLocalLoad::~MariaDbLocalLoad()
+{
+    // Given up half way: the statement ends with what it has (the import rolls it back).
+    if (m_live)
+        stopSending();
+}
+
+void MariaDbLocalLoad::startSending()
+{
+    // Inside a transaction a savepoint lets a warning be traced to its row.
+    m_traced = (m_conn->server_status & SERVER_STATUS_IN_TRANS) != 0;
+    if (m_traced)
+        quiet(QByteArrayLiteral("SAVEPOINT kestrine_load_batch"));
+    m_read = 0;
+    m_published = 0;
+    m_lastPublished = false;
+    m_sendData = m_buffer.constData();
+    m_live = true;
+    mysql_set_local_infile_handler(m_conn, &LocalInfile::init, &LocalInfile::read, &LocalInfile::end,
+                                   &LocalInfile::error, this);
+    m_sender = std::thread([this] { m_failed = mysql_real_query(m_conn, m_sql.constData(), (unsigned long)m_sql.size()); });
+}
+
+void MariaDbLocalLoad::publish(bool last)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_published = m_buffer.size();
+        m_lastPublished = last;
+    }
+    m_moved.notify_all();
+}
+
+bool MariaDbLocalLoad::stopSending()
+{
+    publish(true);
+    m_sender.join();
+    m_live = false;
+    RefuseLocalFiles(m_conn);
+    return m_failed == 0;
 }
 
 void MariaDbLocalLoad::add(const BulkRow& row)
 {
+    // At most: every byte escaped or written in hexadecimal, quotes, a comma.
+    qsizetype most = 1;
+    for (const std::optional<QByteArrayView>& v : row)
+        most += v ? 2 * v->size() + 3 : 3;
+    if (m_buffer.size() + most > m_buffer.capacity()) {
+        if (m_live)
+            send();   // the buffer may not move while its statement reads it
+        if (m_buffer.size() + most > m_buffer.capacity())
+            m_buffer.reserve(std::max(kRoom, m_buffer.size() + most));
+    }
     for (std::size_t i = 0; i < row.size(); ++i) {
         if (i > 0)
             m_buffer += ',';
@@ -98,8 +158,13 @@ void MariaDbLocalLoad::add(const BulkRow& row)
     m_buffer += '\n';
     ++m_rowsInBatch;
     m_rowEnds.push_back(m_buffer.size());
-    if (m_buffer.size() >= kBatchBytes)
+    if (m_buffer.size() >= kBatchBytes) {
         send();
+    } else if (m_buffer.size() - m_published >= kPublishEvery) {
+        if (!m_live)
+            startSending();
+        publish(false);
+    }
 }
 
 void MariaDbLocalLoad::finish()
@@ -110,6 +175,7 @@ void MariaDbLocalLoad::finish()
 std::optional<std::pair<QString, int>> MariaDbLocalLoad::sendRows(qint64 rows)
 {
     m_read = 0;
+    m_sendData = m_buffer.constData();
     m_sendEnd = rows > 0 ? m_rowEnds[std::size_t(rows - 1)] : 0;
     mysql_set_local_infile_handler(m_conn, &LocalInfile::init, &LocalInfile::read, &LocalInfile::end,
                                    &LocalInfile::error, this);
@@ -121,6 +187,11 @@ std::optional<std::pair<QString, int>> MariaDbLocalLoad::sendRows(qint64 rows)
         if (MYSQL_RES* r = mysql_store_result(m_conn))
             mysql_free_result(r);
     }
+    return firstWarning();
+}
+
+std::optional<std::pair<QString, int>> MariaDbLocalLoad::firstWarning()
+{
     if (mysql_warning_count(m_conn) == 0)
         return std::nullopt;
     QString message = QStringLiteral("LOAD DATA warning");
@@ -169,24 +240,31 @@ void MariaDbLocalLoad::send()
 {
     if (m_rowsInBatch == 0)
         return;
-    // Inside a transaction a savepoint lets a warning be traced to its row.
-    const bool inTransaction = (m_conn->server_status & SERVER_STATUS_IN_TRANS) != 0;
-    if (inTransaction)
-        quiet(QByteArrayLiteral("SAVEPOINT kestrine_load_batch"));
-    if (const auto warning = sendRows(m_rowsInBatch)) {
+    if (!m_live)
+        startSending();
+    if (!stopSending()) {
+        m_errorRow = 0;
+        ThrowMariaDbError(m_conn);
+    }
+    while (mysql_next_result(m_conn) == 0) {
+        if (MYSQL_RES* r = mysql_store_result(m_conn))
+            mysql_free_result(r);
+    }
+    if (const auto warning = firstWarning()) {
         // "at row N" (or "Row N was truncated") names the row; a duplicate key does not.
         static const QRegularExpression atRow(QStringLiteral("\\brow (\\d+)"), QRegularExpression::CaseInsensitiveOption);
         const QRegularExpressionMatch m = atRow.match(warning->first);
         qint64 row = m.hasMatch() ? m.captured(1).toLongLong() : 0;
-        if (row == 0 && inTransaction)
+        if (row == 0 && m_traced)
             row = locateBadRow();
         m_errorRow = row > 0 ? m_rowsSent + row : 0;
         throw DatabaseError(warning->first, QStringLiteral("22000"), warning->second);
     }
-    if (inTransaction)
+    if (m_traced)
         quiet(QByteArrayLiteral("RELEASE SAVEPOINT kestrine_load_batch"));
     m_rowsSent += m_rowsInBatch;
     m_rowsInBatch = 0;
-    m_buffer.clear();
+    m_buffer.resize(0);   // keeps its room
+    m_published = 0;
     m_rowEnds.clear();
 }
