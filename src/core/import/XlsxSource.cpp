@@ -33,13 +33,18 @@ int ColumnOf(QStringView reference)
     return i == 0 ? -1 : column - 1;
 }
 
-// The value of an attribute of the current element by its local name, whatever its prefix.
-QString Attribute(const QXmlStreamReader& xml, QLatin1StringView name)
+// The value of an attribute by its local name, whatever its prefix.
+QString Attribute(const QXmlStreamAttributes& attributes, QLatin1StringView name)
 {
-    for (const QXmlStreamAttribute& a : xml.attributes())
+    for (const QXmlStreamAttribute& a : attributes)
         if (a.name() == name)
             return a.value().toString();
     return {};
+}
+
+QString Attribute(const QXmlStreamReader& xml, QLatin1StringView name)
+{
+    return Attribute(xml.attributes(), name);
 }
 
 }   // namespace
@@ -324,16 +329,18 @@ bool XlsxSource::next(DelimitedRecord& record)
             const QStringView name = m_xml.name();
             if (name == u"row") {
                 bool ok = false;
-                row = Attribute(m_xml, QLatin1StringView("r")).toLongLong(&ok);
+                row = m_xml.attributes().value(QLatin1StringView("r")).toLongLong(&ok);
                 if (!ok)
                     row = record.line + 1;
                 nextColumn = 0;
                 record.fields.clear();
             } else if (name == u"c") {
-                const QString reference = Attribute(m_xml, QLatin1StringView("r"));
+                // Cells carry r, t and s without a prefix; the attributes are looked at once.
+                const QXmlStreamAttributes attributes = m_xml.attributes();
+                const QStringView reference = attributes.value(QLatin1StringView("r"));
                 column = reference.isEmpty() ? nextColumn : ColumnOf(reference);
-                type = Attribute(m_xml, QLatin1StringView("t"));
-                style = Attribute(m_xml, QLatin1StringView("s")).toInt();
+                type = attributes.value(QLatin1StringView("t")).toString();
+                style = attributes.value(QLatin1StringView("s")).toInt();
                 value.clear();
                 hasValue = false;
             } else if (name == u"v") {
