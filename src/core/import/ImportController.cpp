@@ -8,12 +8,23 @@
 #include "execution/SessionWorker.h"
 #include "lang/LanguageText.h"
 
-#include <QPointer>
+#include <QTimer>
 
 ImportController::ImportController(QObject* parent)
     : QObject(parent), m_files(new SessionWorker(this)), m_database(new SessionWorker(this)),
-      m_readStop(std::make_shared<std::atomic<bool>>(false)), m_importStop(std::make_shared<std::atomic<bool>>(false))
+      m_readStop(std::make_shared<std::atomic<bool>>(false)), m_importStop(std::make_shared<std::atomic<bool>>(false)),
+      m_board(std::make_shared<ProgressBoard>()), m_poll(new QTimer(this))
 {
+    // The workers write how far they are on a board this thread reads a few times a second: no
+    // worker ever holds a pointer to this object, which may be gone before they end.
+    m_poll->setInterval(100);
+    connect(m_poll, &QTimer::timeout, this, [this] {
+        if (m_board->guessMoved.exchange(false))
+            emit guessProgress(m_board->guessDone, m_board->guessTotal);
+        if (m_board->moved.exchange(false))
+            emit progressed(ImportProgress{m_board->rows, m_board->done, m_board->total});
+    });
+    m_poll->start();
 }
 
 ImportController::~ImportController()
@@ -52,16 +63,14 @@ void ImportController::readFile(const QString& path, const SourceOptions& option
     auto guesses = std::make_shared<std::vector<ColumnGuess>>();
     auto failed = std::make_shared<bool>(false);
     m_files->post(
-        [=, stop = m_readStop, self = QPointer<ImportController>(this)](Session*) {
+        [=, stop = m_readStop, board = m_board](Session*) {
             if (*stop || !error->isEmpty())
                 return;
             try {
                 *guesses = GuessFileColumns(path, options, header, guess, *stop, [&](qint64 done, qint64 total) {
-                    if (!*stop && self)
-                        QMetaObject::invokeMethod(self, [self, done, total] {
-                            if (self)
-                                emit self->guessProgress(done, total);
-                        }, Qt::QueuedConnection);
+                    board->guessDone = done;
+                    board->guessTotal = total;
+                    board->guessMoved = true;
                 });
             } catch (const AppError&) {
                 *failed = true;   // the preview has said what is wrong with the file, or it was given up
@@ -81,20 +90,33 @@ void ImportController::openConnection(const QString& connectionString, SessionOp
             emit connected(error, {});
             return;
         }
-        auto listError = std::make_shared<QString>();
+        struct Found {
+            DatabaseKind kind = DatabaseKind::Other;
+            QString quote;
+            bool readOnly = false;
+            QString error;
+        };
+        auto found = std::make_shared<Found>();
         m_database->post(
-            [this, tables, listError](Session* session) {
-                m_kind = session->databaseKind();
-                m_quote = session->identifierQuote();
-                m_readOnly = session->isReadOnly();
+            [tables, found](Session* session) {
+                if (!session)
+                    return;
+                found->kind = session->databaseKind();
+                found->quote = session->identifierQuote();
+                found->readOnly = session->isReadOnly();
                 try {
                     for (const ObjectItem& item : ListObjectsOn(*session, ObjectKindTable, nullptr))
                         tables->append(item.object);
                 } catch (const AppError& e) {
-                    *listError = e.message();
+                    found->error = e.message();
                 }
             },
-            [this, tables, listError] { emit connected(*listError, *tables); });
+            [this, tables, found] {
+                m_kind = found->kind;
+                m_quote = found->quote;
+                m_readOnly = found->readOnly;
+                emit connected(found->error, *tables);
+            });
     });
 }
 
@@ -130,21 +152,21 @@ void ImportController::start(const ImportRequest& request)
     m_importing = true;
     auto outcome = std::make_shared<ImportOutcome>();
     m_database->post(
-        [request, outcome, stop = m_importStop, self = QPointer<ImportController>(this)](Session* session) {
+        [request, outcome, stop = m_importStop, board = m_board](Session* session) {
             if (!session) {
                 outcome->error = OwnText("The connection is not open.", "连接未打开。");
                 return;
             }
-            *outcome = ImportFile(*session, request, [self](const ImportProgress& p) {
-                if (self)
-                    QMetaObject::invokeMethod(self, [self, p] {
-                        if (self)
-                            emit self->progressed(p);
-                    }, Qt::QueuedConnection);
+            *outcome = ImportFile(*session, request, [board](const ImportProgress& p) {
+                board->rows = p.rows;
+                board->done = p.done;
+                board->total = p.total;
+                board->moved = true;
             }, *stop);
         },
         [this, outcome] {
             m_importing = false;
+            m_board->moved = false;
             emit finished(*outcome);
         });
 }

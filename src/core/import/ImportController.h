@@ -12,6 +12,7 @@
 #include <atomic>
 #include <memory>
 
+class QTimer;
 class SessionWorker;
 
 class ImportController : public QObject {
@@ -49,10 +50,18 @@ signals:
     void finished(const ImportOutcome& outcome);
 
 private:
+    struct ProgressBoard {
+        std::atomic<qint64> guessDone{0}, guessTotal{0};
+        std::atomic<bool> guessMoved{false};
+        std::atomic<qint64> rows{0}, done{0}, total{0};
+        std::atomic<bool> moved{false};
+    };
     SessionWorker* m_files;
     SessionWorker* m_database;
     std::shared_ptr<std::atomic<bool>> m_readStop;
     std::shared_ptr<std::atomic<bool>> m_importStop;
+    std::shared_ptr<ProgressBoard> m_board;
+    QTimer* m_poll;
     bool m_importing = false;
     DatabaseKind m_kind = DatabaseKind::Other;
     QString m_quote = QStringLiteral("\"");

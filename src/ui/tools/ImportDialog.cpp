@@ -459,6 +459,7 @@ void ImportDialog::showTypes(const std::vector<ColumnGuess>& guesses, bool final
     if (final)
         statusLabel->setText(OwnText("The column types are read from the whole file.", "列类型已根据整个文件确定。"));
     fillColumns();
+    updateWarning();   // dates that read both ways are named
 }
 
 void ImportDialog::enableTargetBoxes()

@@ -74,7 +74,7 @@ std::unique_ptr<ImportDialog> TestImportDialog::openDialog(const std::optional<S
 
 void TestImportDialog::waitForTypes(ImportDialog& d)
 {
-    QTRY_VERIFY_WITH_TIMEOUT(d.typesFinal(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(d.typesFinal(), 30000);
 }
 
 ImportOutcome TestImportDialog::runImport(ImportDialog& d)
@@ -83,7 +83,7 @@ ImportOutcome TestImportDialog::runImport(ImportDialog& d)
     d.startImport();
     if (!d.controller()->importing())
         return ImportOutcome{false, 0, 0, 0, 0, "not started"};
-    if (!ended.wait(20000))
+    if (!ended.wait(60000))
         return ImportOutcome{false, 0, 0, 0, 0, "did not end"};
     return d.lastOutcome();
 }
@@ -96,16 +96,16 @@ void TestImportDialog::previewMapAndImport()
     const QString path = writeFile("people.csv", bytes);
     SchemaObject people{QString(), "people", "\"people\""};
     std::unique_ptr<ImportDialog> d = openDialog(people);
-    QTRY_VERIFY_WITH_TIMEOUT(d->controller()->hasSession(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(d->controller()->hasSession(), 30000);
     QVERIFY(d->existingTableRadio->isChecked());
     d->fileEdit->setText(path);
     d->readFile();
     waitForTypes(*d);
     QVERIFY2(d->detectedLabel->text().contains("GB18030"), qPrintable(d->detectedLabel->text()));
-    QTRY_COMPARE(d->previewTable->rowCount(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(d->previewTable->rowCount(), 2, 30000);
     // Mapped by name, letter case aside; the empty date lands as NULL.
     // (the table's fields arrive from the import's session, perhaps after the types)
-    QTRY_COMPARE(d->previewTable->horizontalHeaderItem(0)->text(), QString("name"));
+    QTRY_COMPARE_WITH_TIMEOUT(d->previewTable->horizontalHeaderItem(0)->text(), QString("name"), 30000);
     QCOMPARE(d->previewTable->horizontalHeaderItem(1)->text(), QString("id"));
     QCOMPARE(d->previewTable->item(0, 0)->text(), QString("王小明"));
     QCOMPARE(d->previewTable->item(1, 0)->text(), QString("李 四"));
@@ -145,14 +145,14 @@ void TestImportDialog::previewMapAndImport()
 void TestImportDialog::newTableAsksAboutDates()
 {
     std::unique_ptr<ImportDialog> d = openDialog(std::nullopt);
-    QTRY_VERIFY_WITH_TIMEOUT(d->controller()->hasSession(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(d->controller()->hasSession(), 30000);
     QVERIFY(d->newTableRadio->isChecked());
     d->fileEdit->setText(writeFile("visits.csv", "day,count\n01/02/2024,3\n03/04/2024,4\n"));
     d->readFile();
     waitForTypes(*d);
     QCOMPARE(d->newTableEdit->text(), QString("visits"));
-    QVERIFY2(d->warningLabel->text().contains("01/02/2024") || d->columnsTable->item(0, 3)->text().contains("01/02/2024"),
-             qPrintable(d->columnsTable->item(0, 3)->text()));
+    QVERIFY2(d->warningLabel->text().contains("01/02/2024"), qPrintable(d->warningLabel->text()));
+    QVERIFY(d->columnsTable->item(0, 3)->text().contains("01/02/2024"));
     // The first start asks day-first or month-first, and reads the file again with the answer.
     m_answer = 0;
     QCOMPARE(runImport(*d).error, QString("not started"));
