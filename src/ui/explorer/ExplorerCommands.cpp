@@ -56,8 +56,20 @@ ExplorerCommands::ExplorerCommands(ExplorerPanel* panel, MainStatusBar* status, 
                                    QAction* deleteItem, QAction* connectToItem, QObject* parent)
     : QObject(parent), m_panel(panel), m_status(status), m_treeMenu(treeMenu), m_edit(editItem), m_delete(deleteItem),
       m_connectTo(connectToItem), m_useOdbcDriver(new QAction(this)), m_settingsItem(new QAction(this)),
-      m_importFile(new QAction(this)), m_importIntoTable(new QAction(this)), m_objectMenu(new QMenu(panel->objectList))
+      m_importFile(new QAction(this)), m_importIntoTable(new QAction(this)), m_objectMenu(new QMenu(panel->objectList)),
+      m_showDiagram(new QAction(this))
 {
+    m_showDiagram->setObjectName(QStringLiteral("ShowDiagramItem"));
+    connect(m_showDiagram, &QAction::triggered, this, [this] {
+        RunGuarded([this] {
+            const QTreeWidgetItem* node = SelectedConnectionNode(m_panel->connectionTree);
+            SavedConnectionPtr info = node ? ConnectionOf(node) : nullptr;
+            if (!info || !hooks.showDiagram)
+                return;
+            info->connectionString = ResolveConnectionString(info->connectionString, *info);
+            hooks.showDiagram(info);
+        });
+    });
     m_importFile->setObjectName(QStringLiteral("ImportFileItem"));
     connect(m_importFile, &QAction::triggered, this, [this] { RunGuarded([this] { importIntoSelected(false); }); });
     m_importIntoTable->setObjectName(QStringLiteral("ImportIntoTableItem"));
@@ -79,6 +91,7 @@ ExplorerCommands::ExplorerCommands(ExplorerPanel* panel, MainStatusBar* status, 
     m_settingsItem->setObjectName(QStringLiteral("ConnectionSettingsItem"));
     treeMenu->addAction(m_settingsItem);
     treeMenu->addAction(m_importFile);
+    treeMenu->addAction(m_showDiagram);
     connect(m_settingsItem, &QAction::triggered, this, [this] {
         RunGuarded([this] {
             const QTreeWidgetItem* node = SelectedConnectionNode(m_panel->connectionTree);
@@ -246,6 +259,10 @@ void ExplorerCommands::prepareTreeMenu()
                                          "此连接的标签、颜色、保护和只读模式"));
     m_useOdbcDriver->setText(OwnText("Use Its ODBC Driver", "使用其 ODBC 驱动程序"));
     m_importFile->setVisible(false);
+    m_showDiagram->setVisible(false);
+    m_showDiagram->setText(OwnText("Show Diagram…", "显示关系图…"));
+    m_showDiagram->setStatusTip(OwnText("The tables of this connection and how their foreign keys join them",
+                                        "此连接的表及其外键关系"));
     m_importFile->setText(OwnText("Import a File…", "导入文件…"));
     m_importFile->setStatusTip(OwnText("Load a CSV, text or workbook file into a new or an existing table of this connection",
                                        "将 CSV、文本或工作簿文件载入此连接的新表或已有的表"));
@@ -263,6 +280,7 @@ void ExplorerCommands::prepareTreeMenu()
         m_useOdbcDriver->setVisible(info != nullptr);
         m_settingsItem->setVisible(info != nullptr);
         m_importFile->setVisible(info != nullptr);
+        m_showDiagram->setVisible(info != nullptr);
         m_useOdbcDriver->setChecked(info && info->settings.useOdbcDriver);
     } else {
         m_connectTo->setVisible(true);

@@ -37,6 +37,8 @@ public:
         std::function<std::optional<ConnectionSettings>(const SavedConnection& info)> askConnectionSettings;
         // Opens the import dialog on the connection, into the table when one is given.
         std::function<void(const SavedConnectionPtr& info, const std::optional<SchemaObject>& table)> importFile;
+        // Opens a diagram of the connection's schema.
+        std::function<void(const SavedConnectionPtr& info)> showDiagram;
     };
 
     ExplorerCommands(ExplorerPanel* panel, MainStatusBar* status, QMenu* treeMenu, QAction* editItem,
@@ -94,6 +96,7 @@ private:
     QAction* m_useOdbcDriver;
     QAction* m_settingsItem;
     QAction* m_importFile;        // in the tree's menu
+    QAction* m_showDiagram;       // in the tree's menu
     QAction* m_importIntoTable;   // in the object list's menu
     QMenu* m_objectMenu;
 };

@@ -31,6 +31,7 @@
 #include "history/UserLog.h"
 #include "tools/BulkExportDialog.h"
 #include "tools/EtlPanel.h"
+#include "tools/DiagramWindow.h"
 #include "tools/ImportDialog.h"
 #include "db/OpenConnection.h"
 #include "workspace/BlobBinding.h"
@@ -139,6 +140,11 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
         auto* dialog = new ImportDialog(info->name, info->connectionString, SessionOptionsOf(*info), table, this);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->show();
+    };
+    m_explorer->hooks.showDiagram = [this](const SavedConnectionPtr& info) {
+        auto* window = new DiagramWindow(info->name, info->connectionString, SessionOptionsOf(*info), this);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->show();
     };
     m_explorer->hooks.objectsListed = [this](const QString& connectionString) { m_completion->refresh(connectionString); };
     m_history = new HistoryCommands(m_panels.historyTree, m_menus.historyTreeMenu, m_menus.deleteLogItem,

@@ -196,7 +196,7 @@ void TestMainWindow::menusAndBars()
     QCOMPARE(context(w.panels().fieldCheckList), QStringList({"FieldSelectAllBut", "FieldCancelSelectAllBut", "-",
                                                              "FieldCopyList1But", "FieldCopyList2But"}));
     QCOMPARE(context(w.panels().explorer->objectList), QStringList({"OpenNewWindowBut", "-", "ClearRecordBut"}));
-    QCOMPARE(context(w.panels().explorer->connectionTree), QStringList({"N10", "N11", "N13", "-", "UseOdbcDriverItem", "ConnectionSettingsItem", "ImportFileItem"}));
+    QCOMPARE(context(w.panels().explorer->connectionTree), QStringList({"N10", "N11", "N13", "-", "UseOdbcDriverItem", "ConnectionSettingsItem", "ImportFileItem", "ShowDiagramItem"}));
     QCOMPARE(w.menus().editConnectionItem->text(), w.commands().get("EditConnectionBut")->text());
     QSignalSpy deleteRun(w.commands().get("DeleteConnectionBut"), &QAction::triggered);
     w.menus().deleteConnectionItem->trigger();

@@ -1,0 +1,102 @@
+// The diagram window on a real SQLite file: a box per table and a line per key, laid out without
+// overlaps; a dragged box takes its lines along; a table found by name; the SVG export parses
+// and holds a group per table and per key; PNG and PDF are written.
+#include "common/TestSupport.h"
+#include "tools/DiagramWindow.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QGraphicsItem>
+#include <QGraphicsPathItem>
+#include <QGraphicsView>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+#include <QXmlStreamReader>
+
+class TestDiagramWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { m_folder = std::make_unique<TempWorkFolder>(); }
+    void shopDiagram();
+
+private:
+    std::unique_ptr<TempWorkFolder> m_folder;
+};
+
+void TestDiagramWindow::shopDiagram()
+{
+    const QString db = m_folder->dataHome() + "/shop.db";
+    const QString connection = TestDatabaseString("sqlite", db);   // (makes the file empty)
+    TestSession c;
+    c.open(connection);
+    c.execute("CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT NOT NULL)");
+    c.execute("CREATE TABLE products (id INTEGER PRIMARY KEY, title TEXT)");
+    c.execute("CREATE TABLE orders (id INTEGER PRIMARY KEY, customer INTEGER REFERENCES customers (id))");
+    c.execute("CREATE TABLE order_lines (order_id INTEGER REFERENCES orders (id), product INTEGER REFERENCES products (id),"
+              " PRIMARY KEY (order_id, product))");
+    c.execute("CREATE TABLE notes (text TEXT)");
+
+    DiagramWindow w("shop", connection, SessionOptions());
+    w.resize(900, 700);
+    w.QWidget::show();
+    QTRY_VERIFY_WITH_TIMEOUT(w.isReady(), 30000);
+    QCOMPARE(w.boxes().size(), 5);
+    QCOMPARE(w.lines().size(), 3);
+    QVERIFY2(w.statusLabel->text().contains("5") && w.statusLabel->text().contains("3"), qPrintable(w.statusLabel->text()));
+    for (int i = 0; i < w.boxes().size(); ++i)
+        for (int j = i + 1; j < w.boxes().size(); ++j)
+            QVERIFY(!w.boxes()[i]->sceneBoundingRect().intersects(w.boxes()[j]->sceneBoundingRect()));
+
+    // Dragging the referenced table takes the line's end along.
+    const auto indexOf = [&](const QString& name) {
+        for (std::size_t i = 0; i < w.diagram().tables.size(); ++i)
+            if (w.diagram().tables[i].object.name == name)
+                return int(i);
+        return -1;
+    };
+    int line = -1;
+    for (std::size_t k = 0; k < w.diagram().edges.size(); ++k)
+        if (w.diagram().edges[k].to == indexOf("customers"))
+            line = int(k);
+    QVERIFY(line >= 0);
+    const QRectF before = w.lines()[line]->path().boundingRect();
+    QGraphicsItem* customers = w.boxes()[indexOf("customers")];
+    customers->moveBy(400, 300);
+    QVERIFY(w.lines()[line]->path().boundingRect() != before);
+
+    QVERIFY(w.findTable("LINES"));
+    QVERIFY(!w.findTable("nothing like it"));
+
+    // SVG: a group per table and per key, named.
+    const QString svg = m_folder->dataHome() + "/shop.svg";
+    QVERIFY(w.exportTo(svg));
+    QFile file(svg);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&file);
+    int tables = 0, keys = 0;
+    QStringList titles;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == u"g") {
+            const QStringView cls = xml.attributes().value("class");
+            tables += cls == u"table";
+            keys += cls == u"key";
+        } else if (xml.name() == u"title") {
+            titles << xml.readElementText();
+        }
+    }
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    QCOMPARE(tables, 5);
+    QCOMPARE(keys, 3);
+    QVERIFY(titles.contains("order_lines (product) -> products (id)"));
+    for (const char* type : {"png", "pdf"}) {
+        const QString path = m_folder->dataHome() + "/shop." + type;
+        QVERIFY(w.exportTo(path));
+        QVERIFY(QFileInfo(path).size() > 1000);
+    }
+}
+
+QTEST_MAIN(TestDiagramWindow)
+#include "tst_diagramwindow.moc"
