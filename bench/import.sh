@@ -14,21 +14,7 @@ ROWS=${1:-1000000}
 RUNS=${RUNS:-5}
 CLI=$PWD/build/src/cli/kestrine-cli
 
-TMP=$(mktemp -d)
-chmod 755 "$TMP"
-stop() {
-  bash scripts/pg-test-server.sh stop "$TMP/pg" >/dev/null 2>&1 || true
-  bash scripts/mariadb-test-server.sh stop "$TMP/maria" >/dev/null 2>&1 || true
-  rm -rf "$TMP"
-}
-trap stop EXIT
-PG=$(bash scripts/pg-test-server.sh start "$TMP/pg")
-MARIA=$(bash scripts/mariadb-test-server.sh start "$TMP/maria")
-field() { echo "$1" | tr ';' '\n' | sed -n "s/^$2=//p"; }
-PG_PORT=$(field "$PG" Port); MARIA_PORT=$(field "$MARIA" Port)
-export PGPASSWORD=kestrine-test-pw
-PSQL=(psql -X -q -h 127.0.0.1 -p "$PG_PORT" -U kestrine -d kestrine_test)
-MDB=(mariadb --no-defaults --local-infile=1 -h 127.0.0.1 -P "$MARIA_PORT" -u kestrine -pkestrine-test-pw kestrine_test)
+. bench/throwaway-servers.sh
 
 FILE=$TMP/big.csv
 "${PSQL[@]}" -c "COPY (SELECT g AS id, 'customer \"name\", ' || g AS name, round((g % 100000) / 7.0, 2) AS amount,

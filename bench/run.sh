@@ -25,7 +25,7 @@
 #   history-search  searching a year of SQL log (100,000 statements in 365 day files) from a
 #                   freshly started program / the 0.3 s a user may wait
 #   (then bench/servers.sh: PostgreSQL, MariaDB and the command-line program, and bench/import.sh:
-#   importing a CSV file into each; SERVERS=0 skips both)
+#   importing a CSV file into each; SERVERS=0 skips both; last bench/diagram.sh)
 #   bash bench/run.sh [ROWS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -153,3 +153,5 @@ awk -v b="$B" -v o="$O" -v p="$P" -v raw="$RAW" -v f="$F" -v l="$L" -v r="$R" -v
 [ "${SERVERS:-1}" = 0 ] || RUNS=$RUNS bash bench/servers.sh "$ROWS"
 # Importing that table from a CSV file into each of the three.
 [ "${SERVERS:-1}" = 0 ] || RUNS=$RUNS bash bench/import.sh "$ROWS"
+# A diagram of a generated 1,000-table schema.
+RUNS=$RUNS bash bench/diagram.sh

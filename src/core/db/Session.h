@@ -41,7 +41,7 @@ public:
 
 class Session : public RowWriter {
 public:
-    // Called after every statement run on this session, with its text; `errorText` is empty on
+    // Called after every statement run on this connection, with its text; `errorText` is empty on
     // success.
     using ExecuteCompleteHandler =
         std::function<void(const QString& commandText, bool succeeded, const QString& errorText)>;
@@ -95,7 +95,7 @@ public:
     [[nodiscard]] std::unique_ptr<BulkLoad> beginRowByRowLoad(const QString& quotedTable, const QStringList& quotedColumns, const std::vector<bool>& binaryColumns);
 
     // --- read-only ---
-    // From now on nothing may be written through this session: the database is told so where
+    // From now on nothing may be written through this connection: the database is told so where
     // it can be (a read-only transaction mode, SQLite's query_only), the program refuses the
     // rest. Throws DatabaseError when the database refuses to be told.
     void makeReadOnly();

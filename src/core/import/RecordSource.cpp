@@ -4,9 +4,26 @@
 #include "import/XlsSource.h"
 #include "import/XlsxSource.h"
 
+#include "base/AppError.h"
 #include "lang/LanguageText.h"
 
 #include <QFileInfo>
+
+qsizetype ChooseSheet(const QStringList& sheets, const QString& asked, const QString& path)
+{
+    if (sheets.isEmpty())
+        throw AppError(OwnText("The workbook \"%1\" has no sheets.", "工作簿“%1”中没有工作表。").arg(path));
+    if (asked.isEmpty())
+        return 0;
+    qsizetype chosen = sheets.indexOf(asked);
+    for (qsizetype i = 0; chosen < 0 && i < sheets.size(); ++i)
+        if (sheets[i].compare(asked, Qt::CaseInsensitive) == 0)
+            chosen = i;
+    if (chosen < 0)
+        throw AppError(OwnText("The workbook has no sheet \"%1\"; its sheets are: %2.", "工作簿中没有工作表“%1”；其工作表为：%2。")
+                           .arg(asked, sheets.join(QStringLiteral(", "))));
+    return chosen;
+}
 
 QString CellName(int column, qint64 row)
 {

@@ -54,6 +54,11 @@ protected:
 // (a missing file, a truncated zip, a binary file taken for text, a sheet that is not there).
 [[nodiscard]] std::unique_ptr<RecordSource> OpenRecordSource(const QString& path, const SourceOptions& options);
 
+// Which of a workbook's sheets to read: the one named (letter case aside when no name matches
+// exactly), the first when none is named. Throws AppError for a workbook without sheets or
+// without the one named, listing those it has.
+[[nodiscard]] qsizetype ChooseSheet(const QStringList& sheets, const QString& asked, const QString& path);
+
 // A workbook cell's name: column 0 row 7 is "A7", column 27 "AB7".
 [[nodiscard]] QString CellName(int column, qint64 row);
 // A place in a workbook: "Sheet1!C7", "'My sheet'!C7"; field -1 names the row ("Sheet1 row 7").

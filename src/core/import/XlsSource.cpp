@@ -27,21 +27,12 @@ XlsSource::XlsSource(const QString& path, const SourceOptions& options)
         freexl_get_worksheet_name(m_handle, static_cast<unsigned short>(i), &name);
         m_description.sheets << (name ? QString::fromUtf8(name) : QStringLiteral("Sheet%1").arg(i + 1));
     }
-    if (m_description.sheets.isEmpty()) {
-        freexl_close(m_handle);
-        throw AppError(OwnText("The workbook \"%1\" has no sheets.", "工作簿“%1”中没有工作表。").arg(path));
-    }
     qsizetype chosen = 0;
-    if (!options.sheet.isEmpty()) {
-        chosen = m_description.sheets.indexOf(options.sheet);
-        for (qsizetype i = 0; chosen < 0 && i < m_description.sheets.size(); ++i)
-            if (m_description.sheets[i].compare(options.sheet, Qt::CaseInsensitive) == 0)
-                chosen = i;
-        if (chosen < 0) {
-            freexl_close(m_handle);
-            throw AppError(OwnText("The workbook has no sheet \"%1\"; its sheets are: %2.", "工作簿中没有工作表“%1”；其工作表为：%2。")
-                               .arg(options.sheet, m_description.sheets.join(QStringLiteral(", "))));
-        }
+    try {
+        chosen = ChooseSheet(m_description.sheets, options.sheet, path);
+    } catch (const AppError&) {
+        freexl_close(m_handle);
+        throw;
     }
     m_description.type = ImportFileType::Xls;
     m_description.sheet = m_description.sheets[chosen];

@@ -145,18 +145,7 @@ XlsxSource::XlsxSource(const QString& path, const SourceOptions& options)
                 }
             }
         }
-        if (m_description.sheets.isEmpty())
-            throw AppError(OwnText("The workbook \"%1\" has no sheets.", "工作簿“%1”中没有工作表。").arg(path));
-        qsizetype chosen = 0;
-        if (!options.sheet.isEmpty()) {
-            chosen = m_description.sheets.indexOf(options.sheet);
-            for (qsizetype i = 0; chosen < 0 && i < m_description.sheets.size(); ++i)
-                if (m_description.sheets[i].compare(options.sheet, Qt::CaseInsensitive) == 0)
-                    chosen = i;
-            if (chosen < 0)
-                throw AppError(OwnText("The workbook has no sheet \"%1\"; its sheets are: %2.", "工作簿中没有工作表“%1”；其工作表为：%2。")
-                                   .arg(options.sheet, m_description.sheets.join(QStringLiteral(", "))));
-        }
+        const qsizetype chosen = ChooseSheet(m_description.sheets, options.sheet, path);
         m_description.type = ImportFileType::Xlsx;
         m_description.sheet = m_description.sheets[chosen];
 

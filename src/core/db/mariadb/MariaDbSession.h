@@ -1,5 +1,5 @@
 #pragma once
-// A MariaDB (or MySQL) database through MariaDB Connector/C, on a connection this session opens
+// A MariaDB (or MySQL) database through MariaDB Connector/C, on a connection this object opens
 // and owns: utf8mb4, found rows for UPDATE and DELETE (the exactly-one-row rule needs them),
 // several statements in one text. Results stream unbuffered (mysql_use_result): first rows show
 // at once and the memory budget can stop a result before the client has taken it whole. Values
@@ -35,7 +35,7 @@ public:
     [[nodiscard]] QList<IndexDefinition> indexes(const QString& schema, const QString& table) override;
     [[nodiscard]] QList<TableColumn> allColumns() override;
 
-    // The server's id of this session's connection (for KILL).
+    // The server's id of this connection (for KILL).
     [[nodiscard]] unsigned long connectionId() const;
 
 protected:

@@ -1,5 +1,5 @@
 #pragma once
-// A PostgreSQL database through libpq, on a connection this session opens and owns, with UTF-8
+// A PostgreSQL database through libpq, on a connection this object opens and owns, with UTF-8
 // as its client encoding and ISO dates. Values come as the server writes them (what psql
 // shows): dates and timestamps with their era, past year 9999 and at +/-infinity, numeric NaN,
 // ranges, network and bit-string types. Fields are described as psqlODBC describes them, so a
@@ -44,7 +44,7 @@ public:
     [[nodiscard]] QList<IndexDefinition> indexes(const QString& schema, const QString& table) override;
     [[nodiscard]] QList<TableColumn> allColumns() override;
 
-    // The server process serving this session (pg_backend_pid()).
+    // The server process serving this connection (pg_backend_pid()).
     [[nodiscard]] int serverProcess() const;
 
 protected:

@@ -1,5 +1,5 @@
 #pragma once
-// An SQLite database file through SQLite's own library, on a handle this session opens and owns.
+// An SQLite database file through SQLite's own library, on a handle this object opens and owns.
 // Every statement of a script runs in turn; values are read as SQLite holds them: 64-bit
 // integers and doubles exactly, texts as stored. Fields are described from the declared column
 // types by the rule the SQLite3 ODBC driver applies (a file reads the same either way); a column
