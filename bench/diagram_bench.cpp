@@ -78,7 +78,7 @@ int Time(const QString& connection)
     const double layout = double(clock.nsecsElapsed()) / 1e9;
 
     clock.restart();
-    DiagramWindow window(QStringLiteral("bench"), connection, SessionOptions());
+    DiagramWindow window({QString(), QString(), connection, SessionOptions(), {}});
     window.resize(1200, 800);
     window.QWidget::show();
     while (!window.isReady())

@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <cmath>
 
 namespace {
 constexpr int kFormat = 1;
@@ -23,6 +24,8 @@ struct Loaded {
     QList<Entry> entries;
     std::optional<QStringList> protectedKinds;
     QString problem;   // the file exists and cannot be read
+    // Diagram positions: {type, name, schema, positions: {table: [x, y]}}, kept as read.
+    QJsonArray diagrams;
 };
 
 Loaded Load()
@@ -62,6 +65,7 @@ Loaded Load()
         if (!e.name.isEmpty())
             loaded.entries.append(std::move(e));
     }
+    loaded.diagrams = root.value(QLatin1String("diagrams")).toArray();
     if (root.value(QLatin1String("protectedKinds")).isArray()) {
         QStringList kinds;
         for (const QJsonValue& v : root.value(QLatin1String("protectedKinds")).toArray())
@@ -96,7 +100,39 @@ void Save(const Loaded& loaded)
     QJsonObject root{{QLatin1String("format"), kFormat}, {QLatin1String("connections"), connections}};
     if (loaded.protectedKinds)
         root.insert(QLatin1String("protectedKinds"), QJsonArray::fromStringList(*loaded.protectedKinds));
+    if (!loaded.diagrams.isEmpty())
+        root.insert(QLatin1String("diagrams"), loaded.diagrams);
     WriteFileAtomically(ConnectionSettingsPath(), QJsonDocument(root).toJson(QJsonDocument::Indented));
+}
+
+bool IsDiagramOf(const QJsonValue& v, const QString& type, const QString& name)
+{
+    const QJsonObject o = v.toObject();
+    return o.value(QLatin1String("type")).toString() == type && o.value(QLatin1String("name")).toString() == name;
+}
+
+// Moves the diagrams of a connection to another name (none: removes them); whether any moved.
+bool MoveDiagrams(Loaded& loaded, const QString& type, const QString& from, const std::optional<QString>& to)
+{
+    QJsonArray kept;
+    bool moved = false;
+    for (const QJsonValue& v : loaded.diagrams) {
+        if (to && IsDiagramOf(v, type, *to))
+            continue;   // replaced by the renamed connection's
+        if (!IsDiagramOf(v, type, from)) {
+            kept.append(v);
+            continue;
+        }
+        moved = true;
+        if (to) {
+            QJsonObject o = v.toObject();
+            o.insert(QLatin1String("name"), *to);
+            kept.append(o);
+        }
+    }
+    if (moved)
+        loaded.diagrams = kept;
+    return moved;
 }
 
 Entry* Find(Loaded& loaded, const QString& type, const QString& name)
@@ -167,9 +203,13 @@ void RenameConnectionSettings(const QString& type, const QString& oldName, const
     if (oldName == newName)
         return;
     Loaded loaded = Load();
+    const bool diagramsMoved = MoveDiagrams(loaded, type, oldName, newName);
     Entry* e = Find(loaded, type, oldName);
-    if (!e)
+    if (!e) {
+        if (diagramsMoved)
+            Save(loaded);
         return;
+    }
     // The renamed connection's settings replace any left behind under the new name.
     const ConnectionSettings settings = e->settings;
     loaded.entries.removeIf([&](const Entry& x) { return x.type == type && (x.name == oldName || x.name == newName); });
@@ -180,8 +220,53 @@ void RenameConnectionSettings(const QString& type, const QString& oldName, const
 void ForgetConnectionSettings(const QString& type, const QString& name)
 {
     Loaded loaded = Load();
-    if (!Find(loaded, type, name))
+    const bool diagramsMoved = MoveDiagrams(loaded, type, name, std::nullopt);
+    if (!Find(loaded, type, name)) {
+        if (diagramsMoved)
+            Save(loaded);
         return;
+    }
     loaded.entries.removeIf([&](const Entry& x) { return x.type == type && x.name == name; });
+    Save(loaded);
+}
+
+QHash<QString, QPointF> DiagramPositions(const QString& type, const QString& name, const QString& schema)
+{
+    QHash<QString, QPointF> positions;
+    for (const QJsonValue& v : Load().diagrams) {
+        if (!IsDiagramOf(v, type, name) || v.toObject().value(QLatin1String("schema")).toString() != schema)
+            continue;
+        const QJsonObject placed = v.toObject().value(QLatin1String("positions")).toObject();
+        for (auto it = placed.begin(); it != placed.end(); ++it) {
+            const QJsonArray xy = it.value().toArray();
+            if (xy.size() == 2 && xy[0].isDouble() && xy[1].isDouble())
+                positions.insert(it.key(), QPointF(xy[0].toDouble(), xy[1].toDouble()));
+        }
+    }
+    return positions;
+}
+
+void StoreDiagramPositions(const QString& type, const QString& name, const QString& schema,
+                           const QHash<QString, QPointF>& positions)
+{
+    Loaded loaded = Load();
+    QJsonObject placed;
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < loaded.diagrams.size(); ++i)
+        if (IsDiagramOf(loaded.diagrams[i], type, name)
+            && loaded.diagrams[i].toObject().value(QLatin1String("schema")).toString() == schema) {
+            at = i;
+            placed = loaded.diagrams[i].toObject().value(QLatin1String("positions")).toObject();
+        }
+    for (auto it = positions.begin(); it != positions.end(); ++it)
+        placed.insert(it.key(), QJsonArray{std::round(it.value().x()), std::round(it.value().y())});
+    const QJsonObject entry{{QLatin1String("type"), type},
+                            {QLatin1String("name"), name},
+                            {QLatin1String("schema"), schema},
+                            {QLatin1String("positions"), placed}};
+    if (at >= 0)
+        loaded.diagrams[at] = entry;
+    else
+        loaded.diagrams.append(entry);
     Save(loaded);
 }

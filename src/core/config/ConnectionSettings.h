@@ -5,6 +5,7 @@
 // cannot be read means the defaults for every connection and a message, never a failed start;
 // the unreadable file is set aside (".damaged") before the next change writes a new one.
 #include <QHash>
+#include <QPointF>
 #include <QString>
 
 #include <QStringList>
@@ -57,3 +58,10 @@ void StoreProtectedStatementKinds(const QStringList& kinds);
 // Follows a saved connection renamed or removed; nothing happens when it had no entry.
 void RenameConnectionSettings(const QString& type, const QString& oldName, const QString& newName);
 void ForgetConnectionSettings(const QString& type, const QString& name);
+
+// Where the user placed the boxes of a diagram of the connection's tables of one schema, by table
+// name; kept with the connection's settings (renamed and forgotten with it). Storing merges:
+// tables not given keep their places.
+[[nodiscard]] QHash<QString, QPointF> DiagramPositions(const QString& type, const QString& name, const QString& schema);
+void StoreDiagramPositions(const QString& type, const QString& name, const QString& schema,
+                           const QHash<QString, QPointF>& positions);

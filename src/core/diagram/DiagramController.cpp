@@ -2,6 +2,7 @@
 
 #include "base/AppError.h"
 #include "execution/SessionWorker.h"
+#include "lang/LanguageText.h"
 
 #include <memory>
 
@@ -28,4 +29,23 @@ void DiagramController::read(const QString& connectionString, SessionOptions opt
             },
             [this, diagram, error] { emit diagramRead(*diagram, *error); });
     });
+}
+
+void DiagramController::readWithNeighbours(const QList<SchemaObject>& tables, bool referenced, bool referencing)
+{
+    auto diagram = std::make_shared<SchemaDiagram>();
+    auto error = std::make_shared<QString>();
+    m_worker->post(
+        [diagram, error, tables, referenced, referencing](Session* session) {
+            if (!session) {
+                *error = OwnText("The diagram has no connection.", "关系图没有连接。");
+                return;
+            }
+            try {
+                *diagram = ReadSchemaDiagram(*session, TablesWithNeighbours(*session, tables, referenced, referencing));
+            } catch (const AppError& e) {
+                *error = e.message();
+            }
+        },
+        [this, diagram, error] { emit diagramRead(*diagram, *error); });
 }

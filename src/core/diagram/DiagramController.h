@@ -14,6 +14,9 @@ public:
     explicit DiagramController(QObject* parent = nullptr);
     // Opens the session and reads the tables given (every table when none): diagramRead, then.
     void read(const QString& connectionString, SessionOptions options, const QList<SchemaObject>& tables = {});
+    // Reads the tables given and, one step out, those they refer to and/or that refer to them,
+    // on the session read() opened.
+    void readWithNeighbours(const QList<SchemaObject>& tables, bool referenced, bool referencing);
 
 signals:
     // `error` is empty when the diagram was read.

@@ -5,6 +5,7 @@
 #include "db/Session.h"
 
 #include <QHash>
+#include <QSet>
 
 SchemaDiagram ReadSchemaDiagram(Session& session, const QList<SchemaObject>& tables)
 {
@@ -43,4 +44,46 @@ SchemaDiagram ReadSchemaDiagram(Session& session, const QList<SchemaObject>& tab
         }
     }
     return diagram;
+}
+
+QList<SchemaObject> TablesWithNeighbours(Session& session, const QList<SchemaObject>& tables, bool referenced,
+                                         bool referencing)
+{
+    QList<SchemaObject> result = tables;
+    const auto key = [](const QString& schema, const QString& name) { return schema + u'\x1f' + name; };
+    QSet<QString> chosen;
+    QHash<QString, QString> chosenByName;   // for keys that name no schema
+    for (const SchemaObject& t : tables) {
+        chosen.insert(key(t.schema, t.name));
+        chosenByName.insert(t.name, t.schema);
+    }
+    const QList<ObjectItem> all = ListObjectsOn(session, ObjectKindTable, nullptr);
+    QSet<QString> added = chosen;
+    const auto add = [&](const SchemaObject& t) {
+        if (!added.contains(key(t.schema, t.name))) {
+            added.insert(key(t.schema, t.name));
+            result.append(t);
+        }
+    };
+    const auto refersToChosen = [&](const ForeignKeyDefinition& k, const QString& ownSchema) {
+        const QString schema = k.referencedSchema.isEmpty() ? ownSchema : k.referencedSchema;
+        return chosen.contains(key(schema, k.referencedTable))
+               || (k.referencedSchema.isEmpty() && chosenByName.contains(k.referencedTable));
+    };
+    for (const ObjectItem& item : all) {
+        const bool isChosen = chosen.contains(key(item.object.schema, item.object.name));
+        if (!(isChosen && referenced) && !(!isChosen && referencing))
+            continue;
+        for (const ForeignKeyDefinition& k : session.foreignKeys(item.object.schema, item.object.name)) {
+            if (isChosen && referenced) {
+                const QString schema = k.referencedSchema.isEmpty() ? item.object.schema : k.referencedSchema;
+                for (const ObjectItem& target : all)
+                    if (target.object.name == k.referencedTable && (target.object.schema == schema || k.referencedSchema.isEmpty()))
+                        add(target.object);
+            }
+            if (!isChosen && referencing && refersToChosen(k, item.object.schema))
+                add(item.object);
+        }
+    }
+    return result;
 }

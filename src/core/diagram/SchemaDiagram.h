@@ -43,3 +43,8 @@ struct SchemaDiagram {
 // The tables given (all of the session's tables when none), in that order. Throws what the
 // catalogue throws.
 [[nodiscard]] SchemaDiagram ReadSchemaDiagram(Session& session, const QList<SchemaObject>& tables = {});
+
+// The tables given and, one step out, the tables they refer to (`referenced`) and the tables
+// that refer to them (`referencing`), each once, the given ones first.
+[[nodiscard]] QList<SchemaObject> TablesWithNeighbours(Session& session, const QList<SchemaObject>& tables,
+                                                       bool referenced, bool referencing);

@@ -57,7 +57,7 @@ ExplorerCommands::ExplorerCommands(ExplorerPanel* panel, MainStatusBar* status, 
     : QObject(parent), m_panel(panel), m_status(status), m_treeMenu(treeMenu), m_edit(editItem), m_delete(deleteItem),
       m_connectTo(connectToItem), m_useOdbcDriver(new QAction(this)), m_settingsItem(new QAction(this)),
       m_importFile(new QAction(this)), m_importIntoTable(new QAction(this)), m_objectMenu(new QMenu(panel->objectList)),
-      m_showDiagram(new QAction(this))
+      m_showDiagram(new QAction(this)), m_showTablesDiagram(new QAction(this))
 {
     m_showDiagram->setObjectName(QStringLiteral("ShowDiagramItem"));
     connect(m_showDiagram, &QAction::triggered, this, [this] {
@@ -67,7 +67,24 @@ ExplorerCommands::ExplorerCommands(ExplorerPanel* panel, MainStatusBar* status, 
             if (!info || !hooks.showDiagram)
                 return;
             info->connectionString = ResolveConnectionString(info->connectionString, *info);
-            hooks.showDiagram(info);
+            hooks.showDiagram(info, {});
+        });
+    });
+    m_showTablesDiagram->setObjectName(QStringLiteral("ShowTablesDiagramItem"));
+    connect(m_showTablesDiagram, &QAction::triggered, this, [this] {
+        RunGuarded([this] {
+            QList<SchemaObject> tables;
+            SavedConnectionPtr info;
+            for (const QListWidgetItem* item : m_panel->objectList->selectedItems()) {
+                if (!info)
+                    info = item->data(Qt::UserRole).value<SavedConnectionPtr>();
+                tables.append(item->data(kSchemaObjectRole).value<SchemaObject>());
+            }
+            if (!info || tables.isEmpty() || !hooks.showDiagram)
+                return;
+            auto resolved = std::make_shared<SavedConnection>(*info);
+            resolved->connectionString = ResolveConnectionString(resolved->connectionString, *resolved);
+            hooks.showDiagram(resolved, tables);
         });
     });
     m_importFile->setObjectName(QStringLiteral("ImportFileItem"));
@@ -75,6 +92,9 @@ ExplorerCommands::ExplorerCommands(ExplorerPanel* panel, MainStatusBar* status, 
     m_importIntoTable->setObjectName(QStringLiteral("ImportIntoTableItem"));
     m_objectMenu->setObjectName(QStringLiteral("ObjectListMenu"));
     m_objectMenu->addAction(m_importIntoTable);
+    m_objectMenu->addAction(m_showTablesDiagram);
+    // Several tables can be chosen for a diagram of them.
+    panel->objectList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     connect(m_importIntoTable, &QAction::triggered, this, [this] { RunGuarded([this] { importIntoSelected(true); }); });
     panel->objectList->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(panel->objectList, &QListWidget::customContextMenuRequested, this, [this](const QPoint& at) {
@@ -82,6 +102,7 @@ ExplorerCommands::ExplorerCommands(ExplorerPanel* panel, MainStatusBar* status, 
         if (!item || !item->data(Qt::UserRole).value<SavedConnectionPtr>())
             return;
         m_importIntoTable->setText(OwnText("Import a File into This Table…", "将文件导入此表…"));
+        m_showTablesDiagram->setText(OwnText("Show Diagram of the Selected Tables…", "显示所选表的关系图…"));
         m_objectMenu->popup(m_panel->objectList->viewport()->mapToGlobal(at));
     });
     m_useOdbcDriver->setObjectName(QStringLiteral("UseOdbcDriverItem"));

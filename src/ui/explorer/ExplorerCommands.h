@@ -37,8 +37,8 @@ public:
         std::function<std::optional<ConnectionSettings>(const SavedConnection& info)> askConnectionSettings;
         // Opens the import dialog on the connection, into the table when one is given.
         std::function<void(const SavedConnectionPtr& info, const std::optional<SchemaObject>& table)> importFile;
-        // Opens a diagram of the connection's schema.
-        std::function<void(const SavedConnectionPtr& info)> showDiagram;
+        // Opens a diagram of the connection's schema, or of the tables given.
+        std::function<void(const SavedConnectionPtr& info, const QList<SchemaObject>& tables)> showDiagram;
     };
 
     ExplorerCommands(ExplorerPanel* panel, MainStatusBar* status, QMenu* treeMenu, QAction* editItem,
@@ -97,6 +97,7 @@ private:
     QAction* m_settingsItem;
     QAction* m_importFile;        // in the tree's menu
     QAction* m_showDiagram;       // in the tree's menu
+    QAction* m_showTablesDiagram; // in the object list's menu: the selected tables
     QAction* m_importIntoTable;   // in the object list's menu
     QMenu* m_objectMenu;
 };

@@ -141,8 +141,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->show();
     };
-    m_explorer->hooks.showDiagram = [this](const SavedConnectionPtr& info) {
-        auto* window = new DiagramWindow(info->name, info->connectionString, SessionOptionsOf(*info), this);
+    m_explorer->hooks.showDiagram = [this](const SavedConnectionPtr& info, const QList<SchemaObject>& tables) {
+        auto* window = new DiagramWindow({info->type, info->name, info->connectionString, SessionOptionsOf(*info), tables}, this);
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->show();
     };

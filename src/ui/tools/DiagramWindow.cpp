@@ -1,9 +1,12 @@
 #include "tools/DiagramWindow.h"
 
+#include "base/AppError.h"
+#include "config/ConnectionSettings.h"
 #include "diagram/DiagramController.h"
 #include "diagram/DiagramSvg.h"
 #include "diagram/LayeredLayout.h"
 #include "lang/LanguageText.h"
+#include "tools/DiagramPrinter.h"
 
 #include <QAction>
 #include <QFile>
@@ -19,6 +22,8 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QSaveFile>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -60,6 +65,17 @@ public:
     [[nodiscard]] const QString& name() const { return m_table.object.name; }
 
 protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override
+    {
+        m_pressedAt = pos();
+        QGraphicsItem::mousePressEvent(event);
+    }
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override
+    {
+        QGraphicsItem::mouseReleaseEvent(event);
+        if (m_window && pos() != m_pressedAt)
+            m_window->rememberPositions();
+    }
     QVariant itemChange(GraphicsItemChange change, const QVariant& value) override
     {
         if (change == ItemPositionHasChanged && m_window)
@@ -71,6 +87,7 @@ private:
     DiagramTable m_table;
     QSizeF m_size;
     DiagramWindow* m_window;
+    QPointF m_pressedAt;
 };
 
 namespace {
@@ -93,10 +110,11 @@ protected:
 };
 }   // namespace
 
-DiagramWindow::DiagramWindow(const QString& connectionName, const QString& connectionString, SessionOptions options,
-                             QWidget* parent)
-    : QWidget(parent, Qt::Window), m_controller(new DiagramController(this)), m_scene(new QGraphicsScene(this))
+DiagramWindow::DiagramWindow(const DiagramSource& source, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_source(source), m_controller(new DiagramController(this)),
+      m_scene(new QGraphicsScene(this))
 {
+    const QString& connectionName = source.connectionName;
     setObjectName(QStringLiteral("DiagramWindow"));
     setWindowTitle(OwnText("Diagram of %1", "%1 的关系图").arg(connectionName));
     resize(1100, 760);
@@ -109,7 +127,27 @@ DiagramWindow::DiagramWindow(const QString& connectionName, const QString& conne
     fit->setObjectName(QStringLiteral("DiagramFitAction"));
     bar->addAction(OwnText("Zoom In", "放大"), this, [this] { view->scale(1.25, 1.25); })->setObjectName(QStringLiteral("DiagramZoomInAction"));
     bar->addAction(OwnText("Zoom Out", "缩小"), this, [this] { view->scale(0.8, 0.8); })->setObjectName(QStringLiteral("DiagramZoomOutAction"));
+    bar->addAction(OwnText("Lay Out Again", "重新布局"), this, &DiagramWindow::layOutAgain)
+        ->setObjectName(QStringLiteral("DiagramLayOutAction"));
+    bar->addSeparator();
+    addReferencedAction = bar->addAction(OwnText("Add Referenced Tables", "加入被引用的表"), this,
+                                         [this] { addNeighbours(true, false); });
+    addReferencedAction->setObjectName(QStringLiteral("DiagramAddReferencedAction"));
+    addReferencingAction = bar->addAction(OwnText("Add Referencing Tables", "加入引用它们的表"), this,
+                                          [this] { addNeighbours(false, true); });
+    addReferencingAction->setObjectName(QStringLiteral("DiagramAddReferencingAction"));
+    // (every table is shown already when none was chosen)
+    addReferencedAction->setVisible(!source.tables.isEmpty());
+    addReferencingAction->setVisible(!source.tables.isEmpty());
+    bar->addSeparator();
     bar->addAction(OwnText("Export…", "导出…"), this, &DiagramWindow::exportChosen)->setObjectName(QStringLiteral("DiagramExportAction"));
+    bar->addAction(OwnText("Print…", "打印…"), this, &DiagramWindow::printChosen)->setObjectName(QStringLiteral("DiagramPrintAction"));
+    fitToPageAction = bar->addAction(OwnText("Fit to Page", "缩放到一页"));
+    fitToPageAction->setObjectName(QStringLiteral("DiagramFitToPageAction"));
+    fitToPageAction->setCheckable(true);
+    fitToPageAction->setChecked(true);
+    fitToPageAction->setToolTip(OwnText("Print the diagram on one page; off: at its own size over several pages",
+                                        "将关系图打印在一页上；关闭时按原尺寸打印在多页上"));
     findEdit = new QLineEdit(this);
     findEdit->setObjectName(QStringLiteral("DiagramFindEdit"));
     findEdit->setPlaceholderText(OwnText("Find a table", "查找表"));
@@ -129,7 +167,7 @@ DiagramWindow::DiagramWindow(const QString& connectionName, const QString& conne
                                                     "PNG 图像 (*.png);;SVG 图形 (*.svg);;PDF 文档 (*.pdf)"));
     };
     connect(m_controller, &DiagramController::diagramRead, this, &DiagramWindow::showDiagram);
-    m_controller->read(connectionString, options);
+    m_controller->read(source.connectionString, source.options, source.tables);
 }
 
 DiagramWindow::~DiagramWindow() = default;
@@ -140,21 +178,10 @@ void DiagramWindow::showDiagram(const SchemaDiagram& diagram, const QString& err
         statusLabel->setText(error);
         return;
     }
+    m_scene->clear();
+    m_boxes.clear();
+    m_lines.clear();
     m_diagram = diagram;
-    QFont bold = font();
-    bold.setBold(true);
-    const QFontMetricsF plain(font()), strong(bold);
-    std::vector<QSizeF> sizes;
-    for (const DiagramTable& t : diagram.tables) {
-        double width = strong.horizontalAdvance(t.object.name);
-        for (const DiagramColumn& c : t.columns)
-            width = std::max(width, plain.horizontalAdvance(DiagramColumnText(c)));
-        sizes.emplace_back(std::ceil(width) + 16, kHeader + kLine * double(t.columns.size()) + 4);
-    }
-    std::vector<LayoutEdge> edges;
-    for (const DiagramEdge& e : diagram.edges)
-        edges.push_back({e.from, e.to});
-    const LayeredLayoutResult placed = LayOut(sizes, edges);
     for (std::size_t k = 0; k < diagram.edges.size(); ++k) {
         auto* line = m_scene->addPath(QPainterPath(), QPen(QColor(0x40, 0x60, 0xa0), 1.4));
         line->setZValue(-1);
@@ -164,14 +191,7 @@ void DiagramWindow::showDiagram(const SchemaDiagram& diagram, const QString& err
                                   diagram.tables[std::size_t(e.to)].object.name, e.toColumns.join(QStringLiteral(", "))));
         m_lines.append(line);
     }
-    // (lines follow a moved box once every box is there)
-    for (std::size_t i = 0; i < diagram.tables.size(); ++i) {
-        auto* box = new DiagramBox(diagram.tables[i], sizes[i], this);
-        box->setPos(placed.positions[i]);
-        m_scene->addItem(box);
-        m_boxes.append(box);
-    }
-    updateLines();
+    placeBoxes(true);
     QString text = OwnText("%1 tables, %2 foreign keys.", "%1 个表，%2 个外键。").arg(diagram.tables.size()).arg(diagram.edges.size());
     if (diagram.edges.empty() && diagram.tables.size() > 1)
         text += u' ' + OwnText("The database reports no foreign keys: the tables are shown without lines.",
@@ -180,6 +200,101 @@ void DiagramWindow::showDiagram(const SchemaDiagram& diagram, const QString& err
     fitToWindow();
     m_ready = true;
     emit ready();
+}
+
+void DiagramWindow::placeBoxes(bool useKeptPositions)
+{
+    QFont bold = font();
+    bold.setBold(true);
+    const QFontMetricsF plain(font()), strong(bold);
+    std::vector<QSizeF> sizes;
+    for (const DiagramTable& t : m_diagram.tables) {
+        double width = strong.horizontalAdvance(t.object.name);
+        for (const DiagramColumn& c : t.columns)
+            width = std::max(width, plain.horizontalAdvance(DiagramColumnText(c)));
+        sizes.emplace_back(std::ceil(width) + 16, kHeader + kLine * double(t.columns.size()) + 4);
+    }
+    std::vector<LayoutEdge> edges;
+    for (const DiagramEdge& e : m_diagram.edges)
+        edges.push_back({e.from, e.to});
+    const LayeredLayoutResult placed = LayOut(sizes, edges);
+    // Boxes the user placed before go where they were left (kept per schema).
+    QHash<QString, QHash<QString, QPointF>> kept;
+    if (useKeptPositions && !m_source.connectionName.isEmpty())
+        for (const DiagramTable& t : m_diagram.tables)
+            if (!kept.contains(t.object.schema))
+                kept.insert(t.object.schema, DiagramPositions(m_source.connectionType, m_source.connectionName, t.object.schema));
+    const bool fresh = m_boxes.isEmpty();
+    for (std::size_t i = 0; i < m_diagram.tables.size(); ++i) {
+        if (fresh) {
+            auto* box = new DiagramBox(m_diagram.tables[i], sizes[i], this);
+            m_scene->addItem(box);
+            m_boxes.append(box);
+        }
+        const DiagramTable& t = m_diagram.tables[i];
+        const QHash<QString, QPointF> schemaPlaces = kept.value(t.object.schema);
+        m_boxes[qsizetype(i)]->setPos(schemaPlaces.value(t.object.name, placed.positions[i]));
+    }
+    updateLines();
+}
+
+void DiagramWindow::rememberPositions()
+{
+    if (m_source.connectionName.isEmpty())
+        return;
+    QHash<QString, QHash<QString, QPointF>> bySchema;
+    for (qsizetype i = 0; i < m_boxes.size(); ++i) {
+        const SchemaObject& t = m_diagram.tables[std::size_t(i)].object;
+        bySchema[t.schema].insert(t.name, m_boxes[i]->pos());
+    }
+    try {
+        for (auto it = bySchema.cbegin(); it != bySchema.cend(); ++it)
+            StoreDiagramPositions(m_source.connectionType, m_source.connectionName, it.key(), it.value());
+    } catch (const AppError& e) {
+        statusLabel->setText(OwnText("Where the tables were placed could not be kept: %1", "无法保存表的位置：%1").arg(e.message()));
+    }
+}
+
+void DiagramWindow::layOutAgain()
+{
+    if (!m_ready)
+        return;
+    placeBoxes(false);
+    rememberPositions();
+    fitToWindow();
+}
+
+void DiagramWindow::addNeighbours(bool referenced, bool referencing)
+{
+    if (!m_ready)
+        return;
+    QList<SchemaObject> shown;
+    for (const DiagramTable& t : m_diagram.tables)
+        shown.append(t.object);
+    m_ready = false;
+    statusLabel->setText(OwnText("Reading the schema of %1…", "正在读取 %1 的结构…").arg(m_source.connectionName));
+    m_controller->readWithNeighbours(shown, referenced, referencing);
+}
+
+QRectF DiagramWindow::drawnArea() const
+{
+    return m_scene->itemsBoundingRect().adjusted(-20, -20, 20, 20);
+}
+
+int DiagramWindow::printTo(QPrinter* printer)
+{
+    m_scene->clearSelection();
+    return PrintDiagramScene(printer, m_scene, drawnArea(), fitToPageAction->isChecked());
+}
+
+void DiagramWindow::printChosen()
+{
+    if (!m_ready)
+        return;
+    QPrinter printer;
+    QPrintPreviewDialog preview(&printer, this);
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* target) { printTo(target); });
+    preview.exec();
 }
 
 void DiagramWindow::updateLines()
@@ -243,7 +358,7 @@ void DiagramWindow::exportChosen()
 
 bool DiagramWindow::exportTo(const QString& path)
 {
-    const QRectF all = m_scene->itemsBoundingRect().adjusted(-20, -20, 20, 20);
+    const QRectF all = drawnArea();
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix == u"svg") {
         DiagramGeometry geometry;

@@ -1,15 +1,18 @@
 #pragma once
 // A window showing a connection's schema as a diagram: a box per table with its columns, a line
 // per foreign key, laid out in layers; boxes can be dragged, the view zoomed, fitted and searched
-// by table name, and the diagram exported as PNG, SVG or PDF. The catalogue is read on a session
-// of the window's own (a DiagramController).
+// by table name, the diagram exported as PNG, SVG or PDF and printed. Where the user placed the
+// boxes is kept with the connection's settings, per schema. The catalogue is read on a session of
+// the window's own (a DiagramController).
 #include "db/SessionPlan.h"
 #include "diagram/SchemaDiagram.h"
 
+#include <QList>
 #include <QWidget>
 #include <functional>
 
 class DiagramController;
+class QAction;
 class QGraphicsItem;
 class QGraphicsPathItem;
 class QGraphicsScene;
@@ -17,17 +20,29 @@ class QGraphicsView;
 class QLabel;
 class QLineEdit;
 class DiagramBox;
+class QPrinter;
+
+// What a diagram shows: a saved connection's tables, all of them or those chosen.
+struct DiagramSource {
+    QString connectionType;   // with the name, where the positions are kept
+    QString connectionName;
+    QString connectionString;
+    SessionOptions options;
+    QList<SchemaObject> tables;   // none: every table
+};
 
 class DiagramWindow : public QWidget {
     Q_OBJECT
 public:
-    DiagramWindow(const QString& connectionName, const QString& connectionString, SessionOptions options,
-                  QWidget* parent = nullptr);
+    explicit DiagramWindow(const DiagramSource& source, QWidget* parent = nullptr);
     ~DiagramWindow() override;
 
     QGraphicsView* view;
     QLineEdit* findEdit;
     QLabel* statusLabel;
+    QAction* addReferencedAction;
+    QAction* addReferencingAction;
+    QAction* fitToPageAction;   // printing: one page, or the diagram's own size over several
 
     // The file to export to (tests answer it); defaults to a save dialog.
     std::function<QString()> askExportFile;
@@ -44,6 +59,14 @@ public:
     [[nodiscard]] QList<QGraphicsPathItem*> lines() const { return m_lines; }
     // Redraws the lines of the keys after a box moved.
     void updateLines();
+    // Keeps where the boxes are now, for the next diagram of these tables.
+    void rememberPositions();
+    // Forgets the boxes' kept places and lays the diagram out again.
+    void layOutAgain();
+    // Adds the tables the shown ones refer to, or that refer to them (one step out).
+    void addNeighbours(bool referenced, bool referencing);
+    // Prints on `printer` as fitToPageAction says; the number of pages (0: it could not).
+    int printTo(QPrinter* printer);
 
 signals:
     void ready();
@@ -51,7 +74,11 @@ signals:
 private:
     void showDiagram(const SchemaDiagram& diagram, const QString& error);
     void exportChosen();
+    void printChosen();
+    void placeBoxes(bool useKeptPositions);
+    [[nodiscard]] QRectF drawnArea() const;
 
+    DiagramSource m_source;
     DiagramController* m_controller;
     QGraphicsScene* m_scene;
     SchemaDiagram m_diagram;

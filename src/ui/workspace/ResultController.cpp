@@ -678,6 +678,11 @@ void ResultController::giveUpWrite()
 
 // --- the field structure ---
 
+void ResultController::runOnSession(std::function<void(Session* session)> work, std::function<void()> done)
+{
+    m_worker->post(std::move(work), std::move(done));
+}
+
 void ResultController::loadStructure(const SchemaObject& object)
 {
     auto rows = std::make_shared<StructureRows>();

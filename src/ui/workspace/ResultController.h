@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 
+class Session;
 class SessionWorker;
 class WorkerRowWriter;
 struct SchemaObject;
@@ -108,6 +109,11 @@ public:
     // Read on the session's worker; structureReady() hands it over.
     void loadStructure(const SchemaObject& object);
     void loadStructureFromSystemTables(const QString& objectName);
+
+    // --- other work on the session ---
+    // Runs `work` on the session's worker after what is queued there (null when there is no
+    // session), then `done` on this thread.
+    void runOnSession(std::function<void(Session* session)> work, std::function<void()> done);
 
     // --- for tests and shutdown ---
     void waitForStatement();

@@ -14,6 +14,7 @@
 #include "workspace/ColumnWidthMemory.h"
 #include "workspace/EditorText.h"
 #include "workspace/FrozenTableView.h"
+#include "workspace/KeyFollowing.h"
 #include "workspace/ResultModel.h"
 #include "workspace/TextWidths.h"
 
@@ -156,6 +157,7 @@ ResultWindow::ResultWindow(const WorkspaceParts& parts, QWidget* parent)
     for (auto [a, n] : {std::pair{m_separatorAfterFieldName, "N19"}, {m_separatorAfterSelect, "N6"},
                         {m_separatorBeforeFilters, "N8"}, {m_separatorBeforeView, "N17"}})
         a->setObjectName(QLatin1String(n));
+    m_keys = new KeyFollowing(this, m_contextMenu);
     connect(m_contextMenu, &QMenu::aboutToShow, this, [this] { prepareContextMenu(); });
     connect(m_freezeItem, &QAction::triggered, this, [this] { toggleFrozenColumns(); });
     AttachContextMenu(m_grid, m_contextMenu);
@@ -739,6 +741,7 @@ void ResultWindow::retranslate()
     showState();
     m_setNullItem->setText(OwnText("Set to NULL", "设为 NULL"));
     m_insertItem->setText(OwnText("Insert Record", "插入记录"));
+    m_keys->retranslate();
     m_freezeItem->setText(m_grid->frozenColumns() > 0 ? Lang("1069", "取消冻结") : Lang("1068", "冻结列"));
 }
 
@@ -756,10 +759,12 @@ void ResultWindow::prepareContextMenu()
         m_insertItem->setVisible(true);
         m_insertItem->setEnabled(result().isOpen() && result().canModify());
         m_freezeItem->setText(m_grid->frozenColumns() > 0 ? Lang("1069", "取消冻结") : Lang("1068", "冻结列"));
+        m_keys->prepare(true);
     } else if (!m_structureGrid->isHidden()) {
         for (QAction* a : {m_cutItem, m_deleteItem, m_pasteItem, m_setNullItem, m_insertItem, m_separatorBeforeFilters,
                            m_filterMenuItem, m_cancelFilterItem, m_separatorBeforeView})
             a->setVisible(false);
+        m_keys->prepare(false);
     }
 }
 

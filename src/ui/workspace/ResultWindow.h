@@ -19,6 +19,7 @@ class QLabel;
 class QMenu;
 class QTableView;
 class ResultModel;
+class KeyFollowing;
 
 // Whether `sql` may run on the named connection: a protected one asks first (AskConfirm) about
 // its statements of the protected kinds; declined, none of it runs.
@@ -52,6 +53,7 @@ public:
     [[nodiscard]] QMenu* contextMenu() const { return m_contextMenu; }
     [[nodiscard]] QAction* freezeItem() const { return m_freezeItem; }
     [[nodiscard]] QAction* setNullItem() const { return m_setNullItem; }
+    [[nodiscard]] KeyFollowing* keyFollowing() const { return m_keys; }
 
     // Logs the window's session in with this string (no statement after it).
     void openConnection(const QString& connectionString);
@@ -148,6 +150,7 @@ private:
         *m_saveItem, *m_separatorBeforeFilters, *m_filterMenuItem, *m_cancelFilterItem, *m_separatorBeforeView,
         *m_switchViewItem, *m_separatorAfterFieldName, *m_copyFieldNameItem, *m_freezeItem, *m_setNullItem = nullptr;
     QAction* m_insertItem = nullptr;
+    KeyFollowing* m_keys = nullptr;
     bool m_recordStatusPending = false;
     Dataset m_structure;
     QString m_editorSql;

@@ -11,6 +11,7 @@
 #include "db/Placeholders.h"
 #include "lang/LanguageText.h"
 #include "lang/Prompts.h"
+#include "workspace/KeyFollowing.h"
 #include "workspace/ResultWindow.h"
 #include "workspace/EditorText.h"
 
@@ -278,6 +279,9 @@ void Workspace::endAllTransactions(bool commit, std::function<void(bool allEnded
 void Workspace::watchWindow(ResultWindow* frame, QDockWidget* tab)
 {
     connect(frame, &ResultWindow::busyChanged, this, [this] { updateStopAction(); });
+    frame->keyFollowing()->openRows = [this, frame](const QString& sql, const SchemaObject& object) {
+        OpenFromResultWindow(frame, sql, object);
+    };
     connect(frame, &ResultWindow::transactionChanged, this, [this] { updateStopAction(); });
     // Closing a window stops what it runs.
     tab->installEventFilter(frame);
@@ -387,7 +391,21 @@ QStringList Workspace::structureTitles() const
 
 void Workspace::OpenInResultWindow(bool newWindow, const QString& sql, const QString&, const SchemaObject& object)
 {
-    const Gathered g = gather(newWindow);
+    openWith(gather(newWindow), newWindow, sql, object);
+}
+
+void Workspace::OpenFromResultWindow(const ResultWindow* source, const QString& sql, const SchemaObject& object)
+{
+    Gathered g;
+    g.connectionString = source->connectionString();
+    g.type = source->databaseType();
+    g.name = source->connectionName();
+    g.settings = source->connectionSettings();
+    openWith(g, true, sql, object);
+}
+
+void Workspace::openWith(const Gathered& g, bool newWindow, const QString& sql, const SchemaObject& object)
+{
     if (ResultWindow* frame = newWindow ? nullptr : activeResultWindow()) {
         frame->requireIdle();
         // Running from the editor into the current window keeps the window's names, so its

@@ -28,6 +28,8 @@ public:
     // field structure, without a name when the statement came from the editor.
     void OpenInResultWindow(bool newWindow, const QString& sql, const QString& caption = QString(),
                             const SchemaObject& object = SchemaObject());
+    // Opens the statement in a new result window on the connection of `source`.
+    void OpenFromResultWindow(const ResultWindow* source, const QString& sql, const SchemaObject& object);
     // The connection a statement of the SQL editor runs on: the active result window's, else the
     // selected connection's; empty when there is none.
     [[nodiscard]] QString editorConnectionString() const;
@@ -80,6 +82,7 @@ protected:
 
 private:
     void watchWindow(ResultWindow* frame, QDockWidget* tab);
+    void openWith(const Gathered& g, bool newWindow, const QString& sql, const SchemaObject& object);
     void retranslateStop();
     void markTransactionsInTree() const;
     void loadStructureAfterwards(ResultWindow* frame, const SchemaObject& object);   // a new window is being made: its activation comes at the end

@@ -28,6 +28,7 @@ private slots:
     void unusableConfigurationIsReported();
     void ownSettingsFollowTheConnection();
     void damagedSettingsFileMeansDefaults();
+    void diagramPositionsFollowTheConnection();
 
 private:
     QByteArray option() const { return ReadAll(m_folder->path("option.xml")); }
@@ -215,6 +216,28 @@ QTEST_GUILESS_MAIN(TestSavedConnections)
 
 // A connection's own settings live beside option.xml, which keeps its attributes as they were;
 // they follow a rename and go with the connection.
+void TestSavedConnections::diagramPositionsFollowTheConnection()
+{
+    // Kept per schema and merged; a connection without other settings keeps them too.
+    AddConnection(kSql, "prod", "sa", "pw", "db1", "sales", "2000", "Standard");
+    StoreDiagramPositions(kSql, "prod", "dbo", {{"orders", QPointF(10, 20)}, {"customers", QPointF(-5, 7)}});
+    StoreDiagramPositions(kSql, "prod", "dbo", {{"orders", QPointF(30, 40)}});
+    StoreDiagramPositions(kSql, "prod", "audit", {{"orders", QPointF(1, 2)}});
+    QHash<QString, QPointF> dbo = DiagramPositions(kSql, "prod", "dbo");
+    QCOMPARE(dbo.value("orders"), QPointF(30, 40));
+    QCOMPARE(dbo.value("customers"), QPointF(-5, 7));
+    QCOMPARE(DiagramPositions(kSql, "prod", "audit").value("orders"), QPointF(1, 2));
+    // Other settings stored later leave them alone; a rename takes them along; a delete ends them.
+    StoreConnectionSettings(kSql, "prod", ConnectionSettings{true});
+    StoreConnectionSettings(kSql, "prod", ConnectionSettings{});
+    QCOMPARE(DiagramPositions(kSql, "prod", "dbo").size(), 2);
+    QVERIFY(UpdateConnection(kSql, "prod", "live", "sa", "pw", "db1", "sales", "2000", "Standard", 0));
+    QVERIFY(DiagramPositions(kSql, "prod", "dbo").isEmpty());
+    QCOMPARE(DiagramPositions(kSql, "live", "dbo").value("orders"), QPointF(30, 40));
+    QVERIFY(DeleteConnection(kSql, "live", 0));
+    QVERIFY(DiagramPositions(kSql, "live", "dbo").isEmpty());
+}
+
 void TestSavedConnections::ownSettingsFollowTheConnection()
 {
     AddConnection(kSql, "prod", "sa", "pw", "db1", "sales", "2000", "Standard");

@@ -10,6 +10,8 @@
 #include <QGraphicsPathItem>
 #include <QGraphicsView>
 #include <QLabel>
+#include <QAction>
+#include <QPrinter>
 #include <QSignalSpy>
 #include <QTest>
 #include <QXmlStreamReader>
@@ -19,6 +21,8 @@ class TestDiagramWindow : public QObject {
 private slots:
     void init() { m_folder = std::make_unique<TempWorkFolder>(); }
     void shopDiagram();
+    void keptPositionsAndNeighbours();
+    void printsFittedOrOverPages();
 
 private:
     std::unique_ptr<TempWorkFolder> m_folder;
@@ -37,7 +41,7 @@ void TestDiagramWindow::shopDiagram()
               " PRIMARY KEY (order_id, product))");
     c.execute("CREATE TABLE notes (text TEXT)");
 
-    DiagramWindow w("shop", connection, SessionOptions());
+    DiagramWindow w({"Custom Connect", "shop", connection, SessionOptions(), {}});
     w.resize(900, 700);
     w.QWidget::show();
     QTRY_VERIFY_WITH_TIMEOUT(w.isReady(), 30000);
@@ -95,6 +99,123 @@ void TestDiagramWindow::shopDiagram()
         const QString path = m_folder->dataHome() + "/shop." + type;
         QVERIFY(w.exportTo(path));
         QVERIFY(QFileInfo(path).size() > 1000);
+    }
+}
+
+namespace {
+// customers <- orders <- order_lines -> products; notes alone.
+QString MakeShop(const QString& db)
+{
+    const QString connection = TestDatabaseString("sqlite", db);
+    TestSession c;
+    c.open(connection);
+    c.execute("CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT NOT NULL)");
+    c.execute("CREATE TABLE products (id INTEGER PRIMARY KEY, title TEXT)");
+    c.execute("CREATE TABLE orders (id INTEGER PRIMARY KEY, customer INTEGER REFERENCES customers (id))");
+    c.execute("CREATE TABLE order_lines (order_id INTEGER REFERENCES orders (id), product INTEGER REFERENCES products (id),"
+              " PRIMARY KEY (order_id, product))");
+    c.execute("CREATE TABLE notes (text TEXT)");
+    return connection;
+}
+
+QStringList Names(const DiagramWindow& w)
+{
+    QStringList names;
+    for (const DiagramTable& t : w.diagram().tables)
+        names << t.object.name;
+    names.sort();
+    return names;
+}
+}   // namespace
+
+void TestDiagramWindow::keptPositionsAndNeighbours()
+{
+    const QString connection = MakeShop(m_folder->dataHome() + "/shop.db");
+    const auto boxOf = [](const DiagramWindow& w, const QString& name) -> QGraphicsItem* {
+        for (std::size_t i = 0; i < w.diagram().tables.size(); ++i)
+            if (w.diagram().tables[i].object.name == name)
+                return w.boxes()[qsizetype(i)];
+        return nullptr;
+    };
+    QPointF placed;
+    {
+        DiagramWindow w({"Custom Connect", "shop", connection, SessionOptions(), {}});
+        QTRY_VERIFY_WITH_TIMEOUT(w.isReady(), 30000);
+        QGraphicsItem* box = boxOf(w, "products");
+        box->setPos(box->pos() + QPointF(1234, 567));
+        placed = box->pos();
+        w.rememberPositions();
+    }
+    // Kept for the connection: a new window, and a diagram of some of its tables, put it there.
+    DiagramWindow again({"Custom Connect", "shop", connection, SessionOptions(), {}});
+    QTRY_VERIFY_WITH_TIMEOUT(again.isReady(), 30000);
+    QCOMPARE(boxOf(again, "products")->pos(), placed);
+    DiagramWindow other({"Custom Connect", "another", connection, SessionOptions(), {}});
+    QTRY_VERIFY_WITH_TIMEOUT(other.isReady(), 30000);
+    QVERIFY(boxOf(other, "products")->pos() != placed);
+
+    // Chosen tables, then the tables they refer to, then those that refer to them.
+    DiagramWindow some({"Custom Connect", "shop", connection, SessionOptions(), {SchemaObject{"", "orders", "\"orders\""}}});
+    QTRY_VERIFY_WITH_TIMEOUT(some.isReady(), 30000);
+    QCOMPARE(Names(some), QStringList({"orders"}));
+    QVERIFY(some.addReferencedAction->isVisible() || !some.isVisible());
+    some.addNeighbours(true, false);
+    QTRY_VERIFY_WITH_TIMEOUT(some.isReady(), 30000);
+    QCOMPARE(Names(some), QStringList({"customers", "orders"}));
+    QCOMPARE(some.lines().size(), 1);
+    some.addNeighbours(false, true);
+    QTRY_VERIFY_WITH_TIMEOUT(some.isReady(), 30000);
+    QCOMPARE(Names(some), QStringList({"customers", "order_lines", "orders"}));
+    QCOMPARE(some.lines().size(), 2);
+    some.addNeighbours(true, false);
+    QTRY_VERIFY_WITH_TIMEOUT(some.isReady(), 30000);
+    QCOMPARE(Names(some), QStringList({"customers", "order_lines", "orders", "products"}));
+    QCOMPARE(boxOf(some, "products")->pos(), placed);
+
+    // Laid out again: the kept place is given up.
+    again.layOutAgain();
+    QVERIFY(boxOf(again, "products")->pos() != placed);
+    DiagramWindow third({"Custom Connect", "shop", connection, SessionOptions(), {}});
+    QTRY_VERIFY_WITH_TIMEOUT(third.isReady(), 30000);
+    QCOMPARE(boxOf(third, "products")->pos(), boxOf(again, "products")->pos());
+}
+
+void TestDiagramWindow::printsFittedOrOverPages()
+{
+    {
+        // Tables without any key between them (as MDBTools reports every database): said, and shown.
+        const QString plain = TestDatabaseString("sqlite", m_folder->dataHome() + "/plain.db");
+        TestSession c;
+        c.open(plain);
+        c.execute("CREATE TABLE a (x int)");
+        c.execute("CREATE TABLE b (y int)");
+        DiagramWindow w({"Custom Connect", "plain", plain, SessionOptions(), {}});
+        QTRY_VERIFY_WITH_TIMEOUT(w.isReady(), 30000);
+        QCOMPARE(w.boxes().size(), 2);
+        QVERIFY2(w.statusLabel->text().contains("no foreign keys") || w.statusLabel->text().contains("没有报告外键"),
+                 qPrintable(w.statusLabel->text()));
+    }
+    const QString connection = MakeShop(m_folder->dataHome() + "/shop.db");
+    DiagramWindow w({"Custom Connect", "shop", connection, SessionOptions(), {}});
+    QTRY_VERIFY_WITH_TIMEOUT(w.isReady(), 30000);
+    // Spread wide, so that at its own size it needs pages across.
+    w.boxes().last()->moveBy(3000, 0);
+    for (bool fit : {true, false}) {
+        w.fitToPageAction->setChecked(fit);
+        const QString pdf = m_folder->dataHome() + QString("/print-%1.pdf").arg(fit);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        const int pages = w.printTo(&printer);
+        QFile file(pdf);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        const qsizetype written = bytes.count("/Type /Page") - bytes.count("/Type /Pages");
+        QCOMPARE(written, qsizetype(pages));
+        if (fit)
+            QCOMPARE(pages, 1);
+        else
+            QVERIFY2(pages >= 3, qPrintable(QString::number(pages)));
     }
 }
 

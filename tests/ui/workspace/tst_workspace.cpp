@@ -435,7 +435,8 @@ void TestWorkspace::resultMenuByView()
                 shown << a->objectName();
         return shown;
     };
-    QCOMPARE(visible(), QStringList({"N20", "N1", "N2", "N3", "N4", "SetNullItem", "InsertRecordItem", "N5", "N21", "N7", "N9", "N16", "N18"}));
+    QCOMPARE(visible(), QStringList({"N20", "N1", "N2", "N3", "N4", "SetNullItem", "InsertRecordItem", "N5", "N21", "N7",
+                                     "N9", "N16", "N18", "GoToReferencedRowItem", "ShowReferencingRowsItem"}));
     w().commands().get("QhViewBut")->trigger();
     QVERIFY(!frame->showsData());
     QCOMPARE(visible(), QStringList({"N2", "N5", "N7", "N18"}));
