@@ -32,6 +32,8 @@
 #include "tools/BulkExportDialog.h"
 #include "tools/EtlPanel.h"
 #include "tools/DiagramWindow.h"
+#include "tools/PlanWindow.h"
+#include "workspace/ExplainCommands.h"
 #include "tools/ImportDialog.h"
 #include "db/OpenConnection.h"
 #include "workspace/BlobBinding.h"
@@ -123,6 +125,17 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     parts.blob = m_blob;
     parts.commands = m_commands;
     m_workspace = new Workspace(this, m_panels.workspaceSite, m_panels.explorer, parts, WindowCounter, this);
+    m_explain = new ExplainCommands(m_panels.sqlEditor, [this] { return m_workspace->activeResultWindow(); }, this);
+    m_explain->showPlan = [this](const QueryPlan& plan, const QString& statement, const QString& name, bool analysed) {
+        auto* window = new PlanWindow(this);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->showPlan(plan, statement, name, analysed);
+        window->show();
+    };
+    m_menus.sqlEditorMenu->addSeparator();
+    m_menus.sqlEditorMenu->addAction(m_explain->explainItem);
+    m_menus.sqlEditorMenu->addAction(m_explain->analyzeItem);
+    connect(m_menus.sqlEditorMenu, &QMenu::aboutToShow, m_explain, &ExplainCommands::update);
     activeResultWindowHook = [this]() -> QWidget* { return m_workspace->activeResultWindow(); };
     m_fieldList = new FieldListCommands(m_panels.fieldPanel, *m_commands, m_statusBar,
                                         [this] { return m_workspace->activeResultWindow(); }, this);
@@ -445,6 +458,8 @@ void MainWindow::ApplyLanguage(const QString& languageName)
     m_menus.resetLayoutItem->setText(OwnText("Reset Layout", "重置布局"));
     m_menus.insertRecordItem->setText(OwnText("Insert Record", "插入记录"));
     m_menus.importFileItem->setText(OwnText("Import a File…", "导入文件…"));
+    if (m_explain)
+        m_explain->retranslate();
     m_menus.openDatabaseFileItem->setText(OwnText("Open Database File…", "打开数据库文件…"));
     m_menus.insertRecordItem->setToolTip(OwnText("Insert a record into the result (Insert)", "在结果中插入一条记录（Insert）"));
 }

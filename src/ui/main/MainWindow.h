@@ -27,6 +27,8 @@ class QProgressBar;
 class SharedKeyRouter;
 struct MainLanguageTargets;
 
+class ExplainCommands;
+
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -75,6 +77,7 @@ public:
 
     [[nodiscard]] ExplorerCommands& explorer() const { return *m_explorer; }
     [[nodiscard]] Workspace& workspace() const { return *m_workspace; }
+    [[nodiscard]] ExplainCommands& explainCommands() const { return *m_explain; }
     [[nodiscard]] FieldListCommands& fieldList() const { return *m_fieldList; }
     [[nodiscard]] ResultCommands& results() const { return *m_results; }
     [[nodiscard]] HistoryCommands& history() const { return *m_history; }
@@ -112,6 +115,7 @@ private:
     ExplorerCommands* m_explorer = nullptr;
     BlobBinding* m_blob = nullptr;
     Workspace* m_workspace = nullptr;
+    ExplainCommands* m_explain = nullptr;
     FieldListCommands* m_fieldList = nullptr;
     ResultCommands* m_results = nullptr;
     HistoryCommands* m_history = nullptr;
