@@ -23,6 +23,7 @@
 #include "history/AutoLog.h"
 #include "history/LogSearch.h"
 #include "workspace/BlobBinding.h"
+#include "workspace/BlobTool.h"
 #include "workspace/ResultWindow.h"
 #include "workspace/ResultModel.h"
 #include "workspace/FrozenTableView.h"
@@ -80,11 +81,10 @@ int Window(const QString& mode, const QString& connection, const QString& sql)
     QWidget host;
     MainCommands commands(&host);
     MainStatusBar status;
-    QPlainTextEdit memo;
-    QLabel picture;
+    BlobTool blobTool;
     QListWidget fields;
     QComboBox address;
-    BlobBinding blob(&memo, &picture, nullptr);
+    BlobBinding blob(&blobTool, nullptr);
     WorkspaceParts parts;
     parts.status = &status;
     parts.editor = CreateSqlEditor(QStringLiteral("SynEdit1"), false, &host);

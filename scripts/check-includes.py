@@ -2,7 +2,7 @@
 """Lists the includes between the folders of src/ and fails on one that runs upward.
 
 The core's layers, lowest first: base, lang, guard, config, dataset, db (every session folder with it),
-execution, then import, export, history, completion, wizard, commands, tools, diagram, plan, chart. A file may include
+execution, then import, export, history, completion, wizard, commands, tools, diagram, plan, viewer, chart. A file may include
 its own folder and any lower layer. Nothing in the core includes the interface (src/ui), and
 nothing of the interface is included by the core. In the interface, the shared kit (common) sits
 below the feature folders, which may use one another, and the shell (main) on top: no feature
@@ -18,7 +18,7 @@ import sys
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent / "src"
 CORE = ["base", "lang", "guard", "config", "dataset", "db", "execution",
-        "import", "export", "history", "completion", "wizard", "commands", "tools", "diagram", "plan", "chart"]
+        "import", "export", "history", "completion", "wizard", "commands", "tools", "diagram", "plan", "viewer", "chart"]
 UI_FEATURES = ["explorer", "workspace", "dialogs", "history", "tools"]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 

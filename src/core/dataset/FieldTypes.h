@@ -31,6 +31,7 @@ struct ColumnDescription {
     SQLSMALLINT decimals = 0;
     bool nullable = true;
     bool autoIncrement = false;
+    bool json = false;         // the database keeps it as JSON and refuses text that is not
 };
 
 [[nodiscard]] FieldType FieldTypeOf(const ColumnDescription& column);

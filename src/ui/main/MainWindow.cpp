@@ -114,7 +114,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
         if (OpenInResultWindow)
             OpenInResultWindow(newWindow, sql, caption, object);
     };
-    m_blob = new BlobBinding(m_panels.blobTool->memo, m_panels.blobTool->picture, this);
+    m_blob = new BlobBinding(m_panels.blobTool, this);
     WorkspaceParts parts;
     parts.status = m_statusBar;
     parts.editor = m_panels.sqlEditor;
@@ -460,6 +460,7 @@ void MainWindow::ApplyLanguage(const QString& languageName)
     m_menus.importFileItem->setText(OwnText("Import a File…", "导入文件…"));
     if (m_explain)
         m_explain->retranslate();
+    m_panels.blobTool->retranslate();
     m_menus.openDatabaseFileItem->setText(OwnText("Open Database File…", "打开数据库文件…"));
     m_menus.insertRecordItem->setToolTip(OwnText("Insert a record into the result (Insert)", "在结果中插入一条记录（Insert）"));
 }

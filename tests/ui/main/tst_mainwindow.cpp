@@ -192,7 +192,8 @@ void TestMainWindow::menusAndBars()
     // Context menus.
     const auto context = [&](QWidget* owner) { return ItemNames(AttachedContextMenu(owner)->actions()); };
     QCOMPARE(context(w.panels().sqlEditor), QStringList({"RunSQL1", "RunSQL2", "-", "SaveSQLBut", "-", "ReadSQLToBut", "-", "EditorUndoItem",
-                          "EditorRedoItem", "EditorCutItem", "EditorCopyItem", "EditorPasteItem", "EditorSelectAllItem"}));
+                          "EditorRedoItem", "EditorCutItem", "EditorCopyItem", "EditorPasteItem", "EditorSelectAllItem",
+                          "-", "ExplainItem", "ExplainAnalyzeItem"}));
     QCOMPARE(context(w.panels().fieldCheckList), QStringList({"FieldSelectAllBut", "FieldCancelSelectAllBut", "-",
                                                              "FieldCopyList1But", "FieldCopyList2But"}));
     QCOMPARE(context(w.panels().explorer->objectList), QStringList({"OpenNewWindowBut", "-", "ClearRecordBut"}));

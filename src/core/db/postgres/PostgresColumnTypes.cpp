@@ -9,7 +9,7 @@ enum : unsigned {
     kBool = 16, kBytea = 17, kChar = 18, kName = 19, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25, kOid = 26,
     kXml = 142, kCidr = 650, kFloat4 = 700, kFloat8 = 701, kMoney = 790, kMacaddr = 829, kInet = 869, kBpchar = 1042,
     kVarchar = 1043, kDate = 1082, kTime = 1083, kTimestamp = 1114, kTimestampTz = 1184, kInterval = 1186,
-    kBit = 1560, kVarbit = 1562, kNumeric = 1700, kUuid = 2950,
+    kBit = 1560, kVarbit = 1562, kNumeric = 1700, kUuid = 2950, kJson = 114, kJsonb = 3802,
 };
 
 // The driver's sizes for types without a length of their own.
@@ -44,6 +44,12 @@ ColumnDescription PostgresColumn(unsigned typeOid, int typeModifier)
                       SQLSMALLINT((typeModifier - 4) & 0xffff));
     case kText: return Column(SQL_WLONGVARCHAR, kLongTextSize);
     case kXml: return Column(SQL_WLONGVARCHAR, kUnknownSize);
+    case kJson:
+    case kJsonb: {
+        ColumnDescription c = Column(SQL_WVARCHAR, kUnknownSize);
+        c.json = true;
+        return c;
+    }
     case kVarchar: return Column(SQL_WVARCHAR, typeModifier > 4 ? SQLULEN(typeModifier - 4) : kUnknownSize);
     case kBpchar: return Column(SQL_WCHAR, typeModifier > 4 ? SQLULEN(typeModifier - 4) : kUnknownSize);
     case kChar: return Column(SQL_WCHAR, 1);
