@@ -25,7 +25,7 @@
 #   history-search  searching a year of SQL log (100,000 statements in 365 day files) from a
 #                   freshly started program / the 0.3 s a user may wait
 #   (then bench/servers.sh: PostgreSQL, MariaDB and the command-line program, and bench/import.sh:
-#   importing a CSV file into each; SERVERS=0 skips both; last bench/diagram.sh)
+#   importing a CSV file into each; SERVERS=0 skips both; then bench/diagram.sh and bench/chart.sh)
 #   bash bench/run.sh [ROWS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -155,3 +155,5 @@ awk -v b="$B" -v o="$O" -v p="$P" -v raw="$RAW" -v f="$F" -v l="$L" -v r="$R" -v
 [ "${SERVERS:-1}" = 0 ] || RUNS=$RUNS bash bench/import.sh "$ROWS"
 # A diagram of a generated 1,000-table schema.
 RUNS=$RUNS bash bench/diagram.sh
+# A line chart of the table, and again after a filter.
+RUNS=$RUNS bash bench/chart.sh "$ROWS"

@@ -24,6 +24,7 @@
 #include "history/LogSearch.h"
 #include "workspace/BlobBinding.h"
 #include "workspace/BlobTool.h"
+#include "tools/ChartPanel.h"
 #include "workspace/ResultWindow.h"
 #include "workspace/ResultModel.h"
 #include "workspace/FrozenTableView.h"
@@ -31,6 +32,7 @@
 
 #include <Qsci/qsciscintilla.h>
 #include <QApplication>
+#include <QChartView>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
@@ -140,6 +142,44 @@ int Window(const QString& mode, const QString& connection, const QString& sql)
         longest = std::max(longest, tick.nsecsElapsed());
         std::printf("rows=%d\nlongest_stall_seconds=%.4f\nfetch_seconds=%.4f\n", frame.resultModel()->rowCount(),
                     longest / 1e9, t.nsecsElapsed() / 1e9);
+    } else if (mode == u"chart") {
+        // A line chart of `created` against `amount` at 1600 x 900: from the command to the first
+        // complete paint, then again from a filter change.
+        frame.openResult(sql);
+        while (frame.isBusy())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCoreApplication::processEvents();
+        ChartPanel chart;
+        chart.resize(1600, 900);
+        chart.show();
+        QCoreApplication::processEvents();
+        chart.follow(&frame);
+        const Dataset& d = frame.result();
+        ChartSpec spec;
+        spec.kind = ChartKind::Line;
+        spec.xField = d.fieldIndex(QStringLiteral("created"));
+        spec.yFields = {d.fieldIndex(QStringLiteral("amount"))};
+        QElapsedTimer c;
+        c.start();
+        chart.setSpec(spec);
+        chart.redraw();
+        chart.view->viewport()->repaint();
+        const double first = c.nsecsElapsed() / 1e9;
+        const qint64 rows = chart.data().rows, points = chart.data().points;
+        c.restart();
+        (void)BuildChartData(d, spec, 1500, 800);
+        const double model = c.nsecsElapsed() / 1e9;
+        c.restart();
+        frame.result().setFilter(QStringLiteral("city = 'Paris'"));
+        frame.result().setFiltered(true);
+        frame.resultModel()->reset();
+        chart.redraw();
+        chart.view->viewport()->repaint();
+        const double filtered = c.nsecsElapsed() / 1e9;
+        std::printf("rows=%lld\npoints=%lld\nfiltered_rows=%lld\nchart_seconds=%.4f\nchart_filter_seconds=%.4f\n"
+                    "model_seconds=%.4f\n",
+                    static_cast<long long>(rows), static_cast<long long>(points), static_cast<long long>(chart.data().rows),
+                    first, filtered, model);
     } else if (mode == u"cancel") {
         frame.openResult(sql);
         while (t.elapsed() < 500)
@@ -260,7 +300,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     try {
-        for (const char* mode : {"window", "first-rows", "stall", "cancel"})
+        for (const char* mode : {"window", "first-rows", "stall", "cancel", "chart"})
             if (args.size() >= 4 && args[1] == QLatin1String(mode))
                 return Window(args[1], args[2], args[3]);
         if (args.size() >= 2 && args[1] == u"autolog")
@@ -273,7 +313,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
-    std::fprintf(stderr, "usage: workspace_bench window|first-rows|stall|cancel <connection> <select> | autolog | history-make <folder> | "
+    std::fprintf(stderr, "usage: workspace_bench window|first-rows|stall|cancel|chart <connection> <select> | autolog | history-make <folder> | "
                          "history-search <folder> <text>\n");
     return 2;
 }

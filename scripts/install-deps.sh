@@ -7,7 +7,7 @@ PACKAGES=(
   # build
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev libvulkan-dev
-  libqscintilla2-qt6-dev libgsf-1-dev libxlsxwriter-dev libsqlite3-dev libpq-dev libmariadb-dev libminizip-dev libuchardet-dev libfreexl-dev qt6-charts-dev qt6-svg-dev qt6-image-formats-plugins libqt6svg6
+  libqscintilla2-qt6-dev libgsf-1-dev libxlsxwriter-dev libsqlite3-dev libpq-dev libmariadb-dev libminizip-dev libuchardet-dev libfreexl-dev qt6-charts-dev libqt6opengl6-dev qt6-svg-dev qt6-image-formats-plugins libqt6svg6
   # data access
   unixodbc unixodbc-dev libsqliteodbc odbc-postgresql odbc-mariadb tdsodbc odbc-mdbtools
   sqlite3 postgresql mariadb-server mariadb-client

@@ -454,7 +454,7 @@ ChartData BuildChartData(const Dataset& result, const ChartSpec& spec, int width
                 series.points = ReduceScatter(points, width, height);
             } else {
                 if (!std::is_sorted(points.begin(), points.end(), [](const ChartPoint& a, const ChartPoint& b) { return a.x < b.x; }))
-                    std::stable_sort(points.begin(), points.end(), [](const ChartPoint& a, const ChartPoint& b) { return a.x < b.x; });
+                    std::sort(points.begin(), points.end(), [](const ChartPoint& a, const ChartPoint& b) { return a.x < b.x; });
                 series.points = ReduceLine(points, width);
             }
         }

@@ -32,8 +32,12 @@
 #include "tools/BulkExportDialog.h"
 #include "tools/EtlPanel.h"
 #include "tools/DiagramWindow.h"
+#include "tools/ChartPanel.h"
 #include "tools/PlanWindow.h"
 #include "workspace/ExplainCommands.h"
+
+#include <QDockWidget>
+#include <QMenu>
 #include "tools/ImportDialog.h"
 #include "db/OpenConnection.h"
 #include "workspace/BlobBinding.h"
@@ -136,6 +140,21 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     m_menus.sqlEditorMenu->addAction(m_explain->explainItem);
     m_menus.sqlEditorMenu->addAction(m_explain->analyzeItem);
     connect(m_menus.sqlEditorMenu, &QMenu::aboutToShow, m_explain, &ExplainCommands::update);
+    // The chart panel, on the right edge, hidden until asked for; it follows the active window.
+    m_chart = new ChartPanel;
+    m_chartDock = new QDockWidget(this);
+    m_chartDock->setObjectName(QStringLiteral("ChartDock"));
+    m_chartDock->setWidget(m_chart);
+    addDockWidget(Qt::RightDockWidgetArea, m_chartDock);
+    m_chartDock->hide();
+    m_chartDock->toggleViewAction()->setObjectName(QStringLiteral("ChartMenuItem"));
+    if (auto* tools = qobject_cast<QMenu*>(m_menus.importFileItem->associatedObjects().value(0)))
+        tools->addAction(m_chartDock->toggleViewAction());
+    connect(m_workspace, &Workspace::activeWindowChanged, m_chart, &ChartPanel::follow);
+    connect(m_chartDock, &QDockWidget::visibilityChanged, this, [this](bool shown) {
+        if (shown)
+            m_chart->follow(m_workspace->activeResultWindow());
+    });
     activeResultWindowHook = [this]() -> QWidget* { return m_workspace->activeResultWindow(); };
     m_fieldList = new FieldListCommands(m_panels.fieldPanel, *m_commands, m_statusBar,
                                         [this] { return m_workspace->activeResultWindow(); }, this);
@@ -461,6 +480,11 @@ void MainWindow::ApplyLanguage(const QString& languageName)
     if (m_explain)
         m_explain->retranslate();
     m_panels.blobTool->retranslate();
+    if (m_chart) {
+        m_chart->retranslate();
+        m_chartDock->setWindowTitle(OwnText("Chart", "图表"));
+        m_chartDock->toggleViewAction()->setText(OwnText("Chart", "图表"));
+    }
     m_menus.openDatabaseFileItem->setText(OwnText("Open Database File…", "打开数据库文件…"));
     m_menus.insertRecordItem->setToolTip(OwnText("Insert a record into the result (Insert)", "在结果中插入一条记录（Insert）"));
 }

@@ -28,6 +28,8 @@ class SharedKeyRouter;
 struct MainLanguageTargets;
 
 class ExplainCommands;
+class ChartPanel;
+class QDockWidget;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -78,6 +80,8 @@ public:
     [[nodiscard]] ExplorerCommands& explorer() const { return *m_explorer; }
     [[nodiscard]] Workspace& workspace() const { return *m_workspace; }
     [[nodiscard]] ExplainCommands& explainCommands() const { return *m_explain; }
+    [[nodiscard]] ChartPanel& chartPanel() const { return *m_chart; }
+    [[nodiscard]] QDockWidget* chartDock() const { return m_chartDock; }
     [[nodiscard]] FieldListCommands& fieldList() const { return *m_fieldList; }
     [[nodiscard]] ResultCommands& results() const { return *m_results; }
     [[nodiscard]] HistoryCommands& history() const { return *m_history; }
@@ -116,6 +120,8 @@ private:
     BlobBinding* m_blob = nullptr;
     Workspace* m_workspace = nullptr;
     ExplainCommands* m_explain = nullptr;
+    ChartPanel* m_chart = nullptr;
+    QDockWidget* m_chartDock = nullptr;
     FieldListCommands* m_fieldList = nullptr;
     ResultCommands* m_results = nullptr;
     HistoryCommands* m_history = nullptr;

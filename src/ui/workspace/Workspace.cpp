@@ -477,6 +477,7 @@ void Workspace::activateTab(QDockWidget* tab)
     auto* frame = qobject_cast<ResultWindow*>(tab->widget());
     if (!frame)
         return;
+    emit activeWindowChanged(frame);
     frame->ShowResultStatus();
     updateStopAction();
     showStatementTips();

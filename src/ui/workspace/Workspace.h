@@ -53,6 +53,10 @@ public:
     // The four field-structure titles of every open result window.
     void relabelStructureTitles(const QStringList& titles);
 
+signals:
+    // Another result window became the active one (a tab was activated).
+    void activeWindowChanged(ResultWindow* frame);
+
 private:
     struct Gathered {
         QString connectionString;
