@@ -160,7 +160,7 @@ void TestMainWindow::menusAndBars()
              QStringList({"WindowFlatStyle", "WindowXPStyle", "WindowOfficeStyle", "WindowStandardStyle"}));
     QCOMPARE(items("LanguagesMenu"), QStringList({"SetChineseBut", "SetEnglishBut"}));
     QCOMPARE(w.findChild<QMenu*>("LanguagesMenu")->title(), QString("Languages"));
-    QCOMPARE(items("ToolButMenu"), QStringList({"ImportFileMenuItem", "BcpToolBut", "SelectItemBut"}));
+    QCOMPARE(items("ToolButMenu"), QStringList({"ImportFileMenuItem", "BcpToolBut", "SelectItemBut", "ChartMenuItem"}));
     QCOMPARE(items("HelpButMenu"), QStringList({"AboutBut"}));
     for (const char* empty : {"CountButMenu", "FieldButMenu", "WindowButMenu"})
         QVERIFY(items(empty).isEmpty());
