@@ -140,6 +140,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     m_menus.sqlEditorMenu->addAction(m_explain->explainItem);
     m_menus.sqlEditorMenu->addAction(m_explain->analyzeItem);
     connect(m_menus.sqlEditorMenu, &QMenu::aboutToShow, m_explain, &ExplainCommands::update);
+    connect(m_workspace, &Workspace::activeWindowChanged, m_explain, &ExplainCommands::update);
     // The chart panel, on the right edge, hidden until asked for; it follows the active window.
     m_chart = new ChartPanel;
     m_chartDock = new QDockWidget(this);
@@ -152,8 +153,12 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
         tools->addAction(m_chartDock->toggleViewAction());
     connect(m_workspace, &Workspace::activeWindowChanged, m_chart, &ChartPanel::follow);
     connect(m_chartDock, &QDockWidget::visibilityChanged, this, [this](bool shown) {
-        if (shown)
-            m_chart->follow(m_workspace->activeResultWindow());
+        if (!shown)
+            return;
+        // A chart needs room: the first time it is shown, the panel takes 40 % of the width.
+        if (m_chartDock->width() < width() / 3 && !m_chartDock->isFloating())
+            resizeDocks({m_chartDock}, {width() * 2 / 5}, Qt::Horizontal);
+        m_chart->follow(m_workspace->activeResultWindow());
     });
     activeResultWindowHook = [this]() -> QWidget* { return m_workspace->activeResultWindow(); };
     m_fieldList = new FieldListCommands(m_panels.fieldPanel, *m_commands, m_statusBar,

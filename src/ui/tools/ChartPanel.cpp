@@ -379,9 +379,15 @@ void ChartPanel::draw()
     QAbstractAxis* x = nullptr;
     if (timeAxis) {
         auto* axis = new QDateTimeAxis;
-        axis->setFormat(m_data.xAxis == ChartAxis::Time ? QStringLiteral("HH:mm:ss")
-                        : m_data.xAxis == ChartAxis::Date ? QStringLiteral("yyyy-MM-dd")
-                                                          : QStringLiteral("yyyy-MM-dd HH:mm"));
+        // The time of day only where the points span less than a few days.
+        double span = 0;
+        for (const ChartSeries& series : m_data.series)
+            if (!series.points.empty())
+                span = std::max(span, series.points.back().x - series.points.front().x);
+        axis->setFormat(m_data.xAxis == ChartAxis::Time                             ? QStringLiteral("HH:mm:ss")
+                        : m_data.xAxis == ChartAxis::Date || span > 3 * 86400000.0 ? QStringLiteral("yyyy-MM-dd")
+                                                                                   : QStringLiteral("MM-dd HH:mm"));
+        axis->setTickCount(std::clamp(int(plot.width() / 110), 2, 10));
         x = axis;
     } else {
         x = new QValueAxis;

@@ -302,12 +302,14 @@ void BlobBinding::showImage()
     }
     m_tool->kindLabel->setText(OwnText("%1 image, %2 × %3, %4", "%1 图像，%2 × %3，%4")
                                    .arg(format).arg(image.width()).arg(image.height()).arg(Bytes(m_value.size())));
+    m_tool->showView(BlobTool::View::Picture);
+    // A picture larger than the panel is scaled down to it (the panel's own size: the picture's
+    // area is laid out only once shown).
     QPixmap pixmap = QPixmap::fromImage(image);
-    const QSize room = m_tool->pictureArea->viewport()->size();
+    const QSize room = m_tool->size() - QSize(24, 64);
     if (room.width() > 20 && room.height() > 20 && (pixmap.width() > room.width() || pixmap.height() > room.height()))
         pixmap = pixmap.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     m_tool->picture->setPixmap(pixmap);
-    m_tool->showView(BlobTool::View::Picture);
 }
 
 void BlobBinding::showHex(const QString& why)

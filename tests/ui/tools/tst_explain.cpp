@@ -31,7 +31,7 @@ void TestExplain::explainsTheStatementUnderTheCursor()
     shop.openObject("customers");
     WaitForStatements(*shop.window);
     ExplainCommands& explain = shop.window->explainCommands();
-    explain.update();
+    // Enabled as the window became the active one (the keys work without the menu shown).
     QVERIFY(explain.explainItem->isEnabled());
     QVERIFY(!explain.analyzeItem->isEnabled());
     QList<QueryPlan> plans;
