@@ -187,9 +187,9 @@ struct Aggregator {
     }
 };
 
-void BuildCategories(const Dataset& result, const ChartSpec& spec, const std::vector<qint64>& selected, ChartData& data)
+void BuildCategories(const Dataset& result, const ChartChoices& choices, const std::vector<qint64>& selected, ChartData& data)
 {
-    const int x = spec.xField;
+    const int x = choices.xField;
     const ColumnValues& xColumn = result.column(x);
     const FieldInfo& xInfo = result.field(x);
     const bool text = xInfo.storage == Storage::Text;
@@ -198,11 +198,11 @@ void BuildCategories(const Dataset& result, const ChartSpec& spec, const std::ve
     std::vector<double> order;   // numbers, dates: categories in ascending order
     const ValueReader xNumber = ReaderOf(result, x);
     // Without a Y field: the count of records per category.
-    const bool countRecords = spec.yFields.isEmpty();
-    const ChartAggregate aggregate = countRecords ? ChartAggregate::Count : spec.aggregate;
-    std::vector<std::vector<Aggregator>> sums(countRecords ? 1 : std::size_t(spec.yFields.size()));
+    const bool countRecords = choices.yFields.isEmpty();
+    const ChartAggregate aggregate = countRecords ? ChartAggregate::Count : choices.aggregate;
+    std::vector<std::vector<Aggregator>> sums(countRecords ? 1 : std::size_t(choices.yFields.size()));
     std::vector<ValueReader> ys;
-    for (const int y : spec.yFields)
+    for (const int y : choices.yFields)
         ys.push_back(ReaderOf(result, y));
     std::vector<int> categoryOfRecord;
     const bool wantSelected = !selected.empty();
@@ -242,8 +242,8 @@ void BuildCategories(const Dataset& result, const ChartSpec& spec, const std::ve
     if (!text)
         std::stable_sort(shown.begin(), shown.end(), [&](int a, int b) { return order[std::size_t(a)] < order[std::size_t(b)]; });
     data.totalCategories = int(names.size());
-    const int limit = spec.kind == ChartKind::Pie ? kMaxSlices : kMaxBars;
-    if (spec.kind == ChartKind::Pie && !sums.empty())
+    const int limit = choices.kind == ChartKind::Pie ? kMaxSlices : kMaxBars;
+    if (choices.kind == ChartKind::Pie && !sums.empty())
         std::stable_sort(shown.begin(), shown.end(), [&](int a, int b) {
             return sums[0][std::size_t(a)].value(aggregate) > sums[0][std::size_t(b)].value(aggregate);
         });
@@ -269,11 +269,11 @@ void BuildCategories(const Dataset& result, const ChartSpec& spec, const std::ve
     }
 }
 
-void BuildHistogram(const Dataset& result, const ChartSpec& spec, ChartData& data)
+void BuildHistogram(const Dataset& result, const ChartChoices& choices, ChartData& data)
 {
-    QList<int> fields = spec.yFields;
+    QList<int> fields = choices.yFields;
     if (fields.isEmpty())
-        fields << spec.xField;
+        fields << choices.xField;
     std::vector<std::vector<double>> values(std::size_t(fields.size()));
     double lo = std::numeric_limits<double>::infinity(), hi = -lo;
     for (qsizetype k = 0; k < fields.size(); ++k) {
@@ -288,7 +288,7 @@ void BuildHistogram(const Dataset& result, const ChartSpec& spec, ChartData& dat
             }
         }
     }
-    const int bins = std::clamp(spec.bins, 1, 1000);
+    const int bins = std::clamp(choices.bins, 1, 1000);
     if (!(lo <= hi))
         return;
     const double width = hi > lo ? (hi - lo) / bins : 1;
@@ -387,46 +387,46 @@ std::vector<ChartPoint> ReduceScatter(const std::vector<ChartPoint>& points, int
     return out;
 }
 
-ChartData BuildChartData(const Dataset& result, const ChartSpec& spec, int width, int height,
+ChartData BuildChartData(const Dataset& result, const ChartChoices& choices, int width, int height,
                          const std::vector<qint64>& selectedRecords)
 {
     ChartData data;
-    if (!result.isOpen() || spec.xField < 0 || spec.xField >= result.fieldCount()) {
+    if (!result.isOpen() || choices.xField < 0 || choices.xField >= result.fieldCount()) {
         data.problem = OwnText("Choose the X field.", "请选择 X 字段。");
         return data;
     }
-    for (const int y : spec.yFields)
+    for (const int y : choices.yFields)
         if (y < 0 || y >= result.fieldCount() || !IsChartValueField(result, y)) {
             data.problem = OwnText("Y fields must hold numbers.", "Y 字段必须是数值。");
             return data;
         }
-    if (spec.yFields.isEmpty() && spec.kind != ChartKind::Histogram
-        && !(spec.aggregate == ChartAggregate::Count && (spec.kind == ChartKind::Bar || spec.kind == ChartKind::Pie))) {
+    if (choices.yFields.isEmpty() && choices.kind != ChartKind::Histogram
+        && !(choices.aggregate == ChartAggregate::Count && (choices.kind == ChartKind::Bar || choices.kind == ChartKind::Pie))) {
         data.problem = OwnText("Choose one or more Y fields.", "请选择一个或多个 Y 字段。");
         return data;
     }
     data.rows = result.recordCount();
-    const QList<int> seriesFields = spec.yFields.isEmpty() ? QList<int>{spec.xField} : spec.yFields;
+    const QList<int> seriesFields = choices.yFields.isEmpty() ? QList<int>{choices.xField} : choices.yFields;
     for (const int f : seriesFields)
         data.series.push_back({result.field(f).column.name, {}, {}, 0});
     width = std::max(width, 16);
     height = std::max(height, 16);
 
-    if (spec.kind == ChartKind::Bar || spec.kind == ChartKind::Pie) {
+    if (choices.kind == ChartKind::Bar || choices.kind == ChartKind::Pie) {
         data.xAxis = ChartAxis::Category;
-        BuildCategories(result, spec, selectedRecords, data);
-    } else if (spec.kind == ChartKind::Histogram) {
+        BuildCategories(result, choices, selectedRecords, data);
+    } else if (choices.kind == ChartKind::Histogram) {
         data.xAxis = ChartAxis::Category;
-        BuildHistogram(result, spec, data);
+        BuildHistogram(result, choices, data);
     } else {
-        data.xAxis = AxisOfField(result, spec.xField);
+        data.xAxis = AxisOfField(result, choices.xField);
         if (data.xAxis == ChartAxis::Category) {
             data.problem = OwnText("A line, area or scatter chart needs an X field of numbers, dates or times; "
                                    "texts make a bar or pie chart.",
                                    "折线图、面积图和散点图的 X 字段必须是数值、日期或时间；文本可用于柱状图或饼图。");
             return data;
         }
-        const ValueReader x = ReaderOf(result, spec.xField);
+        const ValueReader x = ReaderOf(result, choices.xField);
         std::vector<bool> isSelected;
         if (!selectedRecords.empty()) {
             isSelected.assign(std::size_t(result.recordCount()), false);
@@ -434,8 +434,8 @@ ChartData BuildChartData(const Dataset& result, const ChartSpec& spec, int width
                 if (r >= 0 && r < result.recordCount())
                     isSelected[std::size_t(r)] = true;
         }
-        for (qsizetype k = 0; k < spec.yFields.size(); ++k) {
-            const ValueReader y = ReaderOf(result, spec.yFields[k]);
+        for (qsizetype k = 0; k < choices.yFields.size(); ++k) {
+            const ValueReader y = ReaderOf(result, choices.yFields[k]);
             ChartSeries& series = data.series[std::size_t(k)];
             std::vector<ChartPoint> points;
             points.reserve(std::size_t(result.recordCount()));
@@ -450,7 +450,7 @@ ChartData BuildChartData(const Dataset& result, const ChartSpec& spec, int width
                 if (!isSelected.empty() && isSelected[std::size_t(r)] && series.selected.size() < kMaxSelected)
                     series.selected.push_back({*xv, *yv});
             }
-            if (spec.kind == ChartKind::Scatter) {
+            if (choices.kind == ChartKind::Scatter) {
                 series.points = ReduceScatter(points, width, height);
             } else {
                 if (!std::is_sorted(points.begin(), points.end(), [](const ChartPoint& a, const ChartPoint& b) { return a.x < b.x; }))

@@ -17,13 +17,13 @@ enum class ChartAggregate { Sum, Count, Average, Minimum, Maximum };
 // without a time zone), times as milliseconds since midnight, text as categories.
 enum class ChartAxis { Number, Date, Time, Timestamp, Category };
 
-struct ChartSpec {
+struct ChartChoices {
     ChartKind kind = ChartKind::Line;
     int xField = -1;
     QList<int> yFields;
     ChartAggregate aggregate = ChartAggregate::Sum;
     int bins = 20;
-    friend bool operator==(const ChartSpec&, const ChartSpec&) = default;
+    friend bool operator==(const ChartChoices&, const ChartChoices&) = default;
 };
 
 struct ChartPoint {
@@ -60,7 +60,7 @@ struct ChartData {
 
 // The chart's data over the visible records, for a plot of `width` x `height` pixels.
 // `selectedRecords`: visible record indexes to highlight.
-[[nodiscard]] ChartData BuildChartData(const Dataset& result, const ChartSpec& spec, int width, int height,
+[[nodiscard]] ChartData BuildChartData(const Dataset& result, const ChartChoices& choices, int width, int height,
                                        const std::vector<qint64>& selectedRecords = {});
 
 // Points in ascending X reduced to each pixel column's first, last, lowest and highest, in X order.

@@ -186,7 +186,7 @@ void ChartPanel::follow(ResultWindow* frame)
         if (QItemSelectionModel* selection = frame->grid()->selectionModel())
             m_watching << connect(selection, &QItemSelectionModel::selectionChanged, this, [this] { scheduleRedraw(); });
         m_watching << connect(frame, &QObject::destroyed, this, [this, frame] {
-            m_specs.remove(frame);
+            m_kept.remove(frame);
             follow(nullptr);
         });
     }
@@ -206,10 +206,10 @@ void ChartPanel::fillFields()
     m_filledFor = m_frame.data();
     m_filledNames = names;
     m_filling = true;
-    const Choices kept = m_specs.value(m_frame.data());
-    ChartSpec chosen = kept.fields == names ? kept.spec : ChartSpec();
+    const Choices kept = m_kept.value(m_frame.data());
+    ChartChoices chosen = kept.fields == names ? kept.choices : ChartChoices();
     if (result && (chosen.xField < 0 || chosen.xField >= result->fieldCount())) {
-        chosen = ChartSpec();
+        chosen = ChartChoices();
         // A first choice: the first date or number as X, the next number as Y.
         for (int f = 0; f < result->fieldCount() && chosen.xField < 0; ++f)
             if (AxisOfField(*result, f) != ChartAxis::Category)
@@ -230,18 +230,18 @@ void ChartPanel::fillFields()
         item->setCheckState(Qt::Unchecked);
     }
     m_filling = false;
-    setSpec(chosen);
+    setChoices(chosen);
 }
 
 void ChartPanel::rememberChoices()
 {
     if (m_frame && !m_filledNames.isEmpty() && m_filledFor == m_frame.data())
-        m_specs.insert(m_frame.data(), {spec(), m_filledNames});
+        m_kept.insert(m_frame.data(), {choices(), m_filledNames});
 }
 
-ChartSpec ChartPanel::spec() const
+ChartChoices ChartPanel::choices() const
 {
-    ChartSpec s;
+    ChartChoices s;
     s.kind = ChartKind(std::max(0, kindCombo->currentIndex()));
     s.xField = xCombo->currentIndex();
     for (int i = 0; i < yList->count(); ++i)
@@ -252,7 +252,7 @@ ChartSpec ChartPanel::spec() const
     return s;
 }
 
-void ChartPanel::setSpec(const ChartSpec& s)
+void ChartPanel::setChoices(const ChartChoices& s)
 {
     m_filling = true;
     kindCombo->setCurrentIndex(int(s.kind));
@@ -326,7 +326,7 @@ void ChartPanel::draw()
         return;
     }
     const QSizeF plot = view->size() - QSize(80, 60);
-    const ChartSpec s = spec();
+    const ChartChoices s = choices();
     m_data = BuildChartData(*result, s, std::max(100, int(plot.width())), std::max(100, int(plot.height())), selectedRecords());
     captionLabel->setText(m_data.caption());
     if (!m_data.problem.isEmpty()) {

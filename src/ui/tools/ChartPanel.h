@@ -44,8 +44,8 @@ public:
     // Shows the chart of this window's result (none: an empty panel).
     void follow(ResultWindow* frame);
     [[nodiscard]] ResultWindow* followed() const { return m_frame; }
-    [[nodiscard]] ChartSpec spec() const;
-    void setSpec(const ChartSpec& spec);
+    [[nodiscard]] ChartChoices choices() const;
+    void setChoices(const ChartChoices& choices);
     // Draws now (otherwise the chart is drawn after the event loop's turn, when shown).
     void redraw();
     [[nodiscard]] const ChartData& data() const { return m_data; }
@@ -72,10 +72,10 @@ private:
     QPointer<ResultWindow> m_frame;
     // Each window's choices, with the fields they were made over.
     struct Choices {
-        ChartSpec spec;
+        ChartChoices choices;
         QStringList fields;
     };
-    QHash<const ResultWindow*, Choices> m_specs;
+    QHash<const ResultWindow*, Choices> m_kept;
     void rememberChoices();
     QList<QMetaObject::Connection> m_watching;
     ChartData m_data;

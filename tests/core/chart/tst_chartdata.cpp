@@ -40,10 +40,10 @@ void TestChartData::initTestCase()
 
 void TestChartData::lineOverNumbersAndDates()
 {
-    ChartSpec spec;
-    spec.xField = field("x");
-    spec.yFields = {field("amount")};
-    const ChartData byNumber = BuildChartData(m_result, spec, 800, 400);
+    ChartChoices choices;
+    choices.xField = field("x");
+    choices.yFields = {field("amount")};
+    const ChartData byNumber = BuildChartData(m_result, choices, 800, 400);
     QCOMPARE(byNumber.xAxis, ChartAxis::Number);
     QCOMPARE(byNumber.series.size(), std::size_t(1));
     std::vector<std::pair<double, double>> points;
@@ -54,23 +54,23 @@ void TestChartData::lineOverNumbersAndDates()
     QCOMPARE(byNumber.caption(), QString("5 rows, drawn from 3 points; 2 NULLs skipped"));
 
     // Texts that are ISO dates and timestamps give a time axis, in milliseconds as written.
-    spec.xField = field("day");
-    const ChartData byDay = BuildChartData(m_result, spec, 800, 400);
+    choices.xField = field("day");
+    const ChartData byDay = BuildChartData(m_result, choices, 800, 400);
     QCOMPARE(byDay.xAxis, ChartAxis::Timestamp);
     QCOMPARE(byDay.series[0].points.size(), std::size_t(3));
     QCOMPARE(byDay.series[0].points[0].x, 1704067200000.0);             // 2024-01-01
     QCOMPARE(byDay.series[0].points[2].x, 1704067200000.0 + 3.5 * 86400000.0);   // 2024-01-04 12:00
 
     // A text X cannot make a line; a text Y is refused.
-    spec.xField = field("city");
-    QVERIFY(!BuildChartData(m_result, spec, 800, 400).problem.isEmpty());
-    spec.xField = field("x");
-    spec.yFields = {field("city")};
-    QVERIFY(!BuildChartData(m_result, spec, 800, 400).problem.isEmpty());
+    choices.xField = field("city");
+    QVERIFY(!BuildChartData(m_result, choices, 800, 400).problem.isEmpty());
+    choices.xField = field("x");
+    choices.yFields = {field("city")};
+    QVERIFY(!BuildChartData(m_result, choices, 800, 400).problem.isEmpty());
 
     // Selected records are drawn apart (records 0 and 2: the second has a NULL amount).
-    spec.yFields = {field("amount")};
-    const ChartData selected = BuildChartData(m_result, spec, 800, 400, {0, 2});
+    choices.yFields = {field("amount")};
+    const ChartData selected = BuildChartData(m_result, choices, 800, 400, {0, 2});
     QCOMPARE(selected.series[0].selected.size(), std::size_t(1));
     QCOMPARE(selected.series[0].selected[0].x, 3.0);
 }
@@ -93,13 +93,13 @@ void TestChartData::categoriesAggregate()
     QFETCH(int, aggregate);
     QFETCH(bool, withY);
     QFETCH(QList<double>, values);
-    ChartSpec spec;
-    spec.kind = ChartKind::Bar;
-    spec.xField = field("city");
+    ChartChoices choices;
+    choices.kind = ChartKind::Bar;
+    choices.xField = field("city");
     if (withY)
-        spec.yFields = {field("amount")};
-    spec.aggregate = ChartAggregate(aggregate);
-    const ChartData data = BuildChartData(m_result, spec, 800, 400, {1});
+        choices.yFields = {field("amount")};
+    choices.aggregate = ChartAggregate(aggregate);
+    const ChartData data = BuildChartData(m_result, choices, 800, 400, {1});
     QCOMPARE(data.categories, QStringList({"Rome", "Paris"}));   // as they first appear
     QCOMPARE(data.series[0].points.size(), std::size_t(2));
     QCOMPARE(data.series[0].points[0].y, values[0]);
@@ -111,12 +111,12 @@ void TestChartData::categoriesAggregate()
 
 void TestChartData::histogramAndFilter()
 {
-    ChartSpec spec;
-    spec.kind = ChartKind::Histogram;
-    spec.xField = field("x");
-    spec.yFields = {field("amount")};
-    spec.bins = 2;
-    const ChartData data = BuildChartData(m_result, spec, 800, 400);
+    ChartChoices choices;
+    choices.kind = ChartKind::Histogram;
+    choices.xField = field("x");
+    choices.yFields = {field("amount")};
+    choices.bins = 2;
+    const ChartData data = BuildChartData(m_result, choices, 800, 400);
     QCOMPARE(data.categories.size(), 2);
     QCOMPARE(data.series[0].points[0].y, 3.0);   // 1.5, 2.5, 4 of 1.5 .. 8
     QCOMPARE(data.series[0].points[1].y, 1.0);
@@ -125,8 +125,8 @@ void TestChartData::histogramAndFilter()
     // The chart follows the filter.
     m_result.setFilter("city = 'Rome'");
     m_result.setFiltered(true);
-    spec.kind = ChartKind::Line;
-    const ChartData rome = BuildChartData(m_result, spec, 800, 400);
+    choices.kind = ChartKind::Line;
+    const ChartData rome = BuildChartData(m_result, choices, 800, 400);
     m_result.setFiltered(false);
     QCOMPARE(rome.rows, qint64(2));
     QCOMPARE(rome.series[0].points.size(), std::size_t(1));

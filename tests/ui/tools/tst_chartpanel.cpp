@@ -45,12 +45,12 @@ void TestChartPanel::followsWindowsFilterAndSelection()
     QTRY_COMPARE(chart.followed(), sales);
     chart.redraw();
     // First choice: the first number or date as X (id), the next number as Y (amount).
-    QCOMPARE(chart.spec().xField, 0);
-    QCOMPARE(chart.spec().yFields, QList<int>{2});
+    QCOMPARE(chart.choices().xField, 0);
+    QCOMPARE(chart.choices().yFields, QList<int>{2});
 
-    ChartSpec spec = chart.spec();
-    spec.xField = 1;   // ISO texts: a time axis
-    chart.setSpec(spec);
+    ChartChoices choices = chart.choices();
+    choices.xField = 1;   // ISO texts: a time axis
+    chart.setChoices(choices);
     chart.redraw();
     QCOMPARE(chart.data().xAxis, ChartAxis::Timestamp);
     QCOMPARE(chart.data().series[0].points.size(), std::size_t(3));
@@ -67,7 +67,7 @@ void TestChartPanel::followsWindowsFilterAndSelection()
     sales->resultModel()->reset();
     chart.redraw();
     QCOMPARE(chart.data().rows, qint64(4));
-    QCOMPARE(chart.spec().xField, 1);   // choices kept over the reset
+    QCOMPARE(chart.choices().xField, 1);   // choices kept over the reset
 
     // Selected records are highlighted.
     QItemSelectionModel* selection = sales->grid()->selectionModel();
@@ -84,19 +84,19 @@ void TestChartPanel::followsWindowsFilterAndSelection()
     ResultWindow* cities = shop.activeFrame();
     QVERIFY(cities != sales);
     QTRY_COMPARE(chart.followed(), cities);
-    spec = ChartSpec();
-    spec.kind = ChartKind::Bar;
-    spec.xField = 0;
-    spec.yFields = {1};
-    chart.setSpec(spec);
+    choices = ChartChoices();
+    choices.kind = ChartKind::Bar;
+    choices.xField = 0;
+    choices.yFields = {1};
+    chart.setChoices(choices);
     chart.redraw();
     QCOMPARE(chart.data().categories, QStringList({"Rome", "Oslo"}));
     chart.follow(sales);
     chart.redraw();
-    QCOMPARE(chart.spec().xField, 1);
-    QCOMPARE(chart.spec().kind, ChartKind::Line);
+    QCOMPARE(chart.choices().xField, 1);
+    QCOMPARE(chart.choices().kind, ChartKind::Line);
     chart.follow(cities);
-    QCOMPARE(chart.spec().kind, ChartKind::Bar);
+    QCOMPARE(chart.choices().kind, ChartKind::Bar);
 
     // Exports: a PNG of the chart's size, an SVG that parses.
     const QString png = shop.folder.dataHome() + "/chart.png", svg = shop.folder.dataHome() + "/chart.svg";
