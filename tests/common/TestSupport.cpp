@@ -40,6 +40,10 @@ TempWorkFolder::TempWorkFolder(bool prepared) : m_oldXdg(qgetenv("XDG_DATA_HOME"
 
 TempWorkFolder::~TempWorkFolder()
 {
+    // A folder made while this one lived (`folder = std::make_unique<TempWorkFolder>()`) has
+    // taken over: its environment and paths stay.
+    if (qgetenv("XDG_DATA_HOME") != QFile::encodeName(m_dir.path()))
+        return;
     ResetSharedPaths();
     InvalidateLanguageCache();
     qputenv("XDG_DATA_HOME", m_oldXdg);

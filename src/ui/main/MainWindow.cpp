@@ -485,6 +485,10 @@ void MainWindow::ApplyLanguage(const QString& languageName)
     if (m_explain)
         m_explain->retranslate();
     m_panels.blobTool->retranslate();
+    for (DiagramWindow* window : findChildren<DiagramWindow*>(Qt::FindDirectChildrenOnly))
+        window->retranslate();
+    for (PlanWindow* window : findChildren<PlanWindow*>(Qt::FindDirectChildrenOnly))
+        window->retranslate();
     if (m_chart) {
         m_chart->retranslate();
         m_chartDock->setWindowTitle(OwnText("Chart", "图表"));

@@ -114,47 +114,49 @@ DiagramWindow::DiagramWindow(const DiagramSource& source, QWidget* parent)
     : QWidget(parent, Qt::Window), m_source(source), m_controller(new DiagramController(this)),
       m_scene(new QGraphicsScene(this))
 {
-    const QString& connectionName = source.connectionName;
     setObjectName(QStringLiteral("DiagramWindow"));
-    setWindowTitle(OwnText("Diagram of %1", "%1 的关系图").arg(connectionName));
     resize(1100, 760);
     view = new DiagramView(m_scene, this);
     view->setObjectName(QStringLiteral("DiagramView"));
     view->setDragMode(QGraphicsView::ScrollHandDrag);
     view->setRenderHint(QPainter::Antialiasing);
     auto* bar = new QToolBar(this);
-    QAction* fit = bar->addAction(OwnText("Fit", "适合窗口"), this, &DiagramWindow::fitToWindow);
-    fit->setObjectName(QStringLiteral("DiagramFitAction"));
-    bar->addAction(OwnText("Zoom In", "放大"), this, [this] { view->scale(1.25, 1.25); })->setObjectName(QStringLiteral("DiagramZoomInAction"));
-    bar->addAction(OwnText("Zoom Out", "缩小"), this, [this] { view->scale(0.8, 0.8); })->setObjectName(QStringLiteral("DiagramZoomOutAction"));
-    bar->addAction(OwnText("Lay Out Again", "重新布局"), this, &DiagramWindow::layOutAgain)
-        ->setObjectName(QStringLiteral("DiagramLayOutAction"));
+    const auto add = [this, bar](const char* name, const char* english, const char* chinese, auto slot) {
+        QAction* action = bar->addAction(QString(), this, slot);
+        action->setObjectName(QLatin1String(name));
+        m_texts.push_back([action, english, chinese] { action->setText(OwnText(english, chinese)); });
+        return action;
+    };
+    add("DiagramFitAction", "Fit", "适合窗口", [this] { fitToWindow(); });
+    add("DiagramZoomInAction", "Zoom In", "放大", [this] { view->scale(1.25, 1.25); });
+    add("DiagramZoomOutAction", "Zoom Out", "缩小", [this] { view->scale(0.8, 0.8); });
+    add("DiagramLayOutAction", "Lay Out Again", "重新布局", [this] { layOutAgain(); });
     bar->addSeparator();
-    addReferencedAction = bar->addAction(OwnText("Add Referenced Tables", "加入被引用的表"), this,
-                                         [this] { addNeighbours(true, false); });
-    addReferencedAction->setObjectName(QStringLiteral("DiagramAddReferencedAction"));
-    addReferencingAction = bar->addAction(OwnText("Add Referencing Tables", "加入引用它们的表"), this,
-                                          [this] { addNeighbours(false, true); });
-    addReferencingAction->setObjectName(QStringLiteral("DiagramAddReferencingAction"));
+    addReferencedAction = add("DiagramAddReferencedAction", "Add Referenced Tables", "加入被引用的表",
+                              [this] { addNeighbours(true, false); });
+    addReferencingAction = add("DiagramAddReferencingAction", "Add Referencing Tables", "加入引用它们的表",
+                               [this] { addNeighbours(false, true); });
     // (every table is shown already when none was chosen)
     addReferencedAction->setVisible(!source.tables.isEmpty());
     addReferencingAction->setVisible(!source.tables.isEmpty());
     bar->addSeparator();
-    bar->addAction(OwnText("Export…", "导出…"), this, &DiagramWindow::exportChosen)->setObjectName(QStringLiteral("DiagramExportAction"));
-    bar->addAction(OwnText("Print…", "打印…"), this, &DiagramWindow::printChosen)->setObjectName(QStringLiteral("DiagramPrintAction"));
-    fitToPageAction = bar->addAction(OwnText("Fit to Page", "缩放到一页"));
-    fitToPageAction->setObjectName(QStringLiteral("DiagramFitToPageAction"));
+    add("DiagramExportAction", "Export…", "导出…", [this] { exportChosen(); });
+    add("DiagramPrintAction", "Print…", "打印…", [this] { printChosen(); });
+    fitToPageAction = add("DiagramFitToPageAction", "Fit to Page", "缩放到一页", [] {});
     fitToPageAction->setCheckable(true);
     fitToPageAction->setChecked(true);
-    fitToPageAction->setToolTip(OwnText("Print the diagram on one page; off: at its own size over several pages",
-                                        "将关系图打印在一页上；关闭时按原尺寸打印在多页上"));
     findEdit = new QLineEdit(this);
     findEdit->setObjectName(QStringLiteral("DiagramFindEdit"));
-    findEdit->setPlaceholderText(OwnText("Find a table", "查找表"));
     findEdit->setMaximumWidth(240);
     bar->addWidget(findEdit);
     connect(findEdit, &QLineEdit::returnPressed, this, [this] { findTable(findEdit->text()); });
-    statusLabel = new QLabel(OwnText("Reading the schema of %1…", "正在读取 %1 的结构…").arg(connectionName), this);
+    m_texts.push_back([this] {
+        setWindowTitle(OwnText("Diagram of %1", "%1 的关系图").arg(m_source.connectionName));
+        fitToPageAction->setToolTip(OwnText("Print the diagram on one page; off: at its own size over several pages",
+                                            "将关系图打印在一页上；关闭时按原尺寸打印在多页上"));
+        findEdit->setPlaceholderText(OwnText("Find a table", "查找表"));
+    });
+    statusLabel = new QLabel(this);
     statusLabel->setObjectName(QStringLiteral("DiagramStatusLabel"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -166,8 +168,24 @@ DiagramWindow::DiagramWindow(const DiagramSource& source, QWidget* parent)
                                             OwnText("PNG image (*.png);;SVG drawing (*.svg);;PDF document (*.pdf)",
                                                     "PNG 图像 (*.png);;SVG 图形 (*.svg);;PDF 文档 (*.pdf)"));
     };
+    retranslate();
+    say([this] { return OwnText("Reading the schema of %1…", "正在读取 %1 的结构…").arg(m_source.connectionName); });
     connect(m_controller, &DiagramController::diagramRead, this, &DiagramWindow::showDiagram);
     m_controller->read(source.connectionString, source.options, source.tables);
+}
+
+void DiagramWindow::say(std::function<QString()> text)
+{
+    m_status = std::move(text);
+    statusLabel->setText(m_status());
+}
+
+void DiagramWindow::retranslate()
+{
+    for (const std::function<void()>& text : m_texts)
+        text();
+    if (m_status)
+        statusLabel->setText(m_status());
 }
 
 DiagramWindow::~DiagramWindow() = default;
@@ -175,7 +193,7 @@ DiagramWindow::~DiagramWindow() = default;
 void DiagramWindow::showDiagram(const SchemaDiagram& diagram, const QString& error)
 {
     if (!error.isEmpty()) {
-        statusLabel->setText(error);
+        say([error] { return error; });
         return;
     }
     m_scene->clear();
@@ -192,11 +210,13 @@ void DiagramWindow::showDiagram(const SchemaDiagram& diagram, const QString& err
         m_lines.append(line);
     }
     placeBoxes(true);
-    QString text = OwnText("%1 tables, %2 foreign keys.", "%1 个表，%2 个外键。").arg(diagram.tables.size()).arg(diagram.edges.size());
-    if (diagram.edges.empty() && diagram.tables.size() > 1)
-        text += u' ' + OwnText("The database reports no foreign keys: the tables are shown without lines.",
-                               "数据库没有报告外键：只显示表，没有连线。");
-    statusLabel->setText(text);
+    say([tables = diagram.tables.size(), keys = diagram.edges.size()] {
+        QString text = OwnText("%1 tables, %2 foreign keys.", "%1 个表，%2 个外键。").arg(tables).arg(keys);
+        if (keys == 0 && tables > 1)
+            text += u' ' + OwnText("The database reports no foreign keys: the tables are shown without lines.",
+                                   "数据库没有报告外键：只显示表，没有连线。");
+        return text;
+    });
     fitToWindow();
     m_ready = true;
     emit ready();
@@ -251,7 +271,7 @@ void DiagramWindow::rememberPositions()
         for (auto it = bySchema.cbegin(); it != bySchema.cend(); ++it)
             StoreDiagramPositions(m_source.connectionType, m_source.connectionName, it.key(), it.value());
     } catch (const AppError& e) {
-        statusLabel->setText(OwnText("Where the tables were placed could not be kept: %1", "无法保存表的位置：%1").arg(e.message()));
+        say([why = e.message()] { return OwnText("Where the tables were placed could not be kept: %1", "无法保存表的位置：%1").arg(why); });
     }
 }
 
@@ -272,7 +292,7 @@ void DiagramWindow::addNeighbours(bool referenced, bool referencing)
     for (const DiagramTable& t : m_diagram.tables)
         shown.append(t.object);
     m_ready = false;
-    statusLabel->setText(OwnText("Reading the schema of %1…", "正在读取 %1 的结构…").arg(m_source.connectionName));
+    say([this] { return OwnText("Reading the schema of %1…", "正在读取 %1 的结构…").arg(m_source.connectionName); });
     m_controller->readWithNeighbours(shown, referenced, referencing);
 }
 
@@ -353,7 +373,7 @@ void DiagramWindow::exportChosen()
 {
     const QString path = askExportFile ? askExportFile() : QString();
     if (!path.isEmpty() && !exportTo(path))
-        statusLabel->setText(OwnText("The diagram could not be written to %1.", "无法将关系图写入 %1。").arg(path));
+        say([path] { return OwnText("The diagram could not be written to %1.", "无法将关系图写入 %1。").arg(path); });
 }
 
 bool DiagramWindow::exportTo(const QString& path)

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QWidget>
 #include <functional>
+#include <vector>
 
 class DiagramController;
 class QAction;
@@ -67,6 +68,8 @@ public:
     void addNeighbours(bool referenced, bool referencing);
     // Prints on `printer` as fitToPageAction says; the number of pages (0: it could not).
     int printTo(QPrinter* printer);
+    // The window's texts in the interface language.
+    void retranslate();
 
 signals:
     void ready();
@@ -76,6 +79,8 @@ private:
     void exportChosen();
     void printChosen();
     void placeBoxes(bool useKeptPositions);
+    // Shows the status the function makes, again in the other language after a switch.
+    void say(std::function<QString()> text);
     [[nodiscard]] QRectF drawnArea() const;
 
     DiagramSource m_source;
@@ -85,4 +90,6 @@ private:
     QList<DiagramBox*> m_boxes;
     QList<QGraphicsPathItem*> m_lines;
     bool m_ready = false;
+    std::vector<std::function<void()>> m_texts;   // set the texts in the interface language
+    std::function<QString()> m_status;
 };

@@ -25,7 +25,7 @@ PlanWindow::PlanWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     setObjectName(QStringLiteral("PlanWindow"));
     resize(1000, 560);
     auto* bar = new QToolBar(this);
-    rawAction = bar->addAction(OwnText("Raw Plan", "原始计划"));
+    rawAction = bar->addAction(QString());
     rawAction->setObjectName(QStringLiteral("PlanRawAction"));
     rawAction->setCheckable(true);
     captionLabel = new QLabel(this);
@@ -34,9 +34,6 @@ PlanWindow::PlanWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     tree = new QTreeWidget(this);
     tree->setObjectName(QStringLiteral("PlanTree"));
     tree->setColumnCount(ColumnCount);
-    tree->setHeaderLabels({OwnText("Operation", "操作"), OwnText("Object", "对象"), OwnText("Rows (est.)", "行数（估计）"),
-                           OwnText("Rows (actual)", "行数（实际）"), OwnText("Cost", "代价"), OwnText("Filtered %", "过滤 %"),
-                           OwnText("Time (ms)", "时间（毫秒）"), OwnText("Detail", "详情")});
     tree->setAlternatingRowColors(true);
     rawText = new QPlainTextEdit(this);
     rawText->setObjectName(QStringLiteral("PlanRawText"));
@@ -54,17 +51,30 @@ PlanWindow::PlanWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     layout->addWidget(captionLabel);
     layout->addWidget(tree, 1);
     layout->addWidget(rawText, 1);
+    retranslate();
+}
+
+void PlanWindow::retranslate()
+{
+    rawAction->setText(OwnText("Raw Plan", "原始计划"));
+    tree->setHeaderLabels({OwnText("Operation", "操作"), OwnText("Object", "对象"), OwnText("Rows (est.)", "行数（估计）"),
+                           OwnText("Rows (actual)", "行数（实际）"), OwnText("Cost", "代价"), OwnText("Filtered %", "过滤 %"),
+                           OwnText("Time (ms)", "时间（毫秒）"), OwnText("Detail", "详情")});
+    setWindowTitle(OwnText("Plan on %1", "%1 上的执行计划").arg(m_connectionName));
+    QString caption = m_statement.simplified();
+    if (caption.size() > 200)
+        caption = caption.left(200) + u'…';
+    if (m_analysed)
+        caption = OwnText("Analysed (the statement ran): ", "已分析（语句已执行）：") + caption;
+    captionLabel->setText(caption);
 }
 
 void PlanWindow::showPlan(const QueryPlan& plan, const QString& statement, const QString& connectionName, bool analysed)
 {
-    setWindowTitle(OwnText("Plan on %1", "%1 上的执行计划").arg(connectionName));
-    QString caption = statement.simplified();
-    if (caption.size() > 200)
-        caption = caption.left(200) + u'…';
-    if (analysed)
-        caption = OwnText("Analysed (the statement ran): ", "已分析（语句已执行）：") + caption;
-    captionLabel->setText(caption);
+    m_statement = statement;
+    m_connectionName = connectionName;
+    m_analysed = analysed;
+    retranslate();
     rawText->setPlainText(plan.raw);
     tree->clear();
     std::vector<QTreeWidgetItem*> items(plan.nodes.size(), nullptr);

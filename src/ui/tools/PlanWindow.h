@@ -22,4 +22,11 @@ public:
 
     // Shows the plan of `statement` (read on `connectionName`).
     void showPlan(const QueryPlan& plan, const QString& statement, const QString& connectionName, bool analysed);
+    // The window's texts in the interface language.
+    void retranslate();
+
+private:
+    QString m_statement;
+    QString m_connectionName;
+    bool m_analysed = false;
 };

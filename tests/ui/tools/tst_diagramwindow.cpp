@@ -2,6 +2,7 @@
 // overlaps; a dragged box takes its lines along; a table found by name; the SVG export parses
 // and holds a group per table and per key; PNG and PDF are written.
 #include "common/TestSupport.h"
+#include "config/Settings.h"
 #include "tools/DiagramWindow.h"
 
 #include <QFile>
@@ -19,7 +20,11 @@
 class TestDiagramWindow : public QObject {
     Q_OBJECT
 private slots:
-    void init() { m_folder = std::make_unique<TempWorkFolder>(); }
+    void init()
+    {
+        m_folder.reset();   // (its end restores the environment the next one would set)
+        m_folder = std::make_unique<TempWorkFolder>();
+    }
     void shopDiagram();
     void keptPositionsAndNeighbours();
     void printsFittedOrOverPages();
@@ -171,6 +176,15 @@ void TestDiagramWindow::keptPositionsAndNeighbours()
     QTRY_VERIFY_WITH_TIMEOUT(some.isReady(), 30000);
     QCOMPARE(Names(some), QStringList({"customers", "order_lines", "orders", "products"}));
     QCOMPARE(boxOf(some, "products")->pos(), placed);
+
+    // The window's texts follow a language switch, the status line too.
+    for (const char* language : {"English", "Chinese"}) {
+        SetLanguage(language);
+        some.retranslate();
+        const bool english = QString(language) == "English";
+        QCOMPARE(some.findChild<QAction*>("DiagramFitAction")->text(), QString(english ? "Fit" : "适合窗口"));
+        QVERIFY2(some.statusLabel->text().contains(english ? "tables" : "个表"), qPrintable(some.statusLabel->text()));
+    }
 
     // Laid out again: the kept place is given up.
     again.layOutAgain();
