@@ -185,8 +185,11 @@ void ChartPanel::follow(ResultWindow* frame)
         m_watching << connect(model, &QAbstractItemModel::dataChanged, this, [this] { scheduleRedraw(); });
         if (QItemSelectionModel* selection = frame->grid()->selectionModel())
             m_watching << connect(selection, &QItemSelectionModel::selectionChanged, this, [this] { scheduleRedraw(); });
+        // (the window is no ResultWindow any more when this comes: it is dropped unread)
         m_watching << connect(frame, &QObject::destroyed, this, [this, frame] {
             m_kept.remove(frame);
+            m_frame = nullptr;
+            m_filledFor = nullptr;
             follow(nullptr);
         });
     }

@@ -84,6 +84,12 @@ void AddJson(QTreeWidgetItem* parent, QTreeWidget* tree, const QString& key, con
 BlobBinding::BlobBinding(BlobTool* tool, QObject* parent) : QObject(parent), m_tool(tool)
 {
     tool->memo->installEventFilter(this);
+    // The panel's children are destroyed after it; their last events find no panel.
+    connect(tool, &BlobTool::closing, this, [this] {
+        m_tool->memo->removeEventFilter(this);
+        m_tool = nullptr;
+        m_frame = nullptr;
+    });
     connect(tool->memo, &QPlainTextEdit::textChanged, this, [this] {
         if (!m_loading && m_frame)
             m_dirty = true;
@@ -119,6 +125,8 @@ BlobBinding::BlobBinding(BlobTool* tool, QObject* parent) : QObject(parent), m_t
 
 void BlobBinding::bind(ResultWindow* frame, int field)
 {
+    if (!m_tool)
+        return;
     unbind();
     m_frame = frame;
     m_field = field;
@@ -138,6 +146,8 @@ void BlobBinding::bind(ResultWindow* frame, int field)
 
 void BlobBinding::unbind()
 {
+    if (!m_tool)
+        return;
     commit();
     m_frame = nullptr;
     m_field = -1;
@@ -342,7 +352,7 @@ void BlobBinding::write(const std::function<void()>& apply)
 
 void BlobBinding::commit()
 {
-    if (!m_dirty || !m_frame)
+    if (!m_dirty || !m_frame || !m_tool)
         return;
     m_dirty = false;
     const int field = m_field;
@@ -421,7 +431,7 @@ bool BlobBinding::saveFile(const QString& path)
 
 bool BlobBinding::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_tool->memo && event->type() == QEvent::FocusOut)
+    if (m_tool && watched == m_tool->memo && event->type() == QEvent::FocusOut)
         commit();
     return false;
 }

@@ -78,6 +78,11 @@ BlobTool::BlobTool(QWidget* parent)
     retranslate();
 }
 
+BlobTool::~BlobTool()
+{
+    emit closing();
+}
+
 void BlobTool::showView(View view)
 {
     m_view = view;

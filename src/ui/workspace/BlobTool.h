@@ -19,6 +19,7 @@ public:
     enum class View { Memo, JsonTree, Picture, Hex };
 
     explicit BlobTool(QWidget* parent = nullptr);
+    ~BlobTool() override;
 
     LineNumberedEdit* memo;
     QTreeWidget* jsonTree;
@@ -38,6 +39,10 @@ public:
     void showView(View view);
     [[nodiscard]] View view() const { return m_view; }
     void retranslate();
+
+signals:
+    // The panel is going: its widgets are still there, for the last time.
+    void closing();
 
 private:
     View m_view = View::Memo;
