@@ -231,7 +231,17 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     buildWindow();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // Tabs activate and panels hide as the window's parts go: nothing may answer that by asking
+    // the window, which is no MainWindow any more by then.
+    if (m_workspace) {
+        disconnect(m_workspace, nullptr, m_explain, nullptr);
+        disconnect(m_workspace, nullptr, m_chart, nullptr);
+    }
+    if (m_chartDock)
+        disconnect(m_chartDock, nullptr, this, nullptr);
+}
 
 bool MainWindow::event(QEvent* event)
 {

@@ -316,6 +316,14 @@ void ChartPanel::redraw()
     emit redrawn();
 }
 
+void ChartPanel::showChart(QChart* chart)
+{
+    // The view gives the chart it held back to its owner: it goes.
+    QChart* previous = view->chart();
+    view->setChart(chart);
+    delete previous;
+}
+
 void ChartPanel::draw()
 {
     auto* chart = new QChart;
@@ -325,7 +333,7 @@ void ChartPanel::draw()
     if (!result) {
         m_data = ChartData();
         captionLabel->setText(OwnText("Open a result to chart it.", "打开一个结果以绘制图表。"));
-        view->setChart(chart);
+        showChart(chart);
         return;
     }
     const QSizeF plot = view->size() - QSize(80, 60);
@@ -333,7 +341,7 @@ void ChartPanel::draw()
     m_data = BuildChartData(*result, s, std::max(100, int(plot.width())), std::max(100, int(plot.height())), selectedRecords());
     captionLabel->setText(m_data.caption());
     if (!m_data.problem.isEmpty()) {
-        view->setChart(chart);
+        showChart(chart);
         return;
     }
     const bool timeAxis = m_data.xAxis == ChartAxis::Date || m_data.xAxis == ChartAxis::Timestamp
@@ -347,7 +355,7 @@ void ChartPanel::draw()
                 slice->setExploded(true);
         }
         chart->addSeries(pie);
-        view->setChart(chart);
+        showChart(chart);
         return;
     }
     if (s.kind == ChartKind::Bar || s.kind == ChartKind::Histogram) {
@@ -371,7 +379,7 @@ void ChartPanel::draw()
         auto* y = new QValueAxis;
         chart->addAxis(y, Qt::AlignLeft);
         bars->attachAxis(y);
-        view->setChart(chart);
+        showChart(chart);
         return;
     }
     double shift = 0;
@@ -432,7 +440,7 @@ void ChartPanel::draw()
             marks->attachAxis(y);
         }
     }
-    view->setChart(chart);
+    showChart(chart);
 }
 
 QImage ChartPanel::image(QSize size) const

@@ -19,6 +19,7 @@ class QPrinter;
 class QSpinBox;
 class QToolButton;
 class ResultWindow;
+class QChart;
 class QChartView;
 
 class ChartPanel : public QWidget {
@@ -67,6 +68,7 @@ private:
     void fillFields();
     void choicesChanged();
     void draw();
+    void showChart(QChart* chart);
     [[nodiscard]] std::vector<qint64> selectedRecords() const;
 
     QPointer<ResultWindow> m_frame;
