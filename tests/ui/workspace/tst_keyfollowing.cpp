@@ -1,10 +1,14 @@
 // Following foreign keys from the grid of a result window: "Go to referenced row" opens a new
 // window with exactly the referenced row, a NULL key or a deleted row says so and opens nothing;
-// "Show referencing rows" counts the rows per referencing key and opens the one chosen.
+// "Show referencing rows" counts the rows per referencing key and opens the one chosen; tables chosen
+// in the object list open as a diagram of them.
 #include "common/ShopWindow.h"
 #include "config/Settings.h"
 #include "lang/Prompts.h"
+#include "main/MainPanels.h"
 #include "main/MainWindow.h"
+#include "explorer/ExplorerPanel.h"
+#include "tools/DiagramWindow.h"
 #include "workspace/FrozenTableView.h"
 #include "workspace/KeyFollowing.h"
 #include "workspace/ResultModel.h"
@@ -12,6 +16,7 @@
 #include "workspace/Workspace.h"
 
 #include <QAction>
+#include <QListWidget>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -22,6 +27,7 @@ private slots:
     void cleanup() { m_shop.reset(); }
     void goesToTheReferencedRow();
     void showsReferencingRows();
+    void diagramOfTheSelectedTables();
 
 private:
     // Makes the cell of the record whose first field is `id` current, in field `field`.
@@ -115,6 +121,28 @@ void TestKeyFollowing::showsReferencingRows()
     QStringList ids{opened->result().displayText(0, 0), opened->result().displayText(1, 0)};
     ids.sort();
     QCOMPARE(ids, QStringList({"10", "12"}));
+}
+
+void TestKeyFollowing::diagramOfTheSelectedTables()
+{
+    // Two tables chosen in the object list: a diagram of those two, joined by their key.
+    m_shop->listObjects();
+    QListWidget* list = m_shop->window->panels().explorer->objectList;
+    list->clearSelection();
+    for (const char* name : {"orders", "customers"})
+        list->findItems(name, Qt::MatchExactly).value(0)->setSelected(true);
+    QCOMPARE(list->selectedItems().size(), 2);
+    m_shop->window->findChild<QAction*>("ShowTablesDiagramItem")->trigger();
+    auto* diagram = m_shop->window->findChild<DiagramWindow*>();
+    QVERIFY(diagram);
+    QTRY_VERIFY_WITH_TIMEOUT(diagram->isReady(), 30000);
+    QStringList names;
+    for (const DiagramTable& t : diagram->diagram().tables)
+        names << t.object.name;
+    names.sort();
+    QCOMPARE(names, QStringList({"customers", "orders"}));
+    QCOMPARE(diagram->lines().size(), 1);
+    QVERIFY(diagram->addReferencingAction->isVisible());
 }
 
 QTEST_MAIN(TestKeyFollowing)
