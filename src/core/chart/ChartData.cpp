@@ -2,6 +2,7 @@
 
 #include "dataset/CellText.h"
 #include "dataset/Dataset.h"
+#include "dataset/DateTimeValue.h"
 #include "lang/LanguageText.h"
 
 #include <QHash>
@@ -20,17 +21,6 @@ constexpr double kDayMs = 86400000.0;
 constexpr int kMaxBars = 200;
 constexpr int kMaxSlices = 20;
 constexpr std::size_t kMaxSelected = 10000;
-
-// Days from 1970-01-01 to a date of the proleptic Gregorian calendar.
-std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d)
-{
-    y -= m <= 2;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = unsigned(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + std::int64_t(doe) - 719468;
-}
 
 bool Digits(std::string_view s, std::size_t at, std::size_t n, unsigned& out)
 {
@@ -53,7 +43,7 @@ std::optional<double> IsoMilliseconds(std::string_view s, bool* dateOnly = nullp
     if (s.size() < 10 || !Digits(s, 0, 4, y) || s[4] != '-' || !Digits(s, 5, 2, mo) || s[7] != '-' || !Digits(s, 8, 2, d)
         || mo < 1 || mo > 12 || d < 1 || d > 31)
         return std::nullopt;
-    double ms = double(DaysFromCivil(y, mo, d)) * kDayMs;
+    double ms = double(datetime::DaysFromCivil(int(y), mo, d)) * kDayMs;
     if (dateOnly)
         *dateOnly = s.size() == 10;
     if (s.size() == 10)

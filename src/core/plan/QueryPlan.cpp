@@ -41,6 +41,20 @@ std::optional<double> Number(const QJsonObject& o, const char* key)
     return std::nullopt;
 }
 
+// "key: value; key: a, b" for those of the keys the object has (texts or lists of texts).
+QString Details(const QJsonObject& o, std::initializer_list<const char*> keys)
+{
+    QStringList detail;
+    for (const char* key : keys) {
+        const QJsonValue v = o.value(QLatin1String(key));
+        if (v.isString())
+            detail << QStringLiteral("%1: %2").arg(QLatin1String(key), v.toString());
+        else if (v.isArray())
+            detail << QStringLiteral("%1: %2").arg(QLatin1String(key), v.toVariant().toStringList().join(QStringLiteral(", ")));
+    }
+    return detail.join(QStringLiteral("; "));
+}
+
 int AddNode(QueryPlan& plan, PlanNode node, int parent)
 {
     node.parent = parent;
@@ -62,15 +76,7 @@ void AddPostgresNode(QueryPlan& plan, const QJsonObject& p, int parent)
         node.object += u' ' + alias;
     if (const QString index = p.value(QLatin1String("Index Name")).toString(); !index.isEmpty())
         node.object += (node.object.isEmpty() ? QString() : QStringLiteral(" · ")) + index;
-    QStringList detail;
-    for (const char* key : {"Filter", "Index Cond", "Hash Cond", "Merge Cond", "Join Filter", "Sort Key", "Group Key"}) {
-        const QJsonValue v = p.value(QLatin1String(key));
-        if (v.isString())
-            detail << QStringLiteral("%1: %2").arg(QLatin1String(key), v.toString());
-        else if (v.isArray())
-            detail << QStringLiteral("%1: %2").arg(QLatin1String(key), v.toVariant().toStringList().join(QStringLiteral(", ")));
-    }
-    node.detail = detail.join(QStringLiteral("; "));
+    node.detail = Details(p, {"Filter", "Index Cond", "Hash Cond", "Merge Cond", "Join Filter", "Sort Key", "Group Key"});
     node.rows = Number(p, "Plan Rows");
     node.cost = Number(p, "Total Cost");
     if (const std::optional<double> actual = Number(p, "Actual Rows")) {
@@ -104,15 +110,7 @@ void AddMariaDbSteps(QueryPlan& plan, const QJsonObject& o, int parent)
         node.object = step.value(QLatin1String("table_name")).toString();
         if (node.operation == u"query_block")
             node.object = QStringLiteral("select #%1").arg(step.value(QLatin1String("select_id")).toVariant().toString());
-        QStringList detail;
-        for (const char* key : {"access_type", "key", "used_key_parts", "attached_condition", "possible_keys"}) {
-            const QJsonValue v = step.value(QLatin1String(key));
-            if (v.isString())
-                detail << QStringLiteral("%1: %2").arg(QLatin1String(key), v.toString());
-            else if (v.isArray())
-                detail << QStringLiteral("%1: %2").arg(QLatin1String(key), v.toVariant().toStringList().join(QStringLiteral(", ")));
-        }
-        node.detail = detail.join(QStringLiteral("; "));
+        node.detail = Details(step, {"access_type", "key", "used_key_parts", "attached_condition", "possible_keys"});
         node.rows = Number(step, "rows");
         node.filtered = Number(step, "filtered");
         node.actualRows = Number(step, "r_rows");

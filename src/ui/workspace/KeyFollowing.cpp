@@ -20,6 +20,21 @@
 #include <memory>
 
 namespace {
+// Runs `work` when there is a session; `problem` says why it did not run or what it threw.
+template <class Work>
+void OnSession(Session* session, QString& problem, Work work)
+{
+    if (!session) {
+        problem = OwnText("The window has no connection.", "窗口没有连接。");
+        return;
+    }
+    try {
+        work();
+    } catch (const AppError& e) {
+        problem = e.message();
+    }
+}
+
 QString KeyLine(const ReferencingRows& r)
 {
     return OwnText("%1 (%2): %3 rows", "%1（%2）：%3 行")
@@ -101,28 +116,26 @@ bool KeyFollowing::currentCell(SchemaObject& table, QString& column, QList<KeyCe
     return true;
 }
 
+bool KeyFollowing::currentCellOrSay(SchemaObject& table, QString& column, QList<KeyCell>& row)
+{
+    if (currentCell(table, column, row))
+        return true;
+    tell(OwnText("The current field is not read from a table.", "当前字段不是从表中读取的。"));
+    emit finished();
+    return false;
+}
+
 void KeyFollowing::goToReferencedRow()
 {
     SchemaObject table;
     QString column;
     QList<KeyCell> row;
-    if (!currentCell(table, column, row)) {
-        tell(OwnText("The current field is not read from a table.", "当前字段不是从表中读取的。"));
-        emit finished();
+    if (!currentCellOrSay(table, column, row))
         return;
-    }
     auto found = std::make_shared<ReferencedRow>();
     m_window->controller().runOnSession(
         [found, table, column, row](Session* session) {
-            if (!session) {
-                found->problem = OwnText("The window has no connection.", "窗口没有连接。");
-                return;
-            }
-            try {
-                *found = FindReferencedRow(*session, table, column, row);
-            } catch (const AppError& e) {
-                found->problem = e.message();
-            }
+            OnSession(session, found->problem, [&] { *found = FindReferencedRow(*session, table, column, row); });
         },
         [this, found] {
             if (!found->statement.isEmpty() && openRows)
@@ -138,24 +151,13 @@ void KeyFollowing::showReferencingRows()
     SchemaObject table;
     QString column;
     QList<KeyCell> row;
-    if (!currentCell(table, column, row)) {
-        tell(OwnText("The current field is not read from a table.", "当前字段不是从表中读取的。"));
-        emit finished();
+    if (!currentCellOrSay(table, column, row))
         return;
-    }
     auto keys = std::make_shared<QList<ReferencingRows>>();
     auto problem = std::make_shared<QString>();
     m_window->controller().runOnSession(
         [keys, problem, table, row](Session* session) {
-            if (!session) {
-                *problem = OwnText("The window has no connection.", "窗口没有连接。");
-                return;
-            }
-            try {
-                *keys = FindReferencingRows(*session, table, row);
-            } catch (const AppError& e) {
-                *problem = e.message();
-            }
+            OnSession(session, *problem, [&] { *keys = FindReferencingRows(*session, table, row); });
         },
         [this, keys, problem, table] {
             if (!problem->isEmpty()) {

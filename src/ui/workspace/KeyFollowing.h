@@ -40,6 +40,8 @@ signals:
 private:
     // The current cell's base table, or nothing when the cell is not read from a table.
     [[nodiscard]] bool currentCell(SchemaObject& table, QString& column, QList<KeyCell>& row) const;
+    // The same; when there is none, says so and ends.
+    bool currentCellOrSay(SchemaObject& table, QString& column, QList<KeyCell>& row);
 
     ResultWindow* m_window;
 };

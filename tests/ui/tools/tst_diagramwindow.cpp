@@ -33,10 +33,11 @@ private:
     std::unique_ptr<TempWorkFolder> m_folder;
 };
 
-void TestDiagramWindow::shopDiagram()
+namespace {
+// customers <- orders <- order_lines -> products; notes alone.
+QString MakeShop(const QString& db)
 {
-    const QString db = m_folder->dataHome() + "/shop.db";
-    const QString connection = TestDatabaseString("sqlite", db);   // (makes the file empty)
+    const QString connection = TestDatabaseString("sqlite", db);
     TestSession c;
     c.open(connection);
     c.execute("CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT NOT NULL)");
@@ -45,6 +46,22 @@ void TestDiagramWindow::shopDiagram()
     c.execute("CREATE TABLE order_lines (order_id INTEGER REFERENCES orders (id), product INTEGER REFERENCES products (id),"
               " PRIMARY KEY (order_id, product))");
     c.execute("CREATE TABLE notes (text TEXT)");
+    return connection;
+}
+
+QStringList Names(const DiagramWindow& w)
+{
+    QStringList names;
+    for (const DiagramTable& t : w.diagram().tables)
+        names << t.object.name;
+    names.sort();
+    return names;
+}
+}   // namespace
+
+void TestDiagramWindow::shopDiagram()
+{
+    const QString connection = MakeShop(m_folder->dataHome() + "/shop.db");
 
     DiagramWindow w({"Custom Connect", "shop", connection, SessionOptions(), {}});
     w.resize(900, 700);
@@ -107,31 +124,6 @@ void TestDiagramWindow::shopDiagram()
     }
 }
 
-namespace {
-// customers <- orders <- order_lines -> products; notes alone.
-QString MakeShop(const QString& db)
-{
-    const QString connection = TestDatabaseString("sqlite", db);
-    TestSession c;
-    c.open(connection);
-    c.execute("CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT NOT NULL)");
-    c.execute("CREATE TABLE products (id INTEGER PRIMARY KEY, title TEXT)");
-    c.execute("CREATE TABLE orders (id INTEGER PRIMARY KEY, customer INTEGER REFERENCES customers (id))");
-    c.execute("CREATE TABLE order_lines (order_id INTEGER REFERENCES orders (id), product INTEGER REFERENCES products (id),"
-              " PRIMARY KEY (order_id, product))");
-    c.execute("CREATE TABLE notes (text TEXT)");
-    return connection;
-}
-
-QStringList Names(const DiagramWindow& w)
-{
-    QStringList names;
-    for (const DiagramTable& t : w.diagram().tables)
-        names << t.object.name;
-    names.sort();
-    return names;
-}
-}   // namespace
 
 void TestDiagramWindow::keptPositionsAndNeighbours()
 {
