@@ -222,7 +222,7 @@ int main(int argc, char** argv)
     try {
         if (args[1] == u"bare")
             return Bare(args[2], args[3]);
-        std::unique_ptr<Session> c = OpenSession(args[2]);
+        std::unique_ptr<Session> c = OpenSession(ProfileOfString(args[2]));
         if (args[1] == u"worker")
             return Worker(std::move(c), args[3]);
         return Measure(*c, args[3], args[4], args[5], args[6]);

@@ -25,7 +25,7 @@ int Make(const QString& path)
 {
     QFile::remove(path);
     QFile(path).open(QIODevice::WriteOnly);
-    std::unique_ptr<Session> s = OpenSession(QStringLiteral("Driver=SQLite3;Database=%1;").arg(path));
+    std::unique_ptr<Session> s = OpenSession(ProfileOfString(QStringLiteral("Driver=SQLite3;Database=%1;").arg(path)));
     std::mt19937 random(20261214);
     constexpr int kTables = 1000, kCluster = 20, kKeys = 1500;
     std::vector<std::vector<int>> refersTo(kTables);
@@ -64,7 +64,7 @@ int Time(const QString& connection)
 {
     QElapsedTimer clock;
     clock.start();
-    std::unique_ptr<Session> s = OpenSession(connection);
+    std::unique_ptr<Session> s = OpenSession(ProfileOfString(connection));
     const SchemaDiagram d = ReadSchemaDiagram(*s);
     const double catalogue = double(clock.nsecsElapsed()) / 1e9;
     std::vector<QSizeF> sizes;
@@ -78,7 +78,7 @@ int Time(const QString& connection)
     const double layout = double(clock.nsecsElapsed()) / 1e9;
 
     clock.restart();
-    DiagramWindow window({QString(), QString(), connection, SessionOptions(), {}});
+    DiagramWindow window({ProfileOfString(connection), {}});
     window.resize(1200, 800);
     window.QWidget::show();
     while (!window.isReady())

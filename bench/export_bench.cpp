@@ -36,7 +36,7 @@ int main(int argc, char** argv)
         return 2;
     }
     try {
-        const std::unique_ptr<Session> c = OpenSession(args[1]);
+        const std::unique_ptr<Session> c = OpenSession(ProfileOfString(args[1]));
         Dataset d;
         FillDataset(d, *c, args[2]);
         const QString path = QDir::temp().filePath(

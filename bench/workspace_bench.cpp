@@ -100,7 +100,7 @@ int Window(const QString& mode, const QString& connection, const QString& sql)
     frame.show();
     QCoreApplication::processEvents();
 
-    frame.openConnection(connection);
+    frame.openConnection(ProfileOfString(connection));
     frame.waitForIdle();
     QElapsedTimer t;
     t.start();

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Lists the includes between the folders of src/ and fails on one that runs upward.
 
-The core's layers, lowest first: base, lang, guard, config, dataset, db (every session folder with it),
+The core's layers, lowest first: base, sql, lang, guard, config, dataset, db (every session folder with it),
 execution, then import, export, history, completion, wizard, commands, tools, diagram, plan, viewer, chart. A file may include
 its own folder and any lower layer. Nothing in the core includes the interface (src/ui), and
 nothing of the interface is included by the core. In the interface, the shared kit (common) sits
@@ -17,7 +17,7 @@ import re
 import sys
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent / "src"
-CORE = ["base", "lang", "guard", "config", "dataset", "db", "execution",
+CORE = ["base", "sql", "lang", "guard", "config", "dataset", "db", "execution",
         "import", "export", "history", "completion", "wizard", "commands", "tools", "diagram", "plan", "viewer", "chart"]
 UI_FEATURES = ["explorer", "workspace", "dialogs", "history", "tools"]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)

@@ -1,7 +1,7 @@
 #include "base/MemoryArena.h"
 #include "db/odbc/OdbcConfiguration.h"
 #include "db/sqlite/SqliteThreading.h"
-#include "execution/BackgroundLogin.h"
+#include "execution/WorkerRegistry.h"
 #include "main/KestrineApplication.h"
 #include "main/MainWindow.h"
 #include "main/SplashWindow.h"
@@ -46,8 +46,8 @@ int main(int argc, char** argv)
     if (options.isSet(exitWhenReady))
         QTimer::singleShot(0, &app, [] { QCoreApplication::quit(); });
     const int status = KestrineApplication::exec();
-    // Logins given up on are still in their drivers; they close what they open, but the program
-    // does not wait for them long.
-    BackgroundLogin::waitForAbandoned(1000);
+    // Every worker is asked to stop what it runs (statements are cancelled) and waited for; a
+    // login inside its driver may outlive the wait, and closes what it opens by itself.
+    WorkerRegistry::stopAll(3000);
     return status;
 }

@@ -12,6 +12,7 @@
 #include "guard/StatementClassifier.h"
 #include "config/TemplateCatalogue.h"
 #include "dataset/Dataset.h"
+#include "db/ConnectionProfile.h"
 #include "db/OpenConnection.h"
 #include "db/OpenSession.h"
 #include "db/Session.h"
@@ -133,19 +134,20 @@ QString KindName(ProtectedKind kind)
 
 // A protected connection runs a script holding statements of the protected kinds only when
 // asked to; otherwise the statements are named and nothing runs.
-bool ProtectionAllows(const SavedConnection& info, const QString& sql, bool allowProtected)
+bool ProtectionAllows(const ConnectionProfile& profile, const QString& sql, bool allowProtected)
 {
-    if (!info.settings.isProtected() || allowProtected)
+    if (!profile.settings.isProtected() || allowProtected)
         return true;
-    const QList<ClassifiedStatement> asked = ProtectedStatementsOf(sql, ProtectedStatementKinds());
+    const QStringList kinds = ProtectedStatementKinds();
+    const QList<ClassifiedStatement> asked = ProtectedStatementsOf(sql, kinds, profile.dialect());
     if (asked.isEmpty())
         return true;
     QString text = QStringLiteral("\"%1\" is a protected connection and the script holds %2 statement(s) that "
                                   "need --allow-protected; nothing was run:")
-                       .arg(info.name)
+                       .arg(profile.name)
                        .arg(asked.size());
     for (const ClassifiedStatement& s : asked)
-        text += QStringLiteral("\n  %1: %2").arg(KindName(s.protectedKind), OneLine(s.text.left(200)));
+        text += QStringLiteral("\n  %1: %2").arg(KindName(AskedKindOf(s, kinds)), OneLine(s.text.left(200)));
     PrintError(text);
     return false;
 }
@@ -156,12 +158,15 @@ std::unique_ptr<Session> Connect(const CliArguments& args, const QString& sql)
         if (!FormReadOnlyPaths())
             return nullptr;
         const SavedConnectionPtr info = FindSavedConnection(args.connectionName);
-        if (!info || !ProtectionAllows(*info, sql, args.allowProtected))
+        if (!info)
             return nullptr;
         // Resolves the placeholders as the workbench does; a failure is shown on standard error.
-        return OpenConnection(*info);
+        const ConnectionProfile profile = ProfileOf(*info);
+        if (!ProtectionAllows(profile, sql, args.allowProtected))
+            return nullptr;
+        return OpenConnection(profile);
     }
-    return OpenSession(args.connectionString);
+    return OpenSession(ProfileOfString(args.connectionString));
 }
 
 // Where the rows go: standard output, or a file that replaces the named one only when the

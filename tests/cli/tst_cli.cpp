@@ -191,7 +191,8 @@ void TestCli::readOnlyAndProtectedConnections()
     StoreConnectionSettings(kCustomConnect, "shop", readOnly);
     CliResult r = RunCli({"run", "--connection", "shop", "update customers set city = 'Bath' where id = 1"}, home);
     QCOMPARE(r.exitCode, 1);
-    QVERIFY2(r.err.contains("readonly"), r.err.constData());
+    // Refused by the program before anything ran, naming the statement.
+    QVERIFY2(r.err.contains("update customers set city = 'Bath'"), r.err.constData());
     QCOMPARE(RunCli({"run", "--connection", "shop", "select city from customers where id = 1"}, home).exitCode, 0);
 
     ConnectionSettings production;

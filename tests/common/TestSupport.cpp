@@ -280,7 +280,10 @@ TestSession::~TestSession() = default;
 void TestSession::open(const QString& connectionString, SessionOptions options)
 {
     m_session.reset();
-    m_session = OpenSession(connectionString, options);
+    ConnectionSettings settings;
+    settings.useOdbcDriver = options.useOdbcDriver;
+    settings.readOnly = options.readOnly;
+    m_session = OpenSession(ProfileOfString(connectionString, settings));
 }
 
 void TestSession::close()

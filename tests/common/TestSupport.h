@@ -1,5 +1,6 @@
 #pragma once
 // Shared test fixtures: a throw-away working folder and a recorder for message boxes.
+#include "db/ConnectionProfile.h"
 #include "db/SessionPlan.h"
 #include "lang/Prompts.h"
 

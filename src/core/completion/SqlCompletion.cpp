@@ -1,5 +1,7 @@
 #include "completion/SqlCompletion.h"
 
+#include "sql/SqlStatements.h"
+
 #include <QRegularExpression>
 #include <algorithm>
 
@@ -9,87 +11,30 @@ bool IsWordChar(QChar c)
     return c.isLetterOrNumber() || c == u'_' || c == u'$';
 }
 
-// The statement around `cursor`: from after the last ';' before it to the next ';' (both
-// outside quotes and comments).
-QString StatementAt(const QString& text, qsizetype cursor, qsizetype* offset)
+// The statement around `cursor`, as the database will be sent it: a cursor right after a ";"
+// is in the statement that follows.
+QString StatementAt(const QString& text, qsizetype cursor, SqlDialect dialect)
 {
-    qsizetype start = 0, end = text.size();
-    QChar quote;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-            continue;
-        }
-        if (c == u'\'' || c == u'"' || c == u'`') {
-            quote = c;
-        } else if (c == u'[') {
-            quote = u']';
-        } else if (c == u'-' && i + 1 < text.size() && text[i + 1] == u'-') {
-            while (i < text.size() && text[i] != u'\n')
-                ++i;
-        } else if (c == u';') {
-            if (i < cursor) {
-                start = i + 1;
-            } else {
-                end = i;
-                break;
-            }
-        }
-    }
-    *offset = start;
-    return text.mid(start, end - start);
+    SqlStatementReader reader(text, dialect);
+    SqlStatement s;
+    while (reader.next(s))
+        if (cursor < s.spanEnd || s.spanEnd == text.size())
+            return text.mid(s.spanStart, s.end - s.spanStart);
+    return {};
 }
 
-// True when `pos` lies inside a string literal ('…', $tag$…$tag$) or a comment (-- to the line's
-// end, /* … */): nothing is offered there.
-bool InLiteralOrComment(const QString& text, qsizetype pos)
+// True when `pos` lies inside a string constant or a comment (up to the end of one that is not
+// closed, and of a "--" comment's line): nothing is offered there. Quoted names are names.
+bool InLiteralOrComment(const QString& text, qsizetype pos, SqlDialect dialect)
 {
-    qsizetype i = 0;
-    while (i < pos) {
-        const QChar c = text[i];
-        if (c == u'\'') {
-            const qsizetype close = text.indexOf(u'\'', i + 1);   // '' inside is two literals back to back
-            if (close < 0 || close >= pos)
-                return true;
-            i = close + 1;
-        } else if (c == u'"' || c == u'`' || c == u'[') {
-            // A quoted name: names are offered inside it, but its text is not code.
-            const QChar closing = c == u'[' ? u']' : c;
-            const qsizetype close = text.indexOf(closing, i + 1);
-            if (close < 0 || close >= pos)
-                return false;
-            i = close + 1;
-        } else if (c == u'-' && i + 1 < text.size() && text[i + 1] == u'-') {
-            const qsizetype end = text.indexOf(u'\n', i);
-            if (end < 0 || end >= pos)
-                return true;
-            i = end + 1;
-        } else if (c == u'/' && i + 1 < text.size() && text[i + 1] == u'*') {
-            const qsizetype end = text.indexOf(QLatin1String("*/"), i + 2);
-            if (end < 0 || end + 2 > pos)
-                return true;
-            i = end + 2;
-        } else if (c == u'$' && (i == 0 || !IsWordChar(text[i - 1]))) {
-            // A dollar-quoted string: $$…$$ or $tag$…$tag$.
-            qsizetype t = i + 1;
-            while (t < text.size() && (text[t].isLetterOrNumber() || text[t] == u'_'))
-                ++t;
-            if (t < text.size() && text[t] == u'$' && (t == i + 1 || !text[i + 1].isDigit())) {
-                const QString tag = text.mid(i, t - i + 1);
-                const qsizetype close = text.indexOf(tag, t + 1);
-                if (t + 1 > pos)
-                    return false;   // the cursor is in the opening tag
-                if (close < 0 || close >= pos)
-                    return true;
-                i = close + tag.size();
-            } else {
-                i = t;
-            }
-        } else {
-            ++i;
-        }
+    SqlLexer lexer(text, dialect);
+    SqlToken t;
+    while (lexer.next(t) && t.start < pos) {
+        if (t.kind != SqlTokenKind::String && t.kind != SqlTokenKind::Comment)
+            continue;
+        const bool openAtEnd = t.unterminated || (t.kind == SqlTokenKind::Comment && text[t.start] != u'/');
+        if (pos < t.end() || (pos == t.end() && openAtEnd))
+            return true;
     }
     return false;
 }
@@ -170,11 +115,10 @@ CompletionOffer OfferCompletion(const CompletionRequest& request, const SchemaCa
         --start;
     offer.wordStart = start;
     offer.typed = text.mid(start, cursor - start);
-    if (InLiteralOrComment(text, start))
+    if (InLiteralOrComment(text, start, request.dialect))
         return offer;
 
-    qsizetype statementOffset = 0;
-    const QString statement = StatementAt(text, cursor, &statementOffset);
+    const QString statement = StatementAt(text, cursor, request.dialect);
     const QHash<QString, QString> tablesHere = StatementTableNames(statement);
 
     QStringList entries;

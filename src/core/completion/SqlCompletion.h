@@ -4,6 +4,7 @@
 // of that schema; otherwise key words, tables and views, and the columns of the statement's
 // tables that start with the word being typed.
 #include "completion/SchemaCatalog.h"
+#include "sql/SqlLexer.h"
 
 #include <QString>
 #include <QStringList>
@@ -12,6 +13,7 @@ struct CompletionRequest {
     QString text;
     qsizetype cursor = 0;     // in UTF-16 units
     bool explicitRequest = false;   // Ctrl+Space: also with fewer than two characters typed
+    SqlDialect dialect = SqlDialect::Generic;   // how the text is read (strings, comments, statements)
 };
 
 struct CompletionOffer {

@@ -24,29 +24,14 @@ const char* const kMariaDB =
     "SHOW TABLES TEXT TINYINT TRUNCATE UNSIGNED USE";
 }   // namespace
 
-SqlDialect DialectOfConnectionString(const QString& connectionString)
-{
-    const QString s = connectionString.toLower();
-    if (s.contains(QLatin1String("sqlite")))
-        return SqlDialect::SQLite;
-    if (s.contains(QLatin1String("postgres")) || s.contains(QLatin1String("psqlodbc")))
-        return SqlDialect::PostgreSQL;
-    if (s.contains(QLatin1String("mariadb")) || s.contains(QLatin1String("mysql")))
-        return SqlDialect::MariaDB;
-    if (s.contains(QLatin1String("sqloledb")) || s.contains(QLatin1String("sql server"))
-        || s.contains(QLatin1String("sqlncli")) || s.contains(QLatin1String("msoledbsql")))
-        return SqlDialect::SqlServer;
-    return SqlDialect::Generic;
-}
-
 QStringList DialectKeywords(SqlDialect dialect)
 {
     QString words = QString::fromLatin1(kCommon);
     switch (dialect) {
     case SqlDialect::SqlServer: words += u' ' + QString::fromLatin1(kSqlServer); break;
-    case SqlDialect::SQLite: words += u' ' + QString::fromLatin1(kSQLite); break;
-    case SqlDialect::PostgreSQL: words += u' ' + QString::fromLatin1(kPostgreSQL); break;
-    case SqlDialect::MariaDB: words += u' ' + QString::fromLatin1(kMariaDB); break;
+    case SqlDialect::Sqlite: words += u' ' + QString::fromLatin1(kSQLite); break;
+    case SqlDialect::Postgres: words += u' ' + QString::fromLatin1(kPostgreSQL); break;
+    case SqlDialect::MariaDb: words += u' ' + QString::fromLatin1(kMariaDB); break;
     case SqlDialect::Generic: break;
     }
     QStringList list = words.split(u' ', Qt::SkipEmptyParts);

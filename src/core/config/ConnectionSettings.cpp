@@ -70,6 +70,17 @@ Loaded Load()
         QStringList kinds;
         for (const QJsonValue& v : root.value(QLatin1String("protectedKinds")).toArray())
             kinds << v.toString();
+        // A kind the options did not offer when the choice was made is asked about, as new kinds are.
+        QStringList offered;
+        if (root.value(QLatin1String("protectedKindsOffered")).isArray())
+            for (const QJsonValue& v : root.value(QLatin1String("protectedKindsOffered")).toArray())
+                offered << v.toString();
+        else
+            offered = {QStringLiteral("update-without-where"), QStringLiteral("delete-without-where"),
+                       QStringLiteral("drop"), QStringLiteral("truncate"), QStringLiteral("alter")};
+        for (const ProtectedKind kind : kProtectedKinds)
+            if (!offered.contains(ProtectedKindKey(kind)) && !kinds.contains(ProtectedKindKey(kind)))
+                kinds << ProtectedKindKey(kind);
         loaded.protectedKinds = kinds;
     }
     return loaded;
@@ -98,8 +109,13 @@ void Save(const Loaded& loaded)
         connections.append(o);
     }
     QJsonObject root{{QLatin1String("format"), kFormat}, {QLatin1String("connections"), connections}};
-    if (loaded.protectedKinds)
+    if (loaded.protectedKinds) {
         root.insert(QLatin1String("protectedKinds"), QJsonArray::fromStringList(*loaded.protectedKinds));
+        QStringList offered;
+        for (const ProtectedKind kind : kProtectedKinds)
+            offered << ProtectedKindKey(kind);
+        root.insert(QLatin1String("protectedKindsOffered"), QJsonArray::fromStringList(offered));
+    }
     if (!loaded.diagrams.isEmpty())
         root.insert(QLatin1String("diagrams"), loaded.diagrams);
     WriteFileAtomically(ConnectionSettingsPath(), QJsonDocument(root).toJson(QJsonDocument::Indented));

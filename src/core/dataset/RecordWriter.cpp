@@ -107,44 +107,71 @@ BoundStatement BuildConditions(const WriteTarget& target, const std::vector<Fiel
     return s;
 }
 
-QString SingleTableOf(const QString& sql)
+QString SingleTableOf(const QString& sql, SqlDialect dialect)
 {
-    // A name part: quoted ("" inside a "..." name, `` inside `...`, ]] inside [...]) or plain.
-    static const QString part = QStringLiteral("(?:\"(?:[^\"]|\"\")+\"|`(?:[^`]|``)+`|\\[(?:[^\\]]|\\]\\])+\\]|[^\\s,;()\"`\\[.]+)");
-    static const QRegularExpression plain(
-        QStringLiteral("^\\s*select\\s+(.+?)\\s+from\\s+(%1(?:\\.%1)*)"
-                       "(?:\\s+(?:as\\s+)?[A-Za-z_]\\w*)?"
-                       "(?:\\s+(?:where|order\\s+by|limit)\\b(.*))?\\s*;?\\s*$")
-            .arg(part),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    const QRegularExpressionMatch m = plain.match(sql);
-    if (!m.hasMatch())
+    struct Code {
+        SqlTokenKind kind;
+        QStringView text;
+        [[nodiscard]] bool is(const char16_t* word) const
+        {
+            return kind == SqlTokenKind::Word && text.compare(QStringView(word), Qt::CaseInsensitive) == 0;
+        }
+    };
+    std::vector<Code> t;
+    SqlLexer lexer(sql, dialect);
+    SqlToken token;
+    while (lexer.next(token))
+        if (token.isCode())
+            t.push_back({token.kind, token.text(sql)});
+    if (!t.empty() && t.back().kind == SqlTokenKind::Semicolon)
+        t.pop_back();
+    if (t.empty() || !t.front().is(u"SELECT"))
         return {};
-    // Keywords that make it more than one table; quoted names are taken out first, so a name
-    // such as "t union u" is not mistaken for one.
-    static const QRegularExpression quotedNames(part.left(part.lastIndexOf(u'|')) + u')');
-    QString outside = sql;
-    outside.replace(quotedNames, QStringLiteral("q"));
-    static const QRegularExpression multi(
-        QStringLiteral("\\b(join|union|intersect|except|group\\s+by|having|distinct)\\b|\\(\\s*select\\b"),
-        QRegularExpression::CaseInsensitiveOption);
-    if (multi.match(outside).hasMatch())
-        return {};
-    static const QRegularExpression aliasWord(QStringLiteral("^(where|order|limit|join|inner|left|right|cross|full|natural)$"),
-                                              QRegularExpression::CaseInsensitiveOption);
-    // The last part of the name, unquoted.
-    static const QRegularExpression parts(part);
-    QString last;
-    for (auto it = parts.globalMatch(m.captured(2)); it.hasNext();)
-        last = it.next().captured(0);
-    if (last.size() >= 2) {
-        const QChar open = last.front(), close = last.back();
-        if ((open == u'"' && close == u'"') || (open == u'`' && close == u'`'))
-            return last.mid(1, last.size() - 2).replace(QString(2, open), QString(open));
-        if (open == u'[' && close == u']')
-            return last.mid(1, last.size() - 2).replace(QStringLiteral("]]"), QStringLiteral("]"));
+    // More than one table: joins, set operations, grouping, sub-selects.
+    std::size_t from = 0;
+    int depth = 0;
+    for (std::size_t i = 1; i < t.size(); ++i) {
+        const Code& c = t[i];
+        if (c.kind == SqlTokenKind::OpenParen) {
+            ++depth;
+            if (i + 1 < t.size() && t[i + 1].is(u"SELECT"))
+                return {};
+        } else if (c.kind == SqlTokenKind::CloseParen) {
+            --depth;
+        } else if (c.kind == SqlTokenKind::Semicolon) {
+            return {};
+        } else if (c.is(u"JOIN") || c.is(u"UNION") || c.is(u"INTERSECT") || c.is(u"EXCEPT") || c.is(u"HAVING")
+                   || c.is(u"DISTINCT") || (c.is(u"GROUP") && i + 1 < t.size() && t[i + 1].is(u"BY"))) {
+            return {};
+        } else if (depth == 0 && from == 0 && c.is(u"FROM")) {
+            from = i;
+        }
     }
-    if (aliasWord.match(last).hasMatch())
+    if (from < 2)
         return {};
-    return last;
+    const auto isName = [](const Code& c) { return c.kind == SqlTokenKind::Word || c.kind == SqlTokenKind::QuotedIdentifier; };
+    std::size_t i = from + 1;
+    if (i >= t.size() || !isName(t[i]))
+        return {};
+    QStringView last = t[i++].text;
+    while (i + 1 < t.size() && t[i].kind == SqlTokenKind::Dot && isName(t[i + 1])) {
+        last = t[i + 1].text;
+        i += 2;
+    }
+    const auto isClause = [](const Code& c) {
+        return c.is(u"WHERE") || c.is(u"ORDER") || c.is(u"LIMIT") || c.is(u"JOIN") || c.is(u"INNER") || c.is(u"LEFT")
+               || c.is(u"RIGHT") || c.is(u"CROSS") || c.is(u"FULL") || c.is(u"NATURAL");
+    };
+    // An alias, with or without AS.
+    if (i < t.size() && t[i].is(u"AS"))
+        ++i;
+    if (i < t.size() && t[i].kind == SqlTokenKind::Word && !isClause(t[i]))
+        ++i;
+    // Then the end or one of the clauses a single table may have.
+    if (i < t.size() && !(t[i].is(u"WHERE") || t[i].is(u"LIMIT") || (t[i].is(u"ORDER") && i + 1 < t.size() && t[i + 1].is(u"BY"))))
+        return {};
+    if (last.front() != u'"' && last.front() != u'`' && last.front() != u'['
+        && (isClause({SqlTokenKind::Word, last})))
+        return {};
+    return UnquotedName(last);
 }

@@ -3,6 +3,7 @@
 // is bound as a parameter; a write must affect exactly one row, or nothing is changed.
 #include "dataset/ColumnValues.h"
 #include "dataset/FieldInfo.h"
+#include "sql/SqlLexer.h"
 
 #include <QString>
 #include <memory>
@@ -40,7 +41,7 @@ struct BoundStatement {
 
 // The base-table name of a plain single-table SELECT (the name after FROM, without quotes),
 // or empty for anything else (joins, unions, grouping, sub-selects).
-[[nodiscard]] QString SingleTableOf(const QString& sql);
+[[nodiscard]] QString SingleTableOf(const QString& sql, SqlDialect dialect);
 
 // Whether a result's records can be written back, and where: one base table, keyed by its
 // primary key when the result holds all of it. Asks the driver (catalogue calls on the connection).

@@ -9,7 +9,7 @@ QString ClearTableStatement(const SchemaObject& table)
     return QStringLiteral("Delete From ") + table.quotedName;
 }
 
-bool ClearTable(SavedConnection& info, const SchemaObject& table)
+bool ClearTable(const SavedConnection& info, const SchemaObject& table)
 {
     const std::unique_ptr<Session> session = OpenConnection(info);
     if (!session)

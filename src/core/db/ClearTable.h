@@ -11,4 +11,4 @@ struct SchemaObject;
 
 // False when the connection could not be opened (OpenConnection has shown why). Throws
 // DatabaseError when the statement fails.
-bool ClearTable(SavedConnection& info, const SchemaObject& table);
+bool ClearTable(const SavedConnection& info, const SchemaObject& table);

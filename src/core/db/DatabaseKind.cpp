@@ -46,3 +46,16 @@ bool IsPostgresUnicodeDriver(QString driver)
     driver = Unbraced(driver);
     return driver.compare(QLatin1String("PostgreSQL Unicode"), Qt::CaseInsensitive) == 0 || driver.endsWith(QLatin1String("psqlodbcw.so"));
 }
+
+SqlDialect DialectOf(DatabaseKind kind)
+{
+    switch (kind) {
+    case DatabaseKind::Sqlite: return SqlDialect::Sqlite;
+    case DatabaseKind::Postgres: return SqlDialect::Postgres;
+    case DatabaseKind::MariaDb: return SqlDialect::MariaDb;
+    case DatabaseKind::SqlServer: return SqlDialect::SqlServer;
+    case DatabaseKind::Access:
+    case DatabaseKind::Other: break;
+    }
+    return SqlDialect::Generic;
+}

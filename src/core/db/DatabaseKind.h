@@ -2,6 +2,8 @@
 // What kind of database a connection reaches, told from the ODBC driver it names (its registered
 // name or its library's path) or from the name the database gives itself. The one place where
 // driver and product names are compared.
+#include "sql/SqlLexer.h"
+
 #include <QString>
 
 enum class DatabaseKind { Sqlite, Postgres, MariaDb, SqlServer, Access, Other };
@@ -13,3 +15,6 @@ enum class DatabaseKind { Sqlite, Postgres, MariaDb, SqlServer, Access, Other };
 [[nodiscard]] DatabaseKind DatabaseKindOfDbms(const QString& dbmsName);
 // The Unicode flavour of psqlODBC (texts as wide characters) rather than its ANSI one.
 [[nodiscard]] bool IsPostgresUnicodeDriver(QString driver);
+
+// The rules the database reads SQL text by.
+[[nodiscard]] SqlDialect DialectOf(DatabaseKind kind);

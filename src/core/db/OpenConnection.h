@@ -1,16 +1,13 @@
 #pragma once
-// Opening a saved connection's session.
-#include "db/SessionPlan.h"
-
+// Opening a saved connection's session where the caller waits for it.
 #include <memory>
 
 class Session;
+struct ConnectionProfile;
 struct SavedConnection;
 
-// How the saved connection's own settings ask its sessions to be opened (its ODBC driver, read-only).
-[[nodiscard]] SessionOptions SessionOptionsOf(const SavedConnection& info);
-
-// Resolves the record's placeholders, stores the resolved string back into
-// info.connectionString and opens a session on it. Null after a failure, which has then been
-// shown with warning "1012" followed by the reason. No error escapes.
-[[nodiscard]] std::unique_ptr<Session> OpenConnection(SavedConnection& info);
+// Opens a session for the profile. Null after a failure, which has then been shown with warning
+// "1012" followed by the reason. No error escapes.
+[[nodiscard]] std::unique_ptr<Session> OpenConnection(const ConnectionProfile& profile);
+// The same for a saved connection (its profile, ProfileOf). The record is left as it was.
+[[nodiscard]] std::unique_ptr<Session> OpenConnection(const SavedConnection& info);

@@ -29,8 +29,11 @@ std::unique_ptr<Session> Open(const SessionPlan& plan, int timeout)
 }
 }   // namespace
 
-std::unique_ptr<Session> OpenSession(const SessionPlan& plan)
+std::unique_ptr<Session> OpenSession(const ConnectionProfile& profile)
 {
+    if (!profile.isOpenable())
+        throw AppError(profile.problem);
+    const SessionPlan& plan = profile.plan;
     const int timeout = std::clamp(plan.loginTimeoutSeconds.value_or(kMaxLoginTimeoutSeconds), 1, kMaxLoginTimeoutSeconds);
     QElapsedTimer clock;
     clock.start();
@@ -50,9 +53,4 @@ std::unique_ptr<Session> OpenSession(const SessionPlan& plan)
                                       .arg(kMaxLoginTimeoutSeconds),
                             error.sqlState(), error.nativeError());
     }
-}
-
-std::unique_ptr<Session> OpenSession(const QString& storedConnectionString, SessionOptions options)
-{
-    return OpenSession(PlanSession(storedConnectionString, options));
 }

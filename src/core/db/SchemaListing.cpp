@@ -29,7 +29,7 @@ void WalkRows(Session& session, ListingProgress* progress, Visit visit)
 }
 }   // namespace
 
-std::optional<QList<ObjectItem>> ListObjects(SavedConnection& info, int kind, ListingProgress* progress)
+std::optional<QList<ObjectItem>> ListObjects(const SavedConnection& info, int kind, ListingProgress* progress)
 {
     const std::unique_ptr<Session> session = OpenConnection(info);
     if (!session)
@@ -48,7 +48,7 @@ QList<ObjectItem> ListObjectsOn(Session& session, int kind, ListingProgress* pro
     return items;
 }
 
-QStringList ListTableNames(SavedConnection& info, ListingProgress* progress)
+QStringList ListTableNames(const SavedConnection& info, ListingProgress* progress)
 {
     const std::unique_ptr<Session> session = OpenConnection(info);
     if (!session)

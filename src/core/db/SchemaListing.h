@@ -29,10 +29,10 @@ struct ObjectItem {
 
 // The accepted objects of the kind, in rowset order; nullopt when the connection could not be
 // opened. Errors of the schema query propagate.
-[[nodiscard]] std::optional<QList<ObjectItem>> ListObjects(SavedConnection& info, int kind, ListingProgress* progress);
+[[nodiscard]] std::optional<QList<ObjectItem>> ListObjects(const SavedConnection& info, int kind, ListingProgress* progress);
 
 // The same on a connection that is already open (on any thread; `progress` may be null).
 [[nodiscard]] QList<ObjectItem> ListObjectsOn(Session& session, int kind, ListingProgress* progress);
 
 // The captions of the rows of type "TABLE"; empty when the connection could not be opened.
-[[nodiscard]] QStringList ListTableNames(SavedConnection& info, ListingProgress* progress = nullptr);
+[[nodiscard]] QStringList ListTableNames(const SavedConnection& info, ListingProgress* progress = nullptr);

@@ -2,6 +2,7 @@
 
 #include "base/DatabaseError.h"
 #include "guard/StatementClassifier.h"
+#include "sql/SqlStatements.h"
 #include "lang/LanguageText.h"
 
 #include <QStringList>
@@ -55,50 +56,102 @@ constexpr char kSavepoint[] = "kestrine_write";
 
 RunEnd Session::run(const StatementRequest& request, ResultSink& sink, const std::atomic<bool>& stop)
 {
-    if (m_readOnly) {
-        if (const QString refusal = readOnlyRefusal(request.sql); !refusal.isEmpty()) {
-            reportExecuteComplete(request.sql, false, refusal);
-            throw DatabaseError(refusal, QStringLiteral("25006"), 0);
-        }
-    }
-    return runStatements(request, sink, stop);
-}
-
-void Session::beginTransactionIfNone()
-{
-    if (!transactionOpen())
-        beginTransaction();
+    return runScript(request, sink, stop, false);
 }
 
 RunEnd Session::runInTransaction(const StatementRequest& request, ResultSink& sink, const std::atomic<bool>& stop)
 {
-    if (const QString refusal = readOnlyRefusal(request.sql); !refusal.isEmpty())
-        return run(request, sink, stop);   // refused before anything begins
-    beginTransactionIfNone();
-    const bool savepoint = canUseSavepoints();
-    const QString name = QStringLiteral("kestrine_statement");
-    if (savepoint)
-        command(QStringLiteral("SAVEPOINT ") + name);
-    try {
-        const RunEnd end = run(request, sink, stop);
-        // A script that ended the transaction itself (COMMIT, ROLLBACK) took the savepoint with it.
-        if (savepoint && transactionOpen()) {
-            try {
-                command(QStringLiteral("RELEASE SAVEPOINT ") + name);
-            } catch (const std::exception&) {
-            }
-        }
-        return end;
-    } catch (...) {
-        if (savepoint && transactionOpen()) {
-            try {
-                command(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name);
-                command(QStringLiteral("RELEASE SAVEPOINT ") + name);
-            } catch (const std::exception&) {
-            }
-        }
-        throw;
+    return runScript(request, sink, stop, true);
+}
+
+void Session::beginTransactionIfNone()
+{
+    if (transactionOpen())
+        return;
+    if (!m_readOnly || !beginReadOnlyTransaction())
+        beginTransaction();
+}
+
+RunEnd Session::runScript(const StatementRequest& request, ResultSink& sink, const std::atomic<bool>& stop,
+                          bool inTransaction)
+{
+    if (const QString refusal = readOnlyRefusal(request.sql); !refusal.isEmpty()) {
+        reportExecuteComplete(request.sql, false, refusal);
+        throw DatabaseError(refusal, QStringLiteral("25006"), 0);
     }
+    // A statement with parameters is one statement.
+    if (!request.textParameters.isEmpty())
+        return runOne(request, sink, stop, inTransaction);
+    const SqlDialect dialect = sqlDialect();
+    SqlStatementReader reader(request.sql, dialect, RunUnitOf(dialect));
+    SqlStatement statement;
+    while (reader.next(statement)) {
+        if (!statement.runs())
+            continue;
+        if (stop.load())
+            return RunEnd::Stopped;
+        const StatementRequest one{statement.text(request.sql).toString(), {}, request.manualCommit};
+        if (runOne(one, sink, stop, inTransaction) == RunEnd::Stopped)
+            return RunEnd::Stopped;
+    }
+    return RunEnd::Completed;
+}
+
+RunEnd Session::runOne(const StatementRequest& request, ResultSink& sink, const std::atomic<bool>& stop,
+                       bool inTransaction)
+{
+    // Manual commit: the statement runs under a savepoint of its own inside the window's
+    // transaction, so a failure undoes it alone and the transaction stays open (PostgreSQL
+    // included, where one error would abort the whole transaction).
+    if (inTransaction) {
+        beginTransactionIfNone();
+        if (!canUseSavepoints())
+            return runStatements(request, sink, stop);
+        const QString name = QStringLiteral("kestrine_statement");
+        command(QStringLiteral("SAVEPOINT ") + name);
+        try {
+            const RunEnd end = runStatements(request, sink, stop);
+            // A statement that ended the transaction itself (COMMIT, ROLLBACK, DDL on MariaDB)
+            // took the savepoint with it.
+            if (transactionOpen()) {
+                try {
+                    command(QStringLiteral("RELEASE SAVEPOINT ") + name);
+                } catch (const std::exception&) {
+                }
+            }
+            return end;
+        } catch (...) {
+            if (transactionOpen()) {
+                try {
+                    command(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name);
+                    command(QStringLiteral("RELEASE SAVEPOINT ") + name);
+                } catch (const std::exception&) {
+                }
+            }
+            throw;
+        }
+    }
+    // Read-only in automatic mode: each statement in a read-only transaction of its own, so no
+    // setting a statement made before can let this one write.
+    if (m_readOnly && !transactionOpen() && beginReadOnlyTransaction()) {
+        auto end = [this] {
+            if (transactionOpen())
+                command(QStringLiteral("COMMIT"));
+        };
+        RunEnd ended = RunEnd::Completed;
+        try {
+            ended = runStatements(request, sink, stop);
+        } catch (...) {
+            try {
+                end();
+            } catch (const std::exception&) {
+            }
+            throw;
+        }
+        end();
+        return ended;
+    }
+    return runStatements(request, sink, stop);
 }
 
 void Session::makeReadOnly()
@@ -111,16 +164,29 @@ QString Session::readOnlyRefusal(const QString& sql) const
 {
     if (!m_readOnly)
         return {};
-    for (const ClassifiedStatement& s : ClassifyScript(sql)) {
-        if (s.asksReadWrite)
+    const DatabaseKind kind = databaseKind();
+    for (const ClassifiedStatement& s : ClassifyScript(sql, sqlDialect())) {
+        const QString text = s.text.left(200);
+        if (s.changesAccessMode)
             return OwnText("This connection is read-only: \"%1\" would make it writable, so nothing was run.",
                            "此连接为只读：“%1”会使其可写，因此没有执行任何语句。")
-                .arg(s.text.left(200));
-        if (s.writes && !m_readOnlyByDatabase)
-            return OwnText("This connection is read-only (kept so by the program, as its driver cannot): \"%1\" "
-                           "would write, so nothing was run.",
-                           "此连接为只读（由本程序保证，其驱动程序无法做到）：“%1”会写入数据，因此没有执行任何语句。")
-                .arg(s.text.left(200));
+                .arg(text);
+        if (s.endsTransaction && hasReadOnlyTransactions())
+            return OwnText("This connection is read-only and every statement runs in a read-only transaction: \"%1\" "
+                           "would begin or end a transaction, so nothing was run.",
+                           "此连接为只读，每条语句都在只读事务中执行：“%1”会开始或结束事务，因此没有执行任何语句。")
+                .arg(text);
+        // PostgreSQL keeps a procedure or a DO block inside the read-only transaction; elsewhere
+        // what it runs cannot be checked.
+        if (s.opaque && kind != DatabaseKind::Postgres)
+            return OwnText("This connection is read-only: \"%1\" runs code whose effect cannot be read from its text "
+                           "(a procedure or a prepared statement), so nothing was run.",
+                           "此连接为只读：“%1”执行的代码无法从文本看出作用（存储过程或预备语句），因此没有执行任何语句。")
+                .arg(text);
+        if (s.writes)
+            return OwnText("This connection is read-only: \"%1\" would write, so nothing was run.",
+                           "此连接为只读：“%1”会写入数据，因此没有执行任何语句。")
+                .arg(text);
     }
     return {};
 }
@@ -310,7 +376,7 @@ std::optional<std::vector<CellValue>> Session::readBackInserted(const WriteTarge
 WriteDecision DecideWriteTarget(Session& session, const QString& sql, const std::vector<FieldInfo>& fields)
 {
     WriteDecision decision;
-    const QString table = SingleTableOf(sql);
+    const QString table = SingleTableOf(sql, session.sqlDialect());
     if (table.isEmpty() || fields.empty()) {
         decision.readOnlyReason = OwnText("This result does not come from a single table, so it is read-only.",
                                           "此结果不是来自单个表，因此是只读的。");

@@ -59,12 +59,19 @@ public:
     // The character that quotes identifiers; empty when there is none.
     [[nodiscard]] virtual QString identifierQuote() const = 0;
 
+    // The rules its SQL text is read by.
+    [[nodiscard]] SqlDialect sqlDialect() const { return DialectOf(databaseKind()); }
+
     // --- statements ---
-    // Runs the statement (all statements of a script, in order) and delivers what each did to
-    // `sink`, rows block by block as they arrive. The flag is looked at between blocks and
-    // statements. Throws on failure; what was delivered stays delivered. On a read-only session
-    // a script asking for a read-write transaction is refused before anything runs, and so is
-    // one that writes where the database does not refuse writes itself.
+    // Runs the statements of a script one at a time, in order (split as sql/SqlStatements.h
+    // reads them; a statement with parameters is one), and delivers what each did to `sink`,
+    // rows block by block as they arrive. Each statement commits on its own (the database's
+    // autocommit); a failure ends the script and keeps what ran before it. The flag is looked at
+    // between blocks and statements. Throws on failure; what was delivered stays delivered. On a
+    // read-only session a script is refused before anything runs when a statement of it writes,
+    // could switch the access mode back, would end the read-only transaction or runs code the
+    // text does not show (readOnlyRefusal); each statement runs in a read-only transaction of
+    // its own where the database has them.
     RunEnd run(const StatementRequest& request, ResultSink& sink, const std::atomic<bool>& stop);
     // Asks the database to stop what run() executes. Safe from any thread; nothing when nothing
     // runs.
@@ -77,9 +84,10 @@ public:
     // tell). Reported to the completion handler.
     qint64 execute(const QString& sql);
 
-    // Manual commit mode: begins a transaction when none is open, then runs the statements
-    // under a savepoint of their own, so a failure is rolled back to it and the transaction
-    // stays open (PostgreSQL included, where one error would abort the whole transaction).
+    // Manual commit mode: begins a transaction when none is open (read-only on a read-only
+    // session), then runs each statement under a savepoint of its own, so a failure undoes that
+    // statement alone and the transaction stays open (PostgreSQL included, where one error would
+    // abort the whole transaction).
     RunEnd runInTransaction(const StatementRequest& request, ResultSink& sink, const std::atomic<bool>& stop);
     // Begins a transaction when none is open (manual commit mode: before a grid write).
     void beginTransactionIfNone();
@@ -145,11 +153,14 @@ public:
 protected:
     // writeTarget() for a session that may write.
     virtual WriteDecision decideWriteTarget(const QString& sql, const std::vector<FieldInfo>& fields);
-    // run() without the read-only check.
+    // One statement of run() (or of runInTransaction()), without the read-only check.
     virtual RunEnd runStatements(const StatementRequest& request, ResultSink& sink, const std::atomic<bool>& stop) = 0;
     // Tells the database that nothing may be written on this connection; false when it has no
     // such setting (the program alone then keeps the session read-only).
     virtual bool enforceReadOnly() { return false; }
+    // Begins a transaction in which the database refuses every write; false where it has none.
+    virtual bool beginReadOnlyTransaction() { return false; }
+    [[nodiscard]] virtual bool hasReadOnlyTransactions() const { return false; }
 
     // What the write-back is made of.
     // Whether a write can be undone (transactions); otherwise its rows are counted first.
@@ -180,6 +191,8 @@ protected:
 
 private:
     friend class InsertRowsLoad;
+    RunEnd runScript(const StatementRequest& request, ResultSink& sink, const std::atomic<bool>& stop, bool inTransaction);
+    RunEnd runOne(const StatementRequest& request, ResultSink& sink, const std::atomic<bool>& stop, bool inTransaction);
     ExecuteCompleteHandler m_onExecuteComplete;
     bool m_readOnly = false;
     bool m_readOnlyByDatabase = false;

@@ -8,9 +8,9 @@
 
 DiagramController::DiagramController(QObject* parent) : QObject(parent), m_worker(new SessionWorker(this)) {}
 
-void DiagramController::read(const QString& connectionString, SessionOptions options, const QList<SchemaObject>& tables)
+void DiagramController::read(const ConnectionProfile& profile, const QList<SchemaObject>& tables)
 {
-    m_worker->login(connectionString, options, [this, tables](const QString& loginError) {
+    m_worker->login(profile, [this, tables](const QString& loginError) {
         if (!loginError.isEmpty()) {
             emit diagramRead(SchemaDiagram(), loginError);
             return;

@@ -3,6 +3,7 @@
 #include "base/AppError.h"
 #include "db/OpenSession.h"
 #include "db/Session.h"
+#include "execution/WorkerRegistry.h"
 
 #include <QMetaObject>
 #include <chrono>
@@ -11,13 +12,6 @@
 #include <future>
 #include <mutex>
 #include <thread>
-
-namespace {
-// Worker threads still running (abandoned or not), for the wait at exit.
-std::mutex g_liveLock;
-std::condition_variable g_liveChanged;
-int g_live = 0;
-}   // namespace
 
 struct SessionWorker::Core {
     std::mutex lock;
@@ -61,6 +55,20 @@ struct SessionWorker::Core {
         closing.reset();
     }
 
+    // Cancels what runs, drops what waits and ends the thread; the owner hears nothing more.
+    void stop()
+    {
+        {
+            const std::lock_guard guard(lock);
+            owner = nullptr;
+            quit = true;
+            jobs.clear();
+            if (session)
+                session->cancel();
+        }
+        wake.notify_all();
+    }
+
     void replaceSession(std::unique_ptr<Session> next)
     {
         std::unique_ptr<Session> old;
@@ -88,15 +96,13 @@ void SessionWorker::startThread()
 {
     m_core = std::make_shared<Core>();
     m_core->owner = this;
-    {
-        const std::lock_guard live(g_liveLock);
-        ++g_live;
-    }
-    std::thread([core = m_core] {
+    m_key = WorkerRegistry::enter([weak = std::weak_ptr<Core>(m_core)] {
+        if (const std::shared_ptr<Core> core = weak.lock())
+            core->stop();
+    });
+    std::thread([core = m_core, key = m_key] {
         core->run();
-        const std::lock_guard live(g_liveLock);
-        --g_live;
-        g_liveChanged.notify_all();
+        WorkerRegistry::leave(key);
     }).detach();
 }
 
@@ -110,15 +116,8 @@ void SessionWorker::letGo()
 {
     if (!m_core)
         return;
-    {
-        const std::lock_guard guard(m_core->lock);
-        m_core->owner = nullptr;
-        m_core->quit = true;
-        m_core->jobs.clear();
-        if (m_core->session)
-            m_core->session->cancel();
-    }
-    m_core->wake.notify_all();
+    WorkerRegistry::letGo(m_key);
+    m_core->stop();
     m_core.reset();
     m_outstanding = 0;
 }
@@ -153,7 +152,12 @@ void SessionWorker::post(Work work, std::function<void()> done)
     m_core->wake.notify_all();
 }
 
-void SessionWorker::login(const QString& connectionString, SessionOptions options, std::function<void(const QString&)> done)
+void SessionWorker::login(const ConnectionProfile& profile, std::function<void(const QString&)> done)
+{
+    loginAndRun(profile, {}, std::move(done));
+}
+
+void SessionWorker::loginAndRun(const ConnectionProfile& profile, Work work, std::function<void(const QString& error)> done)
 {
     auto error = std::make_shared<QString>();
     Core* core = m_core ? m_core.get() : nullptr;
@@ -162,10 +166,18 @@ void SessionWorker::login(const QString& connectionString, SessionOptions option
         core = m_core.get();
     }
     post(
-        [core, connectionString, options, error](Session*) {
+        [core, profile, error, work = std::move(work)](Session*) {
             core->replaceSession(nullptr);
             try {
-                core->replaceSession(OpenSession(connectionString, options));
+                core->replaceSession(OpenSession(profile));
+                if (work) {
+                    Session* session = nullptr;
+                    {
+                        const std::lock_guard guard(core->lock);
+                        session = core->session.get();
+                    }
+                    work(session);
+                }
             } catch (const AppError& e) {
                 *error = e.message();
             } catch (const std::exception& e) {
@@ -176,6 +188,14 @@ void SessionWorker::login(const QString& connectionString, SessionOptions option
             if (done)
                 done(*error);
         });
+}
+
+void SessionWorker::close()
+{
+    if (!m_core)
+        return;
+    Core* core = m_core.get();
+    post([core](Session*) { core->replaceSession(nullptr); });
 }
 
 void SessionWorker::call(const Work& work)
@@ -242,8 +262,3 @@ QString SessionWorker::engineName() const
     return m_core->engine;
 }
 
-bool SessionWorker::waitForAbandoned(int milliseconds)
-{
-    std::unique_lock live(g_liveLock);
-    return g_liveChanged.wait_for(live, std::chrono::milliseconds(milliseconds), [] { return g_live == 0; });
-}

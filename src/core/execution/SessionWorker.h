@@ -4,11 +4,13 @@
 // interface) never waits on the database: what a job finds comes back through a callback run on
 // the owner's thread.
 //
+// Every worker is known to the WorkerRegistry, which stops them all when the program closes.
+//
 // A job that cannot be interrupted (a login inside a driver) can be given up: abandon() lets the
 // thread and its session go, to end on their own; the worker goes on with a new thread and no
 // session. Destroying the worker does the same: queued jobs are dropped, the running one is
 // asked to stop and finishes alone, and the session is closed on its own thread.
-#include "db/SessionPlan.h"
+#include "db/ConnectionProfile.h"
 
 #include <QObject>
 #include <QString>
@@ -29,10 +31,15 @@ public:
     // Queues `work`; `done`, when given, then runs on this object's thread (not when the worker
     // was destroyed or abandoned meanwhile).
     void post(Work work, std::function<void()> done = {});
-    // Opens a session for the connection string on the worker thread, in place of the one it
-    // held (which is closed there). `done` gets the reason it failed, or an empty text; the
-    // worker then holds no session.
-    void login(const QString& connectionString, SessionOptions options, std::function<void(const QString& error)> done);
+    // Opens a session for the profile on the worker thread, in place of the one it held (which
+    // is closed there). `done` gets the reason it failed, or an empty text; the worker then holds
+    // no session.
+    void login(const ConnectionProfile& profile, std::function<void(const QString& error)> done);
+    // The same, then `work` on the new session; `done` gets the reason the login or the work
+    // failed (what the work threw), or an empty text.
+    void loginAndRun(const ConnectionProfile& profile, Work work, std::function<void(const QString& error)> done);
+    // Closes the session (after the jobs queued before).
+    void close();
     // Runs `work` on the worker thread after the jobs queued before it and waits for it; what
     // it throws is thrown here. For callers that must have the answer before they go on.
     void call(const Work& work);
@@ -50,9 +57,6 @@ public:
     // The session's engine ("SQLite", "PostgreSQL", "MariaDB", "ODBC"), empty without one.
     [[nodiscard]] QString engineName() const;
 
-    // Waits, at most `milliseconds`, for threads that were let go (at exit).
-    static bool waitForAbandoned(int milliseconds);
-
 private:
     struct Core;
     void startThread();
@@ -60,4 +64,5 @@ private:
 
     std::shared_ptr<Core> m_core;
     int m_outstanding = 0;
+    int m_key = 0;   // in the WorkerRegistry
 };

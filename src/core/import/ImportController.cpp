@@ -82,10 +82,10 @@ void ImportController::readFile(const QString& path, const SourceOptions& option
         });
 }
 
-void ImportController::openConnection(const QString& connectionString, SessionOptions options)
+void ImportController::openConnection(const ConnectionProfile& profile)
 {
     auto tables = std::make_shared<QList<SchemaObject>>();
-    m_database->login(connectionString, options, [this, tables](const QString& error) {
+    m_database->login(profile, [this, tables](const QString& error) {
         if (!error.isEmpty()) {
             emit connected(error, {});
             return;

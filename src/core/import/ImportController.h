@@ -4,7 +4,7 @@
 // and the import runs on a session of its own on the connection, so that result windows and the
 // explorer stay usable. Results come back as signals on the owner's thread.
 #include "db/CatalogTypes.h"
-#include "db/SessionPlan.h"
+#include "db/ConnectionProfile.h"
 #include "import/FileImport.h"
 
 #include <QObject>
@@ -25,7 +25,7 @@ public:
     // or fileFailed, then typesGuessed after guessProgress.
     void readFile(const QString& path, const SourceOptions& options, bool header, const GuessOptions& guess);
     // Opens the import's session: connected, with the connection's tables.
-    void openConnection(const QString& connectionString, SessionOptions options);
+    void openConnection(const ConnectionProfile& profile);
     // The table's fields, its row count and whether it keeps transactions: tableDescribed.
     void describeTable(const SchemaObject& table);
     // Runs the import on the session: progressed now and then, then finished.

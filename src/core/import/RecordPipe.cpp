@@ -11,7 +11,16 @@ RecordPipe::RecordPipe(std::unique_ptr<RecordSource> source, bool skipFirst, std
       m_stopAtMisfit(stopAtMisfit),
       m_keepRecords(keepRecords), m_convert(std::move(convert)), m_stop(stop)
 {
-    m_thread = std::thread([this] { run(); });
+    m_reader = std::make_unique<TaskWorker>();
+    // Finished once the job is gone: run to its end, or dropped unrun when the program closes.
+    std::shared_ptr<void> finished(nullptr, [this](void*) {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_finished = true;
+        }
+        m_changed.notify_all();
+    });
+    m_reader->post([this, finished](const std::atomic<bool>&) { run(); });
 }
 
 RecordPipe::~RecordPipe()
@@ -21,7 +30,8 @@ RecordPipe::~RecordPipe()
         m_closed = true;
     }
     m_changed.notify_all();
-    m_thread.join();
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_finished; });
 }
 
 bool RecordPipe::push(PipedRows&& batch)

@@ -1,8 +1,9 @@
 #pragma once
-// Reads a file's records on a thread of its own and hands them over as rows, a batch at a time,
+// Reads a file's records on a task worker of its own and hands them over as rows, a batch at a time,
 // so that reading and converting overlap with the database taking the rows before. At most a
 // few batches wait, so memory does not grow with the file. Values are handed over as UTF-8, the
 // form every database takes, converted on the reading thread.
+#include "execution/TaskWorker.h"
 #include "import/RecordSource.h"
 
 #include <atomic>
@@ -13,7 +14,6 @@
 #include <mutex>
 #include <optional>
 #include <QStringEncoder>
-#include <thread>
 #include <vector>
 
 struct PipedRows {
@@ -68,5 +68,6 @@ private:
     std::deque<PipedRows> m_queue;
     bool m_closed = false;   // the taker has gone
     bool m_ended = false;    // the end was handed over
-    std::thread m_thread;
+    bool m_finished = false; // the reading job returned
+    std::unique_ptr<TaskWorker> m_reader;
 };

@@ -5,6 +5,7 @@
 #include "db/Session.h"
 #include "db/SessionQuery.h"
 #include "guard/StatementClassifier.h"
+#include "sql/SqlStatements.h"
 #include "lang/LanguageText.h"
 
 #include <QHash>
@@ -225,7 +226,7 @@ QueryPlan ExplainOn(Session& session, const QString& statement, bool analyze)
         throw AppError(OwnText("Explain is not available for this database.", "此数据库不支持执行计划。"));
     analyze = analyze && CanAnalyze(kind);
     bool changesData = false;
-    for (const ClassifiedStatement& s : ClassifyScript(statement))
+    for (const ClassifiedStatement& s : ClassifyScript(statement, session.sqlDialect()))
         changesData = changesData || s.writes;
     // ANALYZE runs the statement: what it changes is undone afterwards.
     const bool undo = analyze && changesData;
@@ -258,32 +259,8 @@ QueryPlan ExplainOn(Session& session, const QString& statement, bool analyze)
     return kind == DatabaseKind::Postgres ? ParsePostgresPlan(text.toUtf8()) : ParseMariaDbPlan(text.toUtf8());
 }
 
-QString StatementAt(const QString& script, int position)
+QString StatementAt(const QString& script, int position, SqlDialect dialect)
 {
-    qsizetype start = 0;
-    QString previous;
-    const qsizetype n = script.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = script[i];
-        if (c == u'\'' || c == u'"' || c == u'`') {
-            const qsizetype end = script.indexOf(c, i + 1);
-            i = end < 0 ? n : end;
-        } else if (c == u'-' && i + 1 < n && script[i + 1] == u'-') {
-            const qsizetype end = script.indexOf(u'\n', i);
-            i = end < 0 ? n : end;
-        } else if (c == u'/' && i + 1 < n && script[i + 1] == u'*') {
-            const qsizetype end = script.indexOf(QStringLiteral("*/"), i + 2);
-            i = end < 0 ? n : end + 1;
-        } else if (c == u';') {
-            const QString statement = script.mid(start, i - start).trimmed();
-            if (position <= i)
-                return statement;
-            if (!statement.isEmpty())
-                previous = statement;
-            start = i + 1;
-        }
-    }
-    // After the last ";" with nothing but blanks: the statement it ended.
-    const QString last = script.mid(start).trimmed();
-    return last.isEmpty() ? previous : last;
+    const std::optional<SqlStatement> s = SqlStatementAt(script, position, dialect);
+    return s ? s->text(script).toString() : QString();
 }

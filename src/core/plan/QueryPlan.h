@@ -54,6 +54,6 @@ struct SqlitePlanRow {
 // Throws what the session throws.
 [[nodiscard]] QueryPlan ExplainOn(Session& session, const QString& statement, bool analyze);
 
-// The statement of a script that holds `position` (a character offset): from the ";" before it
-// to the one after, outside strings, quoted names and comments; trimmed.
-[[nodiscard]] QString StatementAt(const QString& script, int position);
+// The statement of a script that holds `position` (a character offset), as the session would
+// run it (sql/SqlStatements.h); in the blanks after the last statement, that one.
+[[nodiscard]] QString StatementAt(const QString& script, int position, SqlDialect dialect);

@@ -2,7 +2,6 @@
 
 #include "base/AppError.h"
 #include "config/SavedConnections.h"
-#include "db/OpenSession.h"
 #include "db/Placeholders.h"
 #include "lang/Prompts.h"
 #include "db/Session.h"
@@ -51,24 +50,6 @@ bool IsServerFolder(const QString& folder)
 {
     static const QRegularExpression windows(QStringLiteral("^([A-Za-z]:[\\\\/]|\\\\\\\\)"));
     return windows.match(folder).hasMatch();
-}
-
-BcpExportConnection::BcpExportConnection(SavedConnectionPtr info) : m_info(std::move(info)) {}
-
-BcpExportConnection::~BcpExportConnection() = default;
-
-CommandShellOutput BcpExportConnection::run(const QString& statement)
-{
-    if (!m_session) {
-        try {
-            m_session = OpenSession(ResolveConnectionString(m_info->connectionString, *m_info));
-        } catch (const AppError& e) {
-            // The next run tries again.
-            throw AppError(JoinMessage(GetLanguageText(QStringLiteral("1012"), QStringLiteral("由于以下原因，连接数据库失败！")),
-                                       e.message()));
-        }
-    }
-    return ReadCommandShellOutput(*m_session, statement);
 }
 
 CommandShellOutput ReadCommandShellOutput(Session& session, const QString& statement)

@@ -39,17 +39,3 @@ struct BcpOutcome {
 };
 [[nodiscard]] BcpOutcome ReadBcpOutcome(const CommandShellOutput& lines);
 
-// The export's connection: opened from the saved connection on the first statement and used
-// for every following one.
-class BcpExportConnection {
-public:
-    explicit BcpExportConnection(SavedConnectionPtr info);
-    ~BcpExportConnection();
-    // Throws AppError saying why when the connection cannot be opened (the next run tries again)
-    // or the server refuses the statement. Shows nothing: it may run on any one thread at a time.
-    [[nodiscard]] CommandShellOutput run(const QString& statement);
-
-private:
-    SavedConnectionPtr m_info;
-    std::unique_ptr<Session> m_session;
-};

@@ -70,11 +70,11 @@ ConnectionWizardState::ConnectionWizardState(const QString& type)
         m_fileFilter = *m_arrangement.fileFilter;
     if (m_arrangement.marker)
         m_marker = *m_arrangement.marker;
-    m_opener = [](const QString& text) { (void)OpenSession(text); };
+    m_opener = [](const QString& text) { (void)OpenSession(ProfileOfString(text)); };
     m_lister = [](const QString& text, const QString& sql) {
         QStringList names;
         Dataset d;
-        const std::unique_ptr<Session> session = OpenSession(text);
+        const std::unique_ptr<Session> session = OpenSession(ProfileOfString(text));
         if (FillDataset(d, *session, sql))
             for (qint64 i = 0; i < d.recordCount(); ++i)
                 names << d.displayText(i, 0);
@@ -156,13 +156,10 @@ void ConnectionWizardState::updatePreview()
     values.password = passWord;
     values.address = addr;
     values.dbName = dbName;
-    m_previewError.clear();
-    try {
-        m_preview = ResolveConnectionString(GetTemplateText(m_type, versionText(), templateText()), values);
-    } catch (const AppError& e) {
-        m_preview.clear();
-        m_previewError = e.message();
-    }
+    values.connectionString = GetTemplateText(m_type, versionText(), templateText());
+    const ConnectionProfile profile = ProfileOf(values);
+    m_preview = profile.connectionString;
+    m_previewError = profile.resolved ? QString() : profile.problem;
 }
 
 bool ConnectionWizardState::tryConnect(const QString& text)

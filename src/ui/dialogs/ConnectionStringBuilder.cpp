@@ -2,7 +2,8 @@
 
 #include "base/AppError.h"
 #include "base/PasswordMask.h"
-#include "execution/BackgroundLogin.h"
+#include "db/ConnectionProfile.h"
+#include "execution/SessionWorker.h"
 #include "db/odbc/OdbcCatalog.h"
 #include "db/odbc/OdbcDataSources.h"
 #include "lang/LanguageText.h"
@@ -94,19 +95,19 @@ ConnectionStringBuilder::ConnectionStringBuilder(const QString& initial, QWidget
     buttons->addButton(TestButton, QDialogButtonBox::ActionRole);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    // The test logs in on a thread of its own; the dialog says how it went when it is done.
-    auto* test = new BackgroundLogin(this);
-    connect(test, &BackgroundLogin::finished, this, [this, test] {
-        TestButton->setEnabled(true);
-        if (test->succeeded())
-            ShowInfo(GetLanguageText(QStringLiteral("1014"), QStringLiteral("测试连接成功！")));
-        else
-            ShowWarning(JoinMessage(GetLanguageText(QStringLiteral("1012"), QStringLiteral("由于以下原因，连接数据库失败！")),
-                                    test->error()));
-    });
+    // The test logs in on a session worker of its own; the dialog says how it went when it is done.
+    auto* test = new SessionWorker(this);
     connect(TestButton, &QPushButton::clicked, this, [this, test] {
         TestButton->setEnabled(false);
-        test->start(connectionString());
+        test->loginAndRun(ProfileOfString(connectionString()), {}, [this, test](const QString& error) {
+            test->close();
+            TestButton->setEnabled(true);
+            if (error.isEmpty())
+                ShowInfo(GetLanguageText(QStringLiteral("1014"), QStringLiteral("测试连接成功！")));
+            else
+                ShowWarning(JoinMessage(
+                    GetLanguageText(QStringLiteral("1012"), QStringLiteral("由于以下原因，连接数据库失败！")), error));
+        });
     });
 
     auto* layout = new QVBoxLayout(this);

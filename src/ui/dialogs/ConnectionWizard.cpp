@@ -1,6 +1,7 @@
 #include "dialogs/ConnectionWizard.h"
 
-#include "execution/BackgroundLogin.h"
+#include "execution/SessionWorker.h"
+#include "db/ConnectionProfile.h"
 #include "db/Session.h"
 #include "db/SessionQuery.h"
 #include <QEventLoop>
@@ -429,24 +430,33 @@ void ConnectionWizard::browse()
 
 void ConnectionWizard::openInBackground(const QString& text, const std::function<void(Session&)>& work)
 {
-    BackgroundLogin login;
+    SessionWorker worker;
     QEventLoop wait;
     bool gaveUp = false;
-    connect(&login, &BackgroundLogin::finished, &wait, &QEventLoop::quit);
+    QString error;
     m_giveUp = [&] {
         gaveUp = true;
-        login.abandon();
+        worker.abandon();
         wait.quit();
     };
     setWaiting(true);
-    login.start(text, work);
+    worker.loginAndRun(
+        ProfileOfString(text),
+        [work](Session* session) {
+            if (work && session)
+                work(*session);
+        },
+        [&](const QString& e) {
+            error = e;
+            wait.quit();
+        });
     wait.exec();
     m_giveUp = nullptr;
     setWaiting(false);
     if (gaveUp)
         throw LoginGivenUp();
-    if (!login.succeeded())
-        throw AppError(login.error());
+    if (!error.isEmpty())
+        throw AppError(error);
 }
 
 void ConnectionWizard::setWaiting(bool waiting)

@@ -1,6 +1,5 @@
 #include "explorer/ExplorerCommands.h"
 
-#include "db/OpenConnection.h"
 
 #include "lang/ErrorHandler.h"
 #include "common/ImageList.h"
@@ -8,11 +7,10 @@
 #include "config/ConnectionSettings.h"
 #include "explorer/ConnectionTree.h"
 #include "explorer/ExplorerPanel.h"
-#include "db/Placeholders.h"
 #include "db/SchemaListing.h"
 #include "db/Session.h"
 #include "db/sqlite/SqliteFile.h"
-#include "execution/BackgroundLogin.h"
+#include "execution/SessionWorker.h"
 #include "lang/LanguageText.h"
 #include "lang/Prompts.h"
 
@@ -66,7 +64,6 @@ ExplorerCommands::ExplorerCommands(ExplorerPanel* panel, MainStatusBar* status, 
             SavedConnectionPtr info = node ? ConnectionOf(node) : nullptr;
             if (!info || !hooks.showDiagram)
                 return;
-            info->connectionString = ResolveConnectionString(info->connectionString, *info);
             hooks.showDiagram(info, {});
         });
     });
@@ -82,9 +79,7 @@ ExplorerCommands::ExplorerCommands(ExplorerPanel* panel, MainStatusBar* status, 
             }
             if (!info || tables.isEmpty() || !hooks.showDiagram)
                 return;
-            auto resolved = std::make_shared<SavedConnection>(*info);
-            resolved->connectionString = ResolveConnectionString(resolved->connectionString, *resolved);
-            hooks.showDiagram(resolved, tables);
+            hooks.showDiagram(info, tables);
         });
     });
     m_importFile->setObjectName(QStringLiteral("ImportFileItem"));
@@ -125,11 +120,7 @@ ExplorerCommands::ExplorerCommands(ExplorerPanel* panel, MainStatusBar* status, 
     });
     connect(m_useOdbcDriver, &QAction::triggered, this,
             [this](bool checked) { RunGuarded([this, checked] { setSelectedUsesOdbcDriver(checked); }); });
-    m_listing = new BackgroundLogin(this);
-    connect(m_listing, &BackgroundLogin::finished, this, [this] {
-        const SavedConnectionPtr info = m_listedInfo;
-        RunGuarded([this, info] { listingEnded(info); });
-    });
+    m_listing = new SessionWorker(this);
     panel->connectionTree->installEventFilter(this);
     panel->objectList->installEventFilter(this);
     QTreeWidget* tree = panel->connectionTree;
@@ -150,31 +141,43 @@ void ExplorerCommands::ListSchemaObjects(const SavedConnectionPtr& info, int kin
     // The connection is opened and its schema read on a worker thread; the list says so meanwhile.
     giveUpListing();
     QListWidget* list = m_panel->objectList;
-    info->connectionString = ResolveConnectionString(info->connectionString, *info);
     m_listedInfo = info;
     m_listed = std::make_shared<QList<ObjectItem>>();
     m_listingItem = new QListWidgetItem(OwnText("Listing the objects… (Esc gives up)", "正在列出对象…（按 Esc 放弃）"), list);
     m_listingItem->setFlags(Qt::NoItemFlags);
-    m_listing->start(info->connectionString, [items = m_listed, kind](Session& session) {
-        *items = ListObjectsOn(session, kind, nullptr);
-    }, SessionOptionsOf(*info));
+    m_listingRunning = true;
+    // A session of its own, closed once the objects are read; giving up lets it go.
+    m_listing->loginAndRun(
+        ProfileOf(*info),
+        [items = m_listed, kind](Session* session) {
+            if (session)
+                *items = ListObjectsOn(*session, kind, nullptr);
+        },
+        [this, info](const QString& error) {
+            m_listingRunning = false;
+            m_listingError = error;
+            m_listing->close();
+            RunGuarded([this, info] { listingEnded(info); });
+        });
 }
 
 bool ExplorerCommands::isListing() const
 {
-    return m_listing->isRunning();
+    return m_listingRunning;
 }
 
 void ExplorerCommands::giveUpListing()
 {
-    if (m_listing->isRunning())
+    if (m_listingRunning) {
         m_listing->abandon();
+        m_listingRunning = false;
+    }
     delete std::exchange(m_listingItem, nullptr);
 }
 
 void ExplorerCommands::waitForListing()
 {
-    while (m_listing->isRunning())
+    while (m_listingRunning)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
 }
 
@@ -196,10 +199,10 @@ void ExplorerCommands::listingEnded(const SavedConnectionPtr& info)
         m_status->setPanelText(0, GetLanguageText(QStringLiteral("1016"), QStringLiteral("数据表:"))
                                       + QString::number(list->count()));
     };
-    if (!m_listing->succeeded()) {
+    if (!m_listingError.isEmpty()) {
         showCount();
         ShowWarning(JoinMessage(GetLanguageText("1012", QStringLiteral("由于以下原因，连接数据库失败！")),
-                                m_listing->error()));
+                                m_listingError));
         return;
     }
     StatusProgress progress(m_status->progressBar());
@@ -215,7 +218,7 @@ void ExplorerCommands::listingEnded(const SavedConnectionPtr& info)
     list->setUpdatesEnabled(true);
     showCount();
     if (hooks.objectsListed && info)
-        hooks.objectsListed(info->connectionString);
+        hooks.objectsListed(ProfileOf(*info));
 }
 
 void ExplorerCommands::listSelectedConnection()
@@ -326,7 +329,6 @@ void ExplorerCommands::importIntoSelected(bool intoTable)
         ShowWarning(OwnText("Choose a saved connection in the database explorer first.", "请先在数据库浏览器中选择一个已保存的连接。"));
         return;
     }
-    info->connectionString = ResolveConnectionString(info->connectionString, *info);
     hooks.importFile(info, std::nullopt);
 }
 

@@ -2,6 +2,7 @@
 // What the user's actions on the database explorer do: list a connection's objects, open an
 // object, refresh, delete and edit saved connections, and the tree's context menu.
 #include "config/SavedConnections.h"
+#include "db/ConnectionProfile.h"
 #include "db/SchemaObjects.h"
 
 #include <QObject>
@@ -18,7 +19,7 @@ class QProgressBar;
 // The object of an object-list item (a SchemaObject), beside its connection in Qt::UserRole.
 inline constexpr int kSchemaObjectRole = Qt::UserRole + 1;
 
-class BackgroundLogin;
+class SessionWorker;
 class QListWidgetItem;
 struct ObjectItem;
 
@@ -28,7 +29,7 @@ public:
     struct Hooks {
         std::function<void()> fillHistoryTree;
         // After a connection's objects were listed (its names may have changed).
-        std::function<void(const QString& connectionString)> objectsListed;
+        std::function<void(const ConnectionProfile& profile)> objectsListed;
         // OpenInResultWindow(newWindow, sql, caption, listed object for the field structure)
         std::function<void(bool, const QString&, const QString&, const SchemaObject&)> openInResultWindow;
         std::function<bool(const QString& type)> showNewConnectionWizard;
@@ -83,7 +84,9 @@ protected:
 private:
     void listingEnded(const SavedConnectionPtr& info);
 
-    BackgroundLogin* m_listing;
+    SessionWorker* m_listing;
+    bool m_listingRunning = false;
+    QString m_listingError;
     std::shared_ptr<QList<ObjectItem>> m_listed;
     SavedConnectionPtr m_listedInfo;
     QListWidgetItem* m_listingItem = nullptr;

@@ -1,5 +1,7 @@
 #include "history/HistoryPanel.h"
 
+#include "execution/TaskWorker.h"
+
 #include "history/LogSearch.h"
 #include "lang/LanguageText.h"
 
@@ -12,7 +14,6 @@
 #include <QLocale>
 #include <QPointer>
 #include <QStackedWidget>
-#include <QThreadPool>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -33,7 +34,7 @@ QString OneLine(const QString& text)
 HistoryPanel::HistoryPanel(QTreeWidget* historyTree, QWidget* parent)
     : QWidget(parent), searchEdit(new QLineEdit(this)), tree(historyTree), results(new QTreeWidget(this)),
       summary(new QLabel(this)), loadHitItem(new QAction(this)), m_pages(new QStackedWidget(this)),
-      m_pause(new QTimer(this))
+      m_pause(new QTimer(this)), m_search(new TaskWorker(this))
 {
     setObjectName(QStringLiteral("HistoryPanel"));
     searchEdit->setObjectName(QStringLiteral("HistorySearchEdit"));
@@ -100,26 +101,25 @@ void HistoryPanel::searchNow()
     summary->setText(OwnText("Searching…", "正在搜索…"));
     const quint64 generation = ++m_generation;
     ++m_running;
-    QThreadPool::globalInstance()->start([guard = QPointer<HistoryPanel>(this), generation, needle] {
-        LogSearchResult result;
-        QString failure;
-        try {
-            result = SearchSqlLog(needle, kShownHits);
-        } catch (const std::exception& e) {
-            failure = QString::fromUtf8(e.what());
-        }
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [guard, generation, needle, result, failure] {
-            if (!guard)
-                return;
-            --guard->m_running;
-            if (!failure.isEmpty()) {
-                guard->summary->setText(failure);
-                emit guard->searchFinished();
+    auto result = std::make_shared<LogSearchResult>();
+    auto failure = std::make_shared<QString>();
+    m_search->post(
+        [result, failure, needle](const std::atomic<bool>&) {
+            try {
+                *result = SearchSqlLog(needle, kShownHits);
+            } catch (const std::exception& e) {
+                *failure = QString::fromUtf8(e.what());
+            }
+        },
+        [this, generation, needle, result, failure] {
+            --m_running;
+            if (!failure->isEmpty()) {
+                summary->setText(*failure);
+                emit searchFinished();
                 return;
             }
-            guard->showResult(generation, needle, result);
-        }, Qt::QueuedConnection);
-    });
+            showResult(generation, needle, *result);
+        });
 }
 
 void HistoryPanel::showResult(quint64 generation, const QString& needle, const LogSearchResult& result)

@@ -13,6 +13,8 @@ class QTimer;
 class QTreeWidget;
 struct LogSearchResult;
 
+class TaskWorker;
+
 class HistoryPanel : public QWidget {
     Q_OBJECT
 public:
@@ -44,4 +46,5 @@ private:
     QTimer* m_pause;
     quint64 m_generation = 0;
     int m_running = 0;
+    TaskWorker* m_search;   // the searches of the SQL log, one at a time
 };

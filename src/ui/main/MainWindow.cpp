@@ -171,19 +171,19 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     relabelStructureTitles = [this](const QString& a, const QString& b, const QString& c, const QString& d) {
         m_workspace->relabelStructureTitles({a, b, c, d});
     };
-    m_completion = new EditorCompletion(m_panels.sqlEditor, [this] { return m_workspace->editorConnectionString(); }, this);
+    m_completion = new EditorCompletion(m_panels.sqlEditor, [this] { return m_workspace->editorProfile(); }, this);
     m_explorer->hooks.importFile = [this](const SavedConnectionPtr& info, const std::optional<SchemaObject>& table) {
         // Not modal: result windows and the explorer stay usable while a file is imported.
-        auto* dialog = new ImportDialog(info->name, info->connectionString, SessionOptionsOf(*info), table, this);
+        auto* dialog = new ImportDialog(info->name, ProfileOf(*info), table, this);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->show();
     };
     m_explorer->hooks.showDiagram = [this](const SavedConnectionPtr& info, const QList<SchemaObject>& tables) {
-        auto* window = new DiagramWindow({info->type, info->name, info->connectionString, SessionOptionsOf(*info), tables}, this);
+        auto* window = new DiagramWindow({ProfileOf(*info), tables}, this);
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->show();
     };
-    m_explorer->hooks.objectsListed = [this](const QString& connectionString) { m_completion->refresh(connectionString); };
+    m_explorer->hooks.objectsListed = [this](const ConnectionProfile& profile) { m_completion->refresh(profile); };
     m_history = new HistoryCommands(m_panels.historyTree, m_menus.historyTreeMenu, m_menus.deleteLogItem,
                                     m_panels.sqlEditor, this);
     connect(m_panels.historyPanel, &HistoryPanel::statementChosen, m_history, &HistoryCommands::loadStatement);

@@ -23,8 +23,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "db/OpenSession.h"
-#include "db/Placeholders.h"
+#include "db/ConnectionProfile.h"
+#include "execution/SessionWorker.h"
 #include "db/SchemaObjects.h"
 #include "lang/LanguageText.h"
 #include "db/Session.h"
@@ -32,29 +32,44 @@
 #include <QEventLoop>
 #include <exception>
 #include <optional>
-#include <thread>
 
 namespace {
-// Runs `work` on a thread of its own while the dialog's event loop goes on; what it throws is
-// thrown here.
+// Runs `work` on the worker's session (logged in for `profile` first when it holds none) while
+// the dialog's event loop goes on; what it throws is thrown here.
 template <class Result>
-Result OffTheInterfaceThread(const std::function<Result()>& work)
+Result OnWorker(SessionWorker& worker, const ConnectionProfile& profile, const std::function<Result(Session&)>& work)
 {
     std::optional<Result> result;
-    std::exception_ptr failure;
+    QString failure;
     QEventLoop wait;
-    std::thread thread([&] {
-        try {
-            result = work();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        QMetaObject::invokeMethod(&wait, [&wait] { wait.quit(); }, Qt::QueuedConnection);
-    });
+    auto job = [&](Session* session) {
+        if (!session)
+            throw AppError(OwnText("The connection is not open.", "连接没有打开。"));
+        result = work(*session);
+    };
+    auto ended = [&](const QString& error) {
+        failure = error;
+        wait.quit();
+    };
+    if (worker.hasSession()) {
+        worker.post(
+            [&](Session* session) {
+                try {
+                    job(session);
+                } catch (const AppError& e) {
+                    failure = e.message();
+                } catch (const std::exception& e) {
+                    failure = QString::fromUtf8(e.what());
+                }
+            },
+            [&] { wait.quit(); });
+    } else {
+        worker.loginAndRun(profile, job, ended);
+    }
     wait.exec(QEventLoop::ExcludeUserInputEvents);
-    thread.join();
-    if (failure)
-        std::rethrow_exception(failure);
+    if (!failure.isEmpty())
+        throw AppError(JoinMessage(GetLanguageText(QStringLiteral("1012"), QStringLiteral("由于以下原因，连接数据库失败！")),
+                                   failure));
     return std::move(*result);
 }
 }   // namespace
@@ -75,6 +90,7 @@ BulkExportDialog::BulkExportDialog(QWidget* parent)
       okButton(new QPushButton(QStringLiteral("确定"), this)),
       cancelButton(new QPushButton(QStringLiteral("取消"), this))
 {
+    m_worker = new SessionWorker(this);
     setObjectName(QStringLiteral("BcpToolFRM"));
     setWindowTitle(QStringLiteral("批量导出/装载"));
     resize(514, 382);
@@ -115,18 +131,21 @@ BulkExportDialog::BulkExportDialog(QWidget* parent)
     layout->addLayout(ticks);
     layout->addLayout(buttons);
 
-    // The database is asked on threads of their own, one at a time; the dialog stays responsive.
+    // The database is asked on the export's own session worker, one statement at a time; the
+    // dialog stays responsive.
     runCommandShell = [this](const SavedConnectionPtr& info, const QString& sql) {
-        if (!m_session)
-            m_session = std::make_unique<BcpExportConnection>(info);
-        BcpExportConnection* session = m_session.get();
-        return OffTheInterfaceThread<CommandShellOutput>([session, sql] { return session->run(sql); });
+        if (m_workerConnection != info) {
+            m_worker->abandon();
+            m_workerConnection = info;
+        }
+        return OnWorker<CommandShellOutput>(*m_worker, ProfileOf(*info),
+                                            [sql](Session& session) { return ReadCommandShellOutput(session, sql); });
     };
-    listTables = [](const SavedConnectionPtr& info) {
-        const QString connection = ResolveConnectionString(info->connectionString, *info);
-        return OffTheInterfaceThread<QStringList>([connection] {
+    listTables = [this](const SavedConnectionPtr& info) {
+        SessionWorker lister;
+        return OnWorker<QStringList>(lister, ProfileOf(*info), [](Session& session) {
             QStringList names;
-            for (const SchemaRow& row : OpenSession(connection)->tables())
+            for (const SchemaRow& row : session.tables())
                 if (row.type == QLatin1String("TABLE"))
                     names << ObjectCaption(row);
             return names;

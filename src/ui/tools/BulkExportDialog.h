@@ -14,6 +14,7 @@ class QListWidget;
 class QProgressBar;
 class QPushButton;
 class QToolButton;
+class SessionWorker;
 
 class BulkExportDialog : public QDialog {
     Q_OBJECT
@@ -45,6 +46,7 @@ public:
 
 private:
     void ApplyLanguage();
-    std::unique_ptr<BcpExportConnection> m_session;   // the export's own connection
+    SessionWorker* m_worker = nullptr;   // the export's own session
+    SavedConnectionPtr m_workerConnection;   // the connection it is logged in to
     void browse();
 };

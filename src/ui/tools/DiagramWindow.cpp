@@ -151,7 +151,7 @@ DiagramWindow::DiagramWindow(const DiagramSource& source, QWidget* parent)
     bar->addWidget(findEdit);
     connect(findEdit, &QLineEdit::returnPressed, this, [this] { findTable(findEdit->text()); });
     m_texts.push_back([this] {
-        setWindowTitle(OwnText("Diagram of %1", "%1 的关系图").arg(m_source.connectionName));
+        setWindowTitle(OwnText("Diagram of %1", "%1 的关系图").arg(m_source.profile.name));
         fitToPageAction->setToolTip(OwnText("Print the diagram on one page; off: at its own size over several pages",
                                             "将关系图打印在一页上；关闭时按原尺寸打印在多页上"));
         findEdit->setPlaceholderText(OwnText("Find a table", "查找表"));
@@ -169,9 +169,9 @@ DiagramWindow::DiagramWindow(const DiagramSource& source, QWidget* parent)
                                                     "PNG 图像 (*.png);;SVG 图形 (*.svg);;PDF 文档 (*.pdf)"));
     };
     retranslate();
-    say([this] { return OwnText("Reading the schema of %1…", "正在读取 %1 的结构…").arg(m_source.connectionName); });
+    say([this] { return OwnText("Reading the schema of %1…", "正在读取 %1 的结构…").arg(m_source.profile.name); });
     connect(m_controller, &DiagramController::diagramRead, this, &DiagramWindow::showDiagram);
-    m_controller->read(source.connectionString, source.options, source.tables);
+    m_controller->read(source.profile, source.tables);
 }
 
 void DiagramWindow::say(std::function<QString()> text)
@@ -240,10 +240,10 @@ void DiagramWindow::placeBoxes(bool useKeptPositions)
     const LayeredLayoutResult placed = LayOut(sizes, edges);
     // Boxes the user placed before go where they were left (kept per schema).
     QHash<QString, QHash<QString, QPointF>> kept;
-    if (useKeptPositions && !m_source.connectionName.isEmpty())
+    if (useKeptPositions && !m_source.profile.name.isEmpty())
         for (const DiagramTable& t : m_diagram.tables)
             if (!kept.contains(t.object.schema))
-                kept.insert(t.object.schema, DiagramPositions(m_source.connectionType, m_source.connectionName, t.object.schema));
+                kept.insert(t.object.schema, DiagramPositions(m_source.profile.type, m_source.profile.name, t.object.schema));
     const bool fresh = m_boxes.isEmpty();
     for (std::size_t i = 0; i < m_diagram.tables.size(); ++i) {
         if (fresh) {
@@ -260,7 +260,7 @@ void DiagramWindow::placeBoxes(bool useKeptPositions)
 
 void DiagramWindow::rememberPositions()
 {
-    if (m_source.connectionName.isEmpty())
+    if (m_source.profile.name.isEmpty())
         return;
     QHash<QString, QHash<QString, QPointF>> bySchema;
     for (qsizetype i = 0; i < m_boxes.size(); ++i) {
@@ -269,7 +269,7 @@ void DiagramWindow::rememberPositions()
     }
     try {
         for (auto it = bySchema.cbegin(); it != bySchema.cend(); ++it)
-            StoreDiagramPositions(m_source.connectionType, m_source.connectionName, it.key(), it.value());
+            StoreDiagramPositions(m_source.profile.type, m_source.profile.name, it.key(), it.value());
     } catch (const AppError& e) {
         say([why = e.message()] { return OwnText("Where the tables were placed could not be kept: %1", "无法保存表的位置：%1").arg(why); });
     }
@@ -292,7 +292,7 @@ void DiagramWindow::addNeighbours(bool referenced, bool referencing)
     for (const DiagramTable& t : m_diagram.tables)
         shown.append(t.object);
     m_ready = false;
-    say([this] { return OwnText("Reading the schema of %1…", "正在读取 %1 的结构…").arg(m_source.connectionName); });
+    say([this] { return OwnText("Reading the schema of %1…", "正在读取 %1 的结构…").arg(m_source.profile.name); });
     m_controller->readWithNeighbours(shown, referenced, referencing);
 }
 

@@ -4,7 +4,7 @@
 // by table name, the diagram exported as PNG, SVG or PDF and printed. Where the user placed the
 // boxes is kept with the connection's settings, per schema. The catalogue is read on a session of
 // the window's own (a DiagramController).
-#include "db/SessionPlan.h"
+#include "db/ConnectionProfile.h"
 #include "diagram/SchemaDiagram.h"
 
 #include <QList>
@@ -25,10 +25,7 @@ class QPrinter;
 
 // What a diagram shows: a saved connection's tables, all of them or those chosen.
 struct DiagramSource {
-    QString connectionType;   // with the name, where the positions are kept
-    QString connectionName;
-    QString connectionString;
-    SessionOptions options;
+    ConnectionProfile profile;    // its type and name say where the positions are kept
     QList<SchemaObject> tables;   // none: every table
 };
 

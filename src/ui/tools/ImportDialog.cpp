@@ -67,7 +67,7 @@ QString ObjectText(const SchemaObject& o)
 }
 }   // namespace
 
-ImportDialog::ImportDialog(const QString& connectionName, const QString& connectionString, SessionOptions options,
+ImportDialog::ImportDialog(const QString& connectionName, const ConnectionProfile& profile,
                            const std::optional<SchemaObject>& table, QWidget* parent)
     : QDialog(parent), m_controller(new ImportController(this)), m_connectionName(connectionName), m_initialTable(table)
 {
@@ -340,7 +340,7 @@ ImportDialog::ImportDialog(const QString& connectionName, const QString& connect
         newTableRadio->setChecked(true);
     }
     statusLabel->setText(OwnText("Connecting to %1…", "正在连接 %1…").arg(connectionName));
-    m_controller->openConnection(connectionString, options);
+    m_controller->openConnection(profile);
     updateWarning();
 }
 

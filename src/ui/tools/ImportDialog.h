@@ -5,7 +5,7 @@
 // ImportController), so the window stays usable and the import can be cancelled.
 #include "db/CatalogTypes.h"
 #include "db/SchemaObjects.h"
-#include "db/SessionPlan.h"
+#include "db/ConnectionProfile.h"
 #include "import/FileImport.h"
 
 #include <QDialog>
@@ -28,7 +28,7 @@ class ImportDialog : public QDialog {
     Q_OBJECT
 public:
     // `table`: the table to import into (from the explorer's object list); none for a new table.
-    ImportDialog(const QString& connectionName, const QString& connectionString, SessionOptions options,
+    ImportDialog(const QString& connectionName, const ConnectionProfile& profile,
                  const std::optional<SchemaObject>& table, QWidget* parent = nullptr);
     ~ImportDialog() override;
 

@@ -2,14 +2,13 @@
 
 #include "completion/SqlCompletion.h"
 #include "completion/SqlKeywords.h"
-#include "db/OpenSession.h"
 #include "db/Session.h"
+#include "execution/SessionWorker.h"
 
 #include <Qsci/qsciscintilla.h>
 #include <QApplication>
 #include <QPointer>
 #include <QShortcut>
-#include <QThreadPool>
 
 namespace {
 constexpr int kOrderCustom = 2;   // SC_ORDER_CUSTOM: the list is shown in the order given
@@ -21,8 +20,8 @@ bool OpensCompletion(int ch)
 }
 }   // namespace
 
-EditorCompletion::EditorCompletion(QsciScintilla* editor, std::function<QString()> connectionString, QObject* parent)
-    : QObject(parent), m_editor(editor), m_connectionString(std::move(connectionString))
+EditorCompletion::EditorCompletion(QsciScintilla* editor, std::function<ConnectionProfile()> profile, QObject* parent)
+    : QObject(parent), m_editor(editor), m_profile(std::move(profile))
 {
     auto* shortcut = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Space")), editor, nullptr, nullptr,
                                    Qt::WidgetWithChildrenShortcut);
@@ -45,21 +44,22 @@ bool EditorCompletion::listShown() const
 
 void EditorCompletion::complete(bool explicitRequest)
 {
-    const QString connection = m_connectionString ? m_connectionString() : QString();
+    const ConnectionProfile profile = m_profile ? m_profile() : ConnectionProfile();
+    const QString& connection = profile.connectionString;
     static const SchemaCatalog kEmpty;
     const SchemaCatalog* catalogue = &kEmpty;
     if (!connection.isEmpty()) {
         if (const auto found = m_catalogues.constFind(connection); found != m_catalogues.constEnd())
             catalogue = found->get();
         else
-            load(connection);
+            load(profile);
     }
     const long position = m_editor->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
     const QByteArray bytes = m_editor->text().toUtf8();
     const QString before = QString::fromUtf8(bytes.left(position));
-    CompletionRequest request{before + QString::fromUtf8(bytes.mid(position)), before.size(), explicitRequest};
-    const CompletionOffer offer =
-        OfferCompletion(request, *catalogue, DialectKeywords(DialectOfConnectionString(connection)));
+    CompletionRequest request{before + QString::fromUtf8(bytes.mid(position)), before.size(), explicitRequest,
+                              profile.dialect()};
+    const CompletionOffer offer = OfferCompletion(request, *catalogue, DialectKeywords(profile.dialect()));
     if (offer.entries.isEmpty()) {
         if (listShown())
             m_editor->SendScintilla(QsciScintillaBase::SCI_AUTOCCANCEL);
@@ -74,32 +74,34 @@ void EditorCompletion::complete(bool explicitRequest)
                             list.constData());
 }
 
-void EditorCompletion::refresh(const QString& connectionString)
+void EditorCompletion::refresh(const ConnectionProfile& profile)
 {
-    if (connectionString.isEmpty())
+    if (profile.connectionString.isEmpty())
         return;
-    load(connectionString);
+    load(profile);
 }
 
-void EditorCompletion::load(const QString& connectionString)
+void EditorCompletion::load(const ConnectionProfile& profile)
 {
+    const QString connectionString = profile.connectionString;
     if (m_loading.contains(connectionString))
         return;
     m_loading.insert(connectionString);
-    QThreadPool::globalInstance()->start([guard = QPointer<EditorCompletion>(this), connectionString] {
-        auto catalogue = std::make_shared<SchemaCatalog>();
-        try {
-            const std::unique_ptr<Session> session = OpenSession(connectionString);
-            *catalogue = LoadSchemaCatalog(*session);
-        } catch (const std::exception&) {
-            // No names for this connection: key words are still offered.
-        }
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [guard, connectionString, catalogue] {
-            if (!guard)
-                return;
-            guard->m_loading.remove(connectionString);
-            guard->m_catalogues.insert(connectionString, catalogue);
-            emit guard->catalogueLoaded(connectionString);
-        }, Qt::QueuedConnection);
-    });
+    // A session of its own, opened with the connection's own settings, closed once the names
+    // are read.
+    auto* worker = new SessionWorker(this);
+    auto catalogue = std::make_shared<SchemaCatalog>();
+    worker->loginAndRun(
+        profile,
+        [catalogue](Session* session) {
+            if (session)
+                *catalogue = LoadSchemaCatalog(*session);
+        },
+        [this, worker, connectionString, catalogue](const QString&) {
+            // A failure leaves no names for this connection: key words are still offered.
+            worker->deleteLater();
+            m_loading.remove(connectionString);
+            m_catalogues.insert(connectionString, catalogue);
+            emit catalogueLoaded(connectionString);
+        });
 }

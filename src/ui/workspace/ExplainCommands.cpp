@@ -2,7 +2,7 @@
 
 #include "base/AppError.h"
 #include "db/Session.h"
-#include "db/SessionPlan.h"
+#include "db/ConnectionProfile.h"
 #include "lang/ErrorHandler.h"
 #include "lang/LanguageText.h"
 #include "lang/Prompts.h"
@@ -17,13 +17,7 @@
 namespace {
 DatabaseKind KindOf(const ResultWindow* frame)
 {
-    if (!frame || frame->connectionString().isEmpty())
-        return DatabaseKind::Other;
-    try {
-        return PlanSession(frame->connectionString(), SessionOptions(frame->usesOdbcDriver())).kind;
-    } catch (const AppError&) {
-        return DatabaseKind::Other;
-    }
+    return frame && !frame->connectionString().isEmpty() ? frame->profile().kind() : DatabaseKind::Other;
 }
 }   // namespace
 
@@ -74,7 +68,8 @@ void ExplainCommands::explain(bool analyze)
         m_editor->getCursorPosition(&line, &index);
         statement = StatementAt(m_editor->text(), m_editor->positionFromLineIndex(line, index) >= 0
                                                       ? int(QString::fromUtf8(m_editor->bytes(0, m_editor->positionFromLineIndex(line, index))).size())
-                                                      : 0);
+                                                      : 0,
+                                frame->profile().dialect());
     }
     statement = statement.trimmed();
     while (statement.endsWith(u';'))

@@ -14,7 +14,7 @@
 #include "db/ClearTable.h"
 #include "db/Placeholders.h"
 #include "db/Session.h"
-#include "execution/BackgroundLogin.h"
+#include "execution/SessionWorker.h"
 #include "history/AutoLog.h"
 #include "workspace/ResultWindow.h"
 #include "workspace/FrozenTableView.h"
@@ -212,29 +212,28 @@ void ResultCommands::emptyTable()
     if (!AskConfirm(Lang("1018", "确定要清空数据吗？") + QStringLiteral("\r\r") + Lang("1019", "将执行以下命令：")
                     + ClearTableStatement(table)))
         return;
-    // On a session of its own, on a thread of its own; the interface goes on meanwhile.
+    // On a session of its own, on its worker; the interface goes on meanwhile.
     const QString statement = ClearTableStatement(table);
-    info->connectionString = ResolveConnectionString(info->connectionString, *info);
-    auto* run = new BackgroundLogin(this);
+    auto* run = new SessionWorker(this);
     m_clearing = run;
-    connect(run, &BackgroundLogin::finished, this, [this, run, statement] {
-        run->deleteLater();
-        if (m_clearing == run)
-            m_clearing = nullptr;
-        RunGuarded([&] {
-            if (!run->succeeded()) {
-                ShowWarning(JoinMessage(Lang("1012", "由于以下原因，连接数据库失败！"), run->error()));
-                return;
-            }
-            if (const QString notice = AppendAutoLog(statement, QDateTime::currentDateTime()); !notice.isEmpty())
-                ShowWarning(notice);
-            ShowInfo(Lang("1020", "清空完毕！"));
-            if (ResultWindow* frame = m_active(); frame && frame->returnedRows())
-                refreshResult();
+    run->loginAndRun(
+        ProfileOf(*info), [statement](Session* session) { session->execute(statement); },
+        [this, run, statement](const QString& error) {
+            run->deleteLater();
+            if (m_clearing == run)
+                m_clearing = nullptr;
+            RunGuarded([&] {
+                if (!error.isEmpty()) {
+                    ShowWarning(JoinMessage(Lang("1012", "由于以下原因，连接数据库失败！"), error));
+                    return;
+                }
+                if (const QString notice = AppendAutoLog(statement, QDateTime::currentDateTime()); !notice.isEmpty())
+                    ShowWarning(notice);
+                ShowInfo(Lang("1020", "清空完毕！"));
+                if (ResultWindow* frame = m_active(); frame && frame->returnedRows())
+                    refreshResult();
+            });
         });
-    });
-    run->start(info->connectionString, [statement](Session& session) { session.execute(statement); },
-               SessionOptionsOf(*info));
 }
 
 bool ResultCommands::isClearing() const

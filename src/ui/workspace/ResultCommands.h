@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-class BackgroundLogin;
+class SessionWorker;
 class ExplorerPanel;
 class MainCommands;
 class QMainWindow;
@@ -65,5 +65,5 @@ private:
     std::function<ResultWindow*()> m_active;
     std::unique_ptr<QPrinter> m_printer;
     int m_lastType = 1;
-    BackgroundLogin* m_clearing = nullptr;
+    SessionWorker* m_clearing = nullptr;
 };

@@ -80,19 +80,18 @@ void ResultController::requireIdle() const
                                "本窗口仍在执行语句。请先停止它（Esc），或在新窗口中执行。"));
 }
 
-void ResultController::connectAndRun(const QString& connectionString, const QString& sql, const ConnectionSettings& settings)
+void ResultController::connectAndRun(const ConnectionProfile& profile, const QString& sql)
 {
     requireIdle();
     // The window keeps its session while its connection stays the same: what the session holds
     // (an open transaction, settings, temporary tables) is still there for the next statement.
-    if (!sql.isEmpty() && keepsSession(connectionString, settings)) {
+    if (!sql.isEmpty() && keepsSession(profile)) {
         m_sql = sql;
         run(sql);
         return;
     }
-    m_connectionString = connectionString;
-    m_settings = settings;
-    m_manualCommit = settings.manualCommit;
+    m_profile = profile;
+    m_manualCommit = profile.settings.manualCommit;
     m_sqlAfterLogin = sql;
     if (!sql.isEmpty())
         m_sql = sql;
@@ -100,12 +99,12 @@ void ResultController::connectAndRun(const QString& connectionString, const QStr
     m_waitingFor.clear();
     setPhase(Phase::Connecting);
     emit busyChanged(true);
-    m_worker->login(connectionString, SessionOptions(settings.useOdbcDriver, settings.readOnly), [this](const QString& error) { loginEnded(error); });
+    m_worker->login(profile, [this](const QString& error) { loginEnded(error); });
 }
 
-bool ResultController::keepsSession(const QString& connectionString, const ConnectionSettings& settings) const
+bool ResultController::keepsSession(const ConnectionProfile& profile) const
 {
-    return connectionString == m_connectionString && settings == m_settings && m_worker && m_worker->hasSession();
+    return profile.opensLike(m_profile) && profile.settings == m_profile.settings && m_worker && m_worker->hasSession();
 }
 
 void ResultController::loginEnded(const QString& error)
@@ -467,7 +466,7 @@ void ResultController::checkTransaction(const QString& sql, qint64 changedRows)
             *lost = session->connectionLost();
             *open = !*lost && session->transactionOpen();
         },
-        [guard = QPointer<ResultController>(this), open, lost, sql, changedRows] {
+        [guard = QPointer<ResultController>(this), open, lost, sql, changedRows, dialect = m_profile.dialect()] {
             if (!guard)
                 return;
             ResultController& c = *guard;
@@ -483,7 +482,7 @@ void ResultController::checkTransaction(const QString& sql, qint64 changedRows)
                     c.m_transactionStatements = 0;
                     c.m_transactionRows = 0;
                 }
-                for (const ClassifiedStatement& s : ClassifyScript(sql))
+                for (const ClassifiedStatement& s : ClassifyScript(sql, dialect))
                     if (s.keyword != u"BEGIN" && s.keyword != u"START")
                         ++c.m_transactionStatements;
                 c.m_transactionRows += std::max<qint64>(0, changedRows);

@@ -5,7 +5,7 @@
 // The window presents it: it shows the dataset, passes the user's commands on and repaints what
 // the signals name. Every database call runs on the session's worker; nothing here waits for one
 // (but the wait...() calls that tests and shutdown use).
-#include "config/ConnectionSettings.h"
+#include "db/ConnectionProfile.h"
 #include "dataset/Dataset.h"
 #include "db/FieldStructure.h"
 #include "execution/BackgroundStatement.h"
@@ -34,11 +34,11 @@ public:
     ~ResultController() override;
 
     // --- the session ---
-    // Logs the session in with this string (replacing the one it had), then runs `sql` when it
+    // Logs the session in for this profile (replacing the one it had), then runs `sql` when it
     // is not empty. A login can be given up with stop(); a failed one is shown with the reason.
-    // `settings`: the saved connection's own (its ODBC driver, read-only).
-    void connectAndRun(const QString& connectionString, const QString& sql, const ConnectionSettings& settings = {});
-    [[nodiscard]] const QString& connectionString() const { return m_connectionString; }
+    void connectAndRun(const ConnectionProfile& profile, const QString& sql);
+    [[nodiscard]] const ConnectionProfile& profile() const { return m_profile; }
+    [[nodiscard]] const QString& connectionString() const { return m_profile.connectionString; }
     // Whether a transaction is open on the window's session (begun in SQL or by the window), and
     // the status text that says so ("Transaction open: 3 statements, 12 rows changed, since
     // 14:02:11"); empty when none is.
@@ -47,15 +47,15 @@ public:
     // Commits or rolls back the session's open transaction; `done` gets the database's refusal
     // (empty when it ended as asked). The state is asked of the session afterwards either way.
     void endTransaction(bool commit, std::function<void(const QString& error)> done);
-    // Whether connectAndRun() with these would go on with the window's session (same connection
-    // and settings), keeping what it holds.
-    [[nodiscard]] bool keepsSession(const QString& connectionString, const ConnectionSettings& settings) const;
+    // Whether connectAndRun() with this profile would go on with the window's session (same
+    // connection and settings), keeping what it holds.
+    [[nodiscard]] bool keepsSession(const ConnectionProfile& profile) const;
     // Manual commit mode: the window's first statement or grid write begins a transaction that
     // stays open until Commit or Roll Back. Starts as the saved connection's setting.
     [[nodiscard]] bool manualCommit() const { return m_manualCommit; }
     void setManualCommit(bool manual) { m_manualCommit = manual; }
-    [[nodiscard]] bool usesOdbcDriver() const { return m_settings.useOdbcDriver; }
-    [[nodiscard]] const ConnectionSettings& connectionSettings() const { return m_settings; }
+    [[nodiscard]] bool usesOdbcDriver() const { return m_profile.settings.useOdbcDriver; }
+    [[nodiscard]] const ConnectionSettings& connectionSettings() const { return m_profile.settings; }
     // "SQLite", "PostgreSQL", "MariaDB", "ODBC": of the statement running or last run.
     [[nodiscard]] const QString& engineName() const { return m_engineName; }
 
@@ -169,8 +169,7 @@ private:
     std::unique_ptr<WorkerRowWriter> m_writer;
     BackgroundStatement* m_run;
     Dataset m_result;
-    QString m_connectionString;
-    ConnectionSettings m_settings;
+    ConnectionProfile m_profile;
     QString m_sql;
     // The result of the statement before this one, shown until this one replaces it: a
     // statement that fails leaves it in place (with its text).

@@ -366,24 +366,24 @@ void ResultWindow::openResult(const QString& sql)
         m_controller->run(sql);
 }
 
-void ResultWindow::openConnection(const QString& connectionString)
+void ResultWindow::openConnection(const ConnectionProfile& profile)
 {
-    m_controller->connectAndRun(connectionString, QString());
+    m_controller->connectAndRun(profile, QString());
 }
 
-void ResultWindow::connectAndRun(const QString& connectionString, const QString& sql, const ConnectionSettings& settings)
+void ResultWindow::connectAndRun(const ConnectionProfile& profile, const QString& sql)
 {
-    if (settings.isProtected() && !ProtectionAllows(connectionName(), settings, sql))
+    if (profile.settings.isProtected() && !ProtectionAllows(connectionName(), profile, sql))
         return;
-    auto go = [guard = QPointer<ResultWindow>(this), connectionString, sql, settings] {
+    auto go = [guard = QPointer<ResultWindow>(this), profile, sql] {
         if (!guard)
             return;
-        guard->m_bandSettings = settings;
+        guard->m_bandSettings = profile.settings;
         guard->showBand();
-        guard->m_controller->connectAndRun(connectionString, sql, settings);
+        guard->m_controller->connectAndRun(profile, sql);
     };
     // A new session for this window ends the old one: its open transaction is not dropped unasked.
-    if (m_controller->transactionOpen() && (sql.isEmpty() || !m_controller->keepsSession(connectionString, settings))) {
+    if (m_controller->transactionOpen() && (sql.isEmpty() || !m_controller->keepsSession(profile))) {
         const int choice = AskChoice(
             OwnText("A transaction is open in this window: %1.\nCommit it or roll it back before the window connects "
                     "again?",
@@ -406,7 +406,7 @@ void ResultWindow::connectAndRun(const QString& connectionString, const QString&
 
 bool ResultWindow::protectionAllows(const QString& sql) const
 {
-    return ProtectionAllows(connectionName(), connectionSettings(), sql);
+    return ProtectionAllows(connectionName(), profile(), sql);
 }
 
 void ResultWindow::endTransaction(bool commit, std::function<void(bool ended)> done, bool reread)
@@ -422,7 +422,7 @@ void ResultWindow::endTransaction(bool commit, std::function<void(bool ended)> d
         const bool rolledBack = !commit || (!error.isEmpty() && !guard->transactionOpen());
         if (reread && rolledBack && guard->result().isOpen() && !guard->isBusy()) {
             bool reads = true;
-            for (const ClassifiedStatement& s : ClassifyScript(guard->commandText()))
+            for (const ClassifiedStatement& s : ClassifyScript(guard->commandText(), guard->profile().dialect()))
                 reads = reads && !s.writes;
             if (reads)
                 guard->m_controller->run(guard->commandText(), true);
@@ -468,11 +468,11 @@ QIcon TransactionMark()
     return QIcon(p);
 }
 
-bool ProtectionAllows(const QString& connectionName, const ConnectionSettings& settings, const QString& sql)
+bool ProtectionAllows(const QString& connectionName, const ConnectionProfile& profile, const QString& sql)
 {
-    if (!settings.isProtected())
+    if (!profile.settings.isProtected())
         return true;
-    const QString question = ProtectionQuestion(connectionName, sql, ProtectedStatementKinds());
+    const QString question = ProtectionQuestion(connectionName, sql, ProtectedStatementKinds(), profile.dialect());
     return question.isEmpty() || AskConfirm(question);
 }
 

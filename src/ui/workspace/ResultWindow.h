@@ -26,7 +26,7 @@ class KeyFollowing;
 // The mark on a window's tab while a transaction is open on its session.
 [[nodiscard]] QIcon TransactionMark();
 
-[[nodiscard]] bool ProtectionAllows(const QString& connectionName, const ConnectionSettings& settings, const QString& sql);
+[[nodiscard]] bool ProtectionAllows(const QString& connectionName, const ConnectionProfile& profile, const QString& sql);
 
 class ResultWindow : public QWidget {
     Q_OBJECT
@@ -56,10 +56,11 @@ public:
     [[nodiscard]] KeyFollowing* keyFollowing() const { return m_keys; }
 
     // Logs the window's session in with this string (no statement after it).
-    void openConnection(const QString& connectionString);
+    void openConnection(const ConnectionProfile& profile);
     // Logs the session in again with this string (a login can be given up with the stop
     // command), then runs the statement as openResult does.
-    void connectAndRun(const QString& connectionString, const QString& sql, const ConnectionSettings& settings = {});
+    void connectAndRun(const ConnectionProfile& profile, const QString& sql);
+    [[nodiscard]] const ConnectionProfile& profile() const { return m_controller->profile(); }
     [[nodiscard]] const QString& connectionString() const { return m_controller->connectionString(); }
     [[nodiscard]] bool usesOdbcDriver() const { return m_controller->usesOdbcDriver(); }
     [[nodiscard]] const ConnectionSettings& connectionSettings() const { return m_controller->connectionSettings(); }

@@ -8,7 +8,7 @@
 #include "lang/ErrorHandler.h"
 #include "explorer/ConnectionTree.h"
 #include "explorer/ExplorerPanel.h"
-#include "db/Placeholders.h"
+#include "db/ConnectionProfile.h"
 #include "lang/LanguageText.h"
 #include "lang/Prompts.h"
 #include "workspace/KeyFollowing.h"
@@ -38,22 +38,17 @@ bool Within(const QWidget* ancestor, const QWidget* w)
     return w && (w == ancestor || ancestor->isAncestorOf(w));
 }
 
-// The record's connection string, with placeholders resolved if it was never opened.
-QString ConnectionStringOf(const SavedConnection& info)
-{
-    return ResolveConnectionString(info.connectionString, info);
-}
-
 // Connects the window and runs the statement; without a connection to gather, says how to
 // choose one.
-void ConnectAndRun(ResultWindow* frame, const QString& connectionString, const QString& sql,
-                   const ConnectionSettings& settings)
+void ConnectAndRun(ResultWindow* frame, const ConnectionProfile& profile, const QString& sql)
 {
-    if (IsBlank(connectionString))
+    if (!profile.resolved && !profile.problem.isEmpty())
+        throw AppError(profile.problem);
+    if (IsBlank(profile.connectionString))
         throw AppError(OwnText("No connection to run this on. Select a saved connection (or one of its objects) in "
                                "the database explorer, then run the statement again.",
                                "没有可用的连接。请先在数据库资源管理器中选中一个连接（或它的对象），再执行语句。"));
-    frame->connectAndRun(connectionString, sql, settings);
+    frame->connectAndRun(profile, sql);
 }
 }   // namespace
 
@@ -332,7 +327,7 @@ Workspace::Gathered Workspace::gather(bool newWindow) const
         const SavedConnectionPtr info = item->data(Qt::UserRole).value<SavedConnectionPtr>();
         if (!info)
             return false;
-        g = {ConnectionStringOf(*info), info->type, info->name, info->settings};
+        g = {ProfileOf(*info), info->type, info->name};
         return true;
     };
     const ResultWindow* active = activeResultWindow();
@@ -340,16 +335,14 @@ Workspace::Gathered Workspace::gather(bool newWindow) const
         fromItem();
     } else if (active && Within(active, focus)) {
         // Working in the active result: its own connection.
-        g.connectionString = active->connectionString();
-        g.settings = active->connectionSettings();
+        g.profile = active->profile();
         if (newWindow) {
             g.type = active->databaseType();
             g.name = active->connectionName();
         }
     } else if (Within(m_parts.editor, focus)) {
         if (const ResultWindow* frame = activeResultWindow()) {
-            g.connectionString = frame->connectionString();
-            g.settings = frame->connectionSettings();
+            g.profile = frame->profile();
             if (newWindow) {
                 g.type = frame->databaseType();
                 g.name = frame->connectionName();
@@ -357,7 +350,7 @@ Workspace::Gathered Workspace::gather(bool newWindow) const
         } else if (!fromItem()) {
             if (const QTreeWidgetItem* node = SelectedConnectionNode(m_explorer->connectionTree)) {
                 const SavedConnectionPtr info = ConnectionOf(node);
-                g = {ConnectionStringOf(*info), info->type, info->name, info->settings};
+                g = {ProfileOf(*info), info->type, info->name};
             }
         }
     }
@@ -372,13 +365,13 @@ QStringList CatalogStructureTitles()
 }
 }   // namespace
 
-QString Workspace::editorConnectionString() const
+ConnectionProfile Workspace::editorProfile() const
 {
     if (const ResultWindow* frame = activeResultWindow())
-        return frame->connectionString();
+        return frame->profile();
     if (const QTreeWidgetItem* node = SelectedConnectionNode(m_explorer->connectionTree))
         if (const SavedConnectionPtr info = ConnectionOf(node))
-            return ConnectionStringOf(*info);
+            return ProfileOf(*info);
     return {};
 }
 
@@ -397,10 +390,9 @@ void Workspace::OpenInResultWindow(bool newWindow, const QString& sql, const QSt
 void Workspace::OpenFromResultWindow(const ResultWindow* source, const QString& sql, const SchemaObject& object)
 {
     Gathered g;
-    g.connectionString = source->connectionString();
+    g.profile = source->profile();
     g.type = source->databaseType();
     g.name = source->connectionName();
-    g.settings = source->connectionSettings();
     openWith(g, true, sql, object);
 }
 
@@ -410,11 +402,11 @@ void Workspace::openWith(const Gathered& g, bool newWindow, const QString& sql, 
         frame->requireIdle();
         // Running from the editor into the current window keeps the window's names, so its
         // address stays meaningful; a run from the object list names the new connection.
-        if (!g.type.isEmpty() || !g.name.isEmpty() || g.connectionString != frame->connectionString()) {
+        if (!g.type.isEmpty() || !g.name.isEmpty() || !g.profile.opensLike(frame->profile())) {
             frame->setDatabaseType(g.type);
             frame->setConnectionName(g.name);
         }
-        ConnectAndRun(frame, g.connectionString, sql, g.settings);
+        ConnectAndRun(frame, g.profile, sql);
         loadStructureAfterwards(frame, object);
         activateTab(m_active);
         return;
@@ -443,7 +435,7 @@ void Workspace::openWith(const Gathered& g, bool newWindow, const QString& sql, 
     tab->raise();
     m_active = tab;
     try {
-        ConnectAndRun(frame, g.connectionString, sql, g.settings);
+        ConnectAndRun(frame, g.profile, sql);
         loadStructureAfterwards(frame, object);
     } catch (...) {
         m_creating = false;

@@ -2,7 +2,7 @@
 // The query workspace: result windows in the tabs of the workspace container, the run routine
 // OpenInResultWindow, the SQL editor's commands and how the editor's text travels with the
 // result windows.
-#include "config/ConnectionSettings.h"
+#include "db/ConnectionProfile.h"
 #include "db/SchemaObjects.h"
 #include "workspace/WorkspaceParts.h"
 
@@ -32,7 +32,8 @@ public:
     void OpenFromResultWindow(const ResultWindow* source, const QString& sql, const SchemaObject& object);
     // The connection a statement of the SQL editor runs on: the active result window's, else the
     // selected connection's; empty when there is none.
-    [[nodiscard]] QString editorConnectionString() const;
+    // The connection a statement typed in the editor would run on (completion reads its names).
+    [[nodiscard]] ConnectionProfile editorProfile() const;
     void runInCurrentWindow();
     void runInNewWindow();
     void openObjectInNewWindow();
@@ -59,10 +60,9 @@ signals:
 
 private:
     struct Gathered {
-        QString connectionString;
+        ConnectionProfile profile;
         QString type;
         QString name;
-        ConnectionSettings settings;
     };
     [[nodiscard]] Gathered gather(bool newWindow) const;
     void watchTab(QDockWidget* tab);

@@ -92,7 +92,7 @@ void TestCompletion::offers()
     QFETCH(QStringList, entries);
     const qsizetype cursor = text.indexOf('|');
     text.remove(cursor, 1);
-    const CompletionOffer offer = OfferCompletion({text, cursor, explicitRequest}, Shop(), DialectKeywords(SqlDialect::Generic));
+    const CompletionOffer offer = OfferCompletion({text, cursor, explicitRequest, SqlDialect::Postgres}, Shop(), DialectKeywords(SqlDialect::Generic));
     QCOMPARE(offer.typed, typed);
     QCOMPARE(offer.wordStart, cursor - typed.size());
     QCOMPARE(offer.entries, entries);

@@ -8,6 +8,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 
 class TestSavedConnections : public QObject {
@@ -281,9 +283,15 @@ void TestSavedConnections::ownSettingsFollowTheConnection()
     all.protectedSetting = true;
     StoreConnectionSettings(kSql, "live", all);
     QVERIFY(SettingsOfConnection(kSql, "live").isProtected());
-    QCOMPARE(ProtectedStatementKinds().size(), 5);
+    QCOMPARE(ProtectedStatementKinds().size(), 6);
     StoreProtectedStatementKinds({"drop"});
     QCOMPARE(ProtectedStatementKinds(), QStringList{"drop"});
+    // A choice stored before a kind existed asks about that kind too.
+    QJsonObject root = QJsonDocument::fromJson(ReadAll(ConnectionSettingsPath())).object();
+    root.remove("protectedKindsOffered");
+    WriteAll(ConnectionSettingsPath(), QJsonDocument(root).toJson());
+    QCOMPARE(ProtectedStatementKinds(), QStringList({"drop", "opaque"}));
+    StoreProtectedStatementKinds({"drop"});
     QCOMPARE(SettingsOfConnection(kSql, "live"), all);
 
     // Setting a connection back to the defaults leaves no entry for it.

@@ -288,6 +288,8 @@ void TestConnection::mariaDbRunsScripts()
 
 void TestConnection::openConnectionResolvesAndKeepsTheString()
 {
+    // The profile holds the resolved string; the saved record keeps its placeholders, so every
+    // opening resolves them the same way.
     SavedConnection info;
     info.dbName = m_folder->dataHome() + "/scratch.db";
     info.connectionString = "Driver=SQLite3;Database=$DbName;";
@@ -295,8 +297,11 @@ void TestConnection::openConnectionResolvesAndKeepsTheString()
     for (int round = 0; round < 2; ++round) {
         auto connection = OpenConnection(info);
         QVERIFY(connection);
-        QCOMPARE(info.connectionString, "Driver=SQLite3;Database=" + info.dbName + ";");
-        QCOMPARE(PlanSession(info.connectionString).odbcString, info.connectionString + "NoCreat=1;StepAPI=1;Timeout=5000;");
+        QCOMPARE(info.connectionString, QString("Driver=SQLite3;Database=$DbName;"));
+        const ConnectionProfile profile = ProfileOf(info);
+        QCOMPARE(profile.connectionString, "Driver=SQLite3;Database=" + info.dbName + ";");
+        QCOMPARE(profile.plan.odbcString, profile.connectionString + "NoCreat=1;StepAPI=1;Timeout=5000;");
+        QCOMPARE(profile.kind(), DatabaseKind::Sqlite);
     }
     QCOMPARE(prompts.prompts.size(), 0);
 }

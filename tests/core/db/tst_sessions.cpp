@@ -146,7 +146,7 @@ private slots:
         QString string = "Driver=SQLite3;Database=" + file + ";Description=" + QString(70000, u'x') + ";";
         string.replace("Description=", "LoadExt=");
         try {
-            (void)OpenSession(string);
+            (void)OpenSession(ProfileOfString(string));
             QFAIL("opened");
         } catch (const AppError& e) {
             QVERIFY2(e.message().contains("70"), qPrintable(e.message().left(200)));
@@ -249,7 +249,7 @@ private slots:
                 reader.execute(write);
                 QFAIL(qPrintable("written: " + write));
             } catch (const DatabaseError& e) {
-                QCOMPARE(e.message().contains("kept so by the program"), !byDatabase);
+                QVERIFY2(e.message().contains("would write"), qPrintable(e.message()));
             }
         }
         try {

@@ -26,7 +26,7 @@ public:
     void open(const QString& connectionString)
     {
         QString failure = QStringLiteral("no answer");
-        m_worker.login(connectionString, false, [&](const QString& error) { failure = error; });
+        m_worker.login(ProfileOfString(connectionString), [&](const QString& error) { failure = error; });
         QTRY_VERIFY_WITH_TIMEOUT(!m_worker.busy(), 30000);
         if (!failure.isEmpty())
             throw AppError(failure);

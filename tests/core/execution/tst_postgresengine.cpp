@@ -8,6 +8,7 @@
 #include "base/DatabaseError.h"
 #include "db/SessionPlan.h"
 #include "db/postgres/PostgresText.h"
+#include "sql/SqlStatements.h"
 
 #include <QTest>
 
@@ -112,25 +113,22 @@ private slots:
         const struct {
             const char* sql;
             QStringList statements;
-            bool encoding;
         } cases[] = {
-            {"SELECT 1", {"SELECT 1"}, false},
-            {"SELECT 1; SELECT 2;", {"SELECT 1", "SELECT 2"}, false},
-            {"SELECT ';'; SELECT \"a;b\" FROM t", {"SELECT ';'", "SELECT \"a;b\" FROM t"}, false},
-            {"DO $$BEGIN RAISE NOTICE 'x'; END$$; SELECT 1", {"DO $$BEGIN RAISE NOTICE 'x'; END$$", "SELECT 1"}, false},
-            {"SELECT 1 -- ;\n; /* ; */ SELECT 2", {"SELECT 1 -- ;", "/* ; */ SELECT 2"}, false},
-            {" ; ;", {}, false},
+            {"SELECT 1", {"SELECT 1"}},
+            {"SELECT 1; SELECT 2;", {"SELECT 1", "SELECT 2"}},
+            {"SELECT ';'; SELECT \"a;b\" FROM t", {"SELECT ';'", "SELECT \"a;b\" FROM t"}},
+            {"DO $$BEGIN RAISE NOTICE 'x'; END$$; SELECT 1", {"DO $$BEGIN RAISE NOTICE 'x'; END$$", "SELECT 1"}},
+            {"SELECT 1 -- ;\n; /* ; */ SELECT 2", {"SELECT 1 -- ;", "/* ; */ SELECT 2"}},
+            {" ; ;", {}},
             {"SET client_encoding TO 'LATIN1'; INSERT INTO t VALUES ('é')",
-             {"SET client_encoding TO 'LATIN1'", "INSERT INTO t VALUES ('é')"}, true},
-            {"set names 'SQL_ASCII'", {"set names 'SQL_ASCII'"}, true},
-            {"RESET ALL", {"RESET ALL"}, true},
-            {"SELECT set_config('client_encoding', 'LATIN1', false)", {"SELECT set_config('client_encoding', 'LATIN1', false)"}, true},
-            {"SELECT 'names'", {"SELECT 'names'"}, false},
+             {"SET client_encoding TO 'LATIN1'", "INSERT INTO t VALUES ('é')"}},
+            {"set names 'SQL_ASCII'", {"set names 'SQL_ASCII'"}},
+            {"RESET ALL", {"RESET ALL"}},
+            {"SELECT set_config('client_encoding', 'LATIN1', false)", {"SELECT set_config('client_encoding', 'LATIN1', false)"}},
+            {"SELECT 'names'", {"SELECT 'names'"}},
         };
-        for (const auto& c : cases) {
-            QCOMPARE(SplitStatements(QString::fromUtf8(c.sql)), c.statements);
-            QVERIFY2(MayChangeClientEncoding(QString::fromUtf8(c.sql)) == c.encoding, c.sql);
-        }
+        for (const auto& c : cases)
+            QCOMPARE(SqlStatementTexts(QString::fromUtf8(c.sql), SqlDialect::Postgres), c.statements);
     }
 
     // Every field as the driver describes it: type, size, nullability, serial columns and where
@@ -203,12 +201,13 @@ private slots:
             QVERIFY2(e.message().startsWith("ERROR: relation \"no_such_table\" does not exist"), qPrintable(e.message()));
             QCOMPARE(e.sqlState(), QString("42P01"));
         }
-        // The server runs a script as one transaction: a failure in it undoes what ran before
-        // (as through the driver), and the connection goes on.
+        // Each statement of a script commits on its own: a failure keeps what ran before it, and
+        // the connection goes on.
         c.execute("DROP TABLE IF EXISTS half");
         QVERIFY_THROWS_EXCEPTION(DatabaseError, Query(d, c, "CREATE TABLE half (i int); SELECT 1 / 0"));
         QVERIFY(Query(d, c, "SELECT count(*) AS n FROM pg_tables WHERE tablename = 'half'"));
-        QCOMPARE(DatasetCells(d), "0");
+        QCOMPARE(DatasetCells(d), "1");
+        c.execute("DROP TABLE half");
     }
 
     // A transaction the user began stays theirs: neither the driver's own calls in between

@@ -101,7 +101,7 @@ void TestQueryPlan::statementUnderTheCursor()
     QFETCH(QString, script);
     QFETCH(int, position);
     QFETCH(QString, statement);
-    QCOMPARE(StatementAt(script, position), statement);
+    QCOMPARE(StatementAt(script, position, SqlDialect::Postgres), statement);
 }
 
 void TestQueryPlan::explainOnEachDatabase_data()

@@ -208,15 +208,16 @@ void TestOptions::protectedKindsAreChosenHere()
 {
     QListWidget* kinds = m_dialog->protectedKindsPage->kindList;
     QCOMPARE(m_dialog->tabs->tabText(2), QString("受保护的连接"));
-    QCOMPARE(Items(kinds), QStringList({"不带 WHERE 的 UPDATE", "不带 WHERE 的 DELETE", "DROP", "TRUNCATE", "ALTER"}));
+    QCOMPARE(Items(kinds), QStringList({"不带 WHERE 的 UPDATE", "不带 WHERE 的 DELETE", "DROP", "TRUNCATE", "ALTER",
+                                        "无法从文本看出作用的代码（DO、CALL、EXECUTE）"}));
     for (int i = 0; i < kinds->count(); ++i)
         QCOMPARE(kinds->item(i)->checkState(), Qt::Checked);
-    QVERIFY(!ProtectionQuestion("shop", "DROP TABLE t", ProtectedStatementKinds()).isEmpty());
+    QVERIFY(!ProtectionQuestion("shop", "DROP TABLE t", ProtectedStatementKinds(), SqlDialect::Generic).isEmpty());
     kinds->item(2)->setCheckState(Qt::Unchecked);
     QVERIFY(!ProtectedStatementKinds().contains("drop"));
-    QCOMPARE(ProtectedStatementKinds().size(), 4);
-    QVERIFY(ProtectionQuestion("shop", "DROP TABLE t", ProtectedStatementKinds()).isEmpty());
-    QVERIFY(!ProtectionQuestion("shop", "DELETE FROM t", ProtectedStatementKinds()).isEmpty());
+    QCOMPARE(ProtectedStatementKinds().size(), 5);
+    QVERIFY(ProtectionQuestion("shop", "DROP TABLE t", ProtectedStatementKinds(), SqlDialect::Generic).isEmpty());
+    QVERIFY(!ProtectionQuestion("shop", "DELETE FROM t", ProtectedStatementKinds(), SqlDialect::Generic).isEmpty());
     OptionsDialog again;
     QCOMPARE(again.protectedKindsPage->kindList->item(2)->checkState(), Qt::Unchecked);
     QCOMPARE(again.protectedKindsPage->kindList->item(0)->checkState(), Qt::Checked);

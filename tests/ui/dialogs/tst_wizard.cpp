@@ -2,7 +2,7 @@
 // against real SQLite files, saving, editing, and the SQL Server database list (with a small
 // stand-in for the server, since no SQL Server runs here).
 #include "base/AppError.h"
-#include "execution/BackgroundLogin.h"
+#include "execution/WorkerRegistry.h"
 #include "common/TestSupport.h"
 #include "config/ConnectionSettings.h"
 #include "config/SavedConnections.h"
@@ -296,7 +296,7 @@ void TestWizard::testOfASilentServerCanBeGivenUp()
     d.okButton->click();
     QVERIFY(d.isVisible());   // Esc gave the login up; the dialog stays
     QVERIFY(m_prompts->prompts.isEmpty());
-    QVERIFY(BackgroundLogin::waitForAbandoned(10000));   // both end by themselves at their timeout
+    QVERIFY(WorkerRegistry::waitForLetGo(10000));   // both end by themselves at their timeout
 }
 
 void TestWizard::editWithDeletedVersion()

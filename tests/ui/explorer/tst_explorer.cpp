@@ -4,7 +4,7 @@
 #include "common/MainCommands.h"
 #include "main/MainWindow.h"
 #include "common/MainStatusBar.h"
-#include "execution/BackgroundLogin.h"
+#include "execution/WorkerRegistry.h"
 #include "common/TestSupport.h"
 #include "config/SavedConnections.h"
 #include "db/Session.h"
@@ -384,7 +384,7 @@ void TestExplorer::listingASilentServerCanBeGivenUp()
     QCOMPARE(list()->count(), 0);
     QTest::qWait(200);
     QCOMPARE(m_prompts->prompts.size(), 0);
-    QVERIFY(BackgroundLogin::waitForAbandoned(10000));   // it ends by itself at its timeout
+    QVERIFY(WorkerRegistry::waitForLetGo(10000));   // it ends by itself at its timeout
 }
 
 QTEST_MAIN(TestExplorer)

@@ -34,6 +34,15 @@ private:
 };
 
 namespace {
+// A saved "Custom Connect" connection of that name on the string.
+ConnectionProfile Profile(const QString& name, const QString& connection)
+{
+    ConnectionProfile profile = ProfileOfString(connection);
+    profile.type = QStringLiteral("Custom Connect");
+    profile.name = name;
+    return profile;
+}
+
 // customers <- orders <- order_lines -> products; notes alone.
 QString MakeShop(const QString& db)
 {
@@ -63,7 +72,7 @@ void TestDiagramWindow::shopDiagram()
 {
     const QString connection = MakeShop(m_folder->dataHome() + "/shop.db");
 
-    DiagramWindow w({"Custom Connect", "shop", connection, SessionOptions(), {}});
+    DiagramWindow w({Profile("shop", connection), {}});
     w.resize(900, 700);
     w.QWidget::show();
     QTRY_VERIFY_WITH_TIMEOUT(w.isReady(), 30000);
@@ -136,7 +145,7 @@ void TestDiagramWindow::keptPositionsAndNeighbours()
     };
     QPointF placed;
     {
-        DiagramWindow w({"Custom Connect", "shop", connection, SessionOptions(), {}});
+        DiagramWindow w({Profile("shop", connection), {}});
         QTRY_VERIFY_WITH_TIMEOUT(w.isReady(), 30000);
         QGraphicsItem* box = boxOf(w, "products");
         box->setPos(box->pos() + QPointF(1234, 567));
@@ -144,15 +153,15 @@ void TestDiagramWindow::keptPositionsAndNeighbours()
         w.rememberPositions();
     }
     // Kept for the connection: a new window, and a diagram of some of its tables, put it there.
-    DiagramWindow again({"Custom Connect", "shop", connection, SessionOptions(), {}});
+    DiagramWindow again({Profile("shop", connection), {}});
     QTRY_VERIFY_WITH_TIMEOUT(again.isReady(), 30000);
     QCOMPARE(boxOf(again, "products")->pos(), placed);
-    DiagramWindow other({"Custom Connect", "another", connection, SessionOptions(), {}});
+    DiagramWindow other({Profile("another", connection), {}});
     QTRY_VERIFY_WITH_TIMEOUT(other.isReady(), 30000);
     QVERIFY(boxOf(other, "products")->pos() != placed);
 
     // Chosen tables, then the tables they refer to, then those that refer to them.
-    DiagramWindow some({"Custom Connect", "shop", connection, SessionOptions(), {SchemaObject{"", "orders", "\"orders\""}}});
+    DiagramWindow some({Profile("shop", connection), {SchemaObject{"", "orders", "\"orders\""}}});
     QTRY_VERIFY_WITH_TIMEOUT(some.isReady(), 30000);
     QCOMPARE(Names(some), QStringList({"orders"}));
     QVERIFY(some.addReferencedAction->isVisible() || !some.isVisible());
@@ -181,7 +190,7 @@ void TestDiagramWindow::keptPositionsAndNeighbours()
     // Laid out again: the kept place is given up.
     again.layOutAgain();
     QVERIFY(boxOf(again, "products")->pos() != placed);
-    DiagramWindow third({"Custom Connect", "shop", connection, SessionOptions(), {}});
+    DiagramWindow third({Profile("shop", connection), {}});
     QTRY_VERIFY_WITH_TIMEOUT(third.isReady(), 30000);
     QCOMPARE(boxOf(third, "products")->pos(), boxOf(again, "products")->pos());
 }
@@ -195,14 +204,14 @@ void TestDiagramWindow::printsFittedOrOverPages()
         c.open(plain);
         c.execute("CREATE TABLE a (x int)");
         c.execute("CREATE TABLE b (y int)");
-        DiagramWindow w({"Custom Connect", "plain", plain, SessionOptions(), {}});
+        DiagramWindow w({Profile("plain", plain), {}});
         QTRY_VERIFY_WITH_TIMEOUT(w.isReady(), 30000);
         QCOMPARE(w.boxes().size(), 2);
         QVERIFY2(w.statusLabel->text().contains("no foreign keys") || w.statusLabel->text().contains("没有报告外键"),
                  qPrintable(w.statusLabel->text()));
     }
     const QString connection = MakeShop(m_folder->dataHome() + "/shop.db");
-    DiagramWindow w({"Custom Connect", "shop", connection, SessionOptions(), {}});
+    DiagramWindow w({Profile("shop", connection), {}});
     QTRY_VERIFY_WITH_TIMEOUT(w.isReady(), 30000);
     // Spread wide, so that at its own size it needs pages across.
     w.boxes().last()->moveBy(3000, 0);

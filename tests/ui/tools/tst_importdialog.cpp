@@ -63,7 +63,7 @@ QString TestImportDialog::writeFile(const QString& name, const QByteArray& bytes
 
 std::unique_ptr<ImportDialog> TestImportDialog::openDialog(const std::optional<SchemaObject>& table)
 {
-    auto d = std::make_unique<ImportDialog>("imp", m_connection, SessionOptions(), table);
+    auto d = std::make_unique<ImportDialog>("imp", ProfileOfString(m_connection), table);
     d->tell = [this](const QString& text, bool) { m_told << text; };
     d->ask = [this](const QString& question, const QStringList&) {
         m_asked << question;

@@ -37,7 +37,7 @@ private slots:
         QSignalSpy ended(&c, &ResultController::statementEnded);
         QSignalSpy output(&c, &ResultController::output);
         QSignalSpy ran(&c, &ResultController::statementRan);
-        c.connectAndRun(m_string, "SELECT * FROM t ORDER BY id");
+        c.connectAndRun(ProfileOfString(m_string), "SELECT * FROM t ORDER BY id");
         QVERIFY(c.isBusy());
         QVERIFY_THROWS_EXCEPTION(AppError, c.run("SELECT 1"));
         QVERIFY(ended.wait(10000));
@@ -86,7 +86,7 @@ private slots:
     void writesRunBehindOneAnother()
     {
         ResultController c;
-        c.connectAndRun(m_string, "SELECT * FROM t ORDER BY id");
+        c.connectAndRun(ProfileOfString(m_string), "SELECT * FROM t ORDER BY id");
         c.waitForStatement();
         Dataset& d = c.result();
         for (int record = 0; record < 3; ++record) {
@@ -116,7 +116,7 @@ private slots:
     {
         ResultController c;
         PromptRecorder prompts;
-        c.connectAndRun(m_string, "SELECT * FROM t ORDER BY id");
+        c.connectAndRun(ProfileOfString(m_string), "SELECT * FROM t ORDER BY id");
         c.waitForStatement();
         Dataset& d = c.result();
         QSignalSpy failed(&c, &ResultController::writeFailed);
@@ -157,7 +157,7 @@ private slots:
     void theCallingThreadDoesNotWait()
     {
         ResultController c;
-        c.connectAndRun(m_string, "SELECT * FROM t ORDER BY id");
+        c.connectAndRun(ProfileOfString(m_string), "SELECT * FROM t ORDER BY id");
         c.waitForStatement();
         sqlite3* other = nullptr;
         QCOMPARE(sqlite3_open_v2(m_path.toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
@@ -187,7 +187,7 @@ private slots:
     void deletesAreQueuedToo()
     {
         ResultController c;
-        c.connectAndRun(m_string, "SELECT * FROM t ORDER BY id");
+        c.connectAndRun(ProfileOfString(m_string), "SELECT * FROM t ORDER BY id");
         c.waitForStatement();
         QSignalSpy changed(&c, &ResultController::recordsChanged);
         c.result().moveTo(1);

@@ -6,7 +6,7 @@
 #include "main/MainPanels.h"
 #include "main/MainWindow.h"
 #include "common/MainStatusBar.h"
-#include "execution/BackgroundLogin.h"
+#include "execution/WorkerRegistry.h"
 #include "common/ShopWindow.h"
 #include "dialogs/ConnectionSettingsDialog.h"
 #include <QCheckBox>
@@ -593,7 +593,7 @@ void TestWorkspace::protectedAndReadOnlyConnections()
     QVERIFY(!frame->resultModel()->setData(frame->resultModel()->index(0, 2), "Lyon", Qt::EditRole));
     m_prompts->prompts.clear();
     runInEditor("update customers set city = 'Oslo' where id = 1");
-    QVERIFY2(m_prompts->texts(PromptKind::Warning).join("\n").contains("readonly"),
+    QVERIFY2(m_prompts->texts(PromptKind::Warning).join("\n").contains("update customers set city = 'Oslo'"),
              qPrintable(m_prompts->texts().join("\n")));
     QCOMPARE(bath(), QString("1"));
 }
@@ -1210,7 +1210,7 @@ void TestWorkspace::loginToASilentServerCanBeGivenUp()
 
     clickObject("customers");
     ResultWindow* frame = active();
-    frame->connectAndRun(silent.connectionString(3), "select 1");
+    frame->connectAndRun(ProfileOfString(silent.connectionString(3)), "select 1");
     QTest::qWait(300);
     QVERIFY(frame->isBusy());
     QVERIFY(w().statusPanels()->stateText().contains("正在连接"));
@@ -1226,7 +1226,7 @@ void TestWorkspace::loginToASilentServerCanBeGivenUp()
     m_shop->clickObject("orders");
     QCOMPARE(frame->resultModel()->rowCount(), 1);
     // The given-up login ends by itself at its timeout (the test does not leave it running).
-    QVERIFY(BackgroundLogin::waitForAbandoned(10000));
+    QVERIFY(WorkerRegistry::waitForLetGo(10000));
 }
 
 QTEST_MAIN(TestWorkspace)

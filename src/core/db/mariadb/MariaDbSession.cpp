@@ -15,7 +15,9 @@
 #include <thread>
 
 namespace {
-constexpr unsigned long kClientFlags = CLIENT_FOUND_ROWS | CLIENT_MULTI_STATEMENTS | CLIENT_MULTI_RESULTS;
+// Found rows for the exactly-one-row rule; one statement per query (the script is split here,
+// so the server runs only what was checked), with the several results a procedure may return.
+constexpr unsigned long kClientFlags = CLIENT_FOUND_ROWS | CLIENT_MULTI_RESULTS;
 
 // Server errors after which the connection is gone.
 bool IsConnectionLost(unsigned error)
@@ -611,4 +613,10 @@ bool MariaDbSession::enforceReadOnly()
 void MariaDbSession::beginTransaction()
 {
     command(QStringLiteral("START TRANSACTION"));
+}
+
+bool MariaDbSession::beginReadOnlyTransaction()
+{
+    command(QStringLiteral("START TRANSACTION READ ONLY"));
+    return true;
 }

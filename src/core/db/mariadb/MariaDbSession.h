@@ -41,6 +41,8 @@ public:
 protected:
     RunEnd runStatements(const StatementRequest& request, ResultSink& sink, const std::atomic<bool>& stop) override;
     bool enforceReadOnly() override;
+    bool beginReadOnlyTransaction() override;
+    [[nodiscard]] bool hasReadOnlyTransactions() const override { return true; }
     void beginTransaction() override;
     void command(const QString& sql) override;
     // LOAD DATA LOCAL INFILE fed from memory where the server takes local files.

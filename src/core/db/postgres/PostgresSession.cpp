@@ -210,16 +210,6 @@ RunEnd PostgresSession::runStatements(const StatementRequest& request, ResultSin
         PostgresSession* session;
         ~Done() { session->m_noticeSink = nullptr; }
     } done{this};
-    // A script that may change the client encoding runs a statement at a time, so that each
-    // statement after such a change is still sent in UTF-8.
-    if (request.textParameters.isEmpty() && MayChangeClientEncoding(request.sql)) {
-        for (const QString& statement : SplitStatements(request.sql)) {
-            if (runText(statement, {}, sink, stop) == RunEnd::Stopped)
-                return RunEnd::Stopped;
-            keepUtf8(sink);
-        }
-        return RunEnd::Completed;
-    }
     const RunEnd end = runText(request.sql, request.textParameters, sink, stop);
     keepUtf8(sink);
     return end;
@@ -234,20 +224,17 @@ RunEnd PostgresSession::runText(const QString& sql, const QStringList& parameter
         ~Done() { session->setCancel(nullptr); }
     } done{this};
 
-    int sent = 0;
-    if (parameters.isEmpty()) {
-        sent = PQsendQuery(m_conn, sql.toUtf8().constData());
-    } else {
-        const QByteArray numbered = NumberedMarkers(sql).toUtf8();
-        std::vector<QByteArray> values;
-        std::vector<const char*> pointers;
-        for (const QString& p : parameters)
-            values.push_back(p.toUtf8());
-        for (const QByteArray& v : values)
-            pointers.push_back(v.constData());
-        sent = PQsendQueryParams(m_conn, numbered.constData(), int(pointers.size()), nullptr, pointers.data(), nullptr,
-                                 nullptr, 0);
-    }
+    // Always the extended protocol: it takes exactly one statement, so the server runs the
+    // statement that was checked and nothing more.
+    const QByteArray numbered = (parameters.isEmpty() ? sql : NumberedMarkers(sql)).toUtf8();
+    std::vector<QByteArray> values;
+    std::vector<const char*> pointers;
+    for (const QString& p : parameters)
+        values.push_back(p.toUtf8());
+    for (const QByteArray& v : values)
+        pointers.push_back(v.constData());
+    const int sent = PQsendQueryParams(m_conn, numbered.constData(), int(pointers.size()), nullptr, pointers.data(),
+                                       nullptr, nullptr, 0);
     if (!sent)
         ThrowPostgresError(m_conn, nullptr);
     PQsetSingleRowMode(m_conn);
@@ -537,6 +524,12 @@ QList<TableColumn> PostgresSession::allColumns()
 bool PostgresSession::enforceReadOnly()
 {
     command(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"));
+    return true;
+}
+
+bool PostgresSession::beginReadOnlyTransaction()
+{
+    command(QStringLiteral("BEGIN READ ONLY"));
     return true;
 }
 

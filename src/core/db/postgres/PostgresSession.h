@@ -5,7 +5,7 @@
 // ranges, network and bit-string types. Fields are described as psqlODBC describes them, so a
 // result looks the same whichever way it was read; their base tables and columns, nullability
 // and serial columns are looked up once the rows are in. Rows stream in single-row mode; every
-// statement of a script runs in turn; cancel() asks the server to cancel. The catalogue comes
+// statement of a script runs on its own; cancel() asks the server to cancel. The catalogue comes
 // from pg_catalog.
 #include "db/Session.h"
 #include "db/SessionPlan.h"
@@ -51,6 +51,8 @@ protected:
     WriteDecision decideWriteTarget(const QString& sql, const std::vector<FieldInfo>& fields) override;
     RunEnd runStatements(const StatementRequest& request, ResultSink& sink, const std::atomic<bool>& stop) override;
     bool enforceReadOnly() override;
+    bool beginReadOnlyTransaction() override;
+    [[nodiscard]] bool hasReadOnlyTransactions() const override { return true; }
     [[nodiscard]] std::unique_ptr<BulkLoad> startBulkLoad(const QString& quotedTable,
                                                           const QStringList& quotedColumns, const std::vector<bool>& binaryColumns) override;
     void command(const QString& sql) override;
@@ -64,7 +66,7 @@ private:
     explicit PostgresSession(pg_conn* connection);
     static void ReceiveNotice(void* self, const pg_result* result);
     void setCancel(pg_cancel* cancel);
-    // Sends one query text (a script or one statement of it) and reads what it returns.
+    // Sends one statement and reads what it returns.
     RunEnd runText(const QString& sql, const QStringList& parameters, ResultSink& sink, const std::atomic<bool>& stop);
     // Sets the client encoding back to UTF-8 when a statement changed it, and says so.
     void keepUtf8(ResultSink& sink);

@@ -6,6 +6,7 @@
 #include "db/sqlite/SqliteError.h"
 #include "db/sqlite/SqliteResultReader.h"
 #include "lang/LanguageText.h"
+#include "sql/SqlStatements.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -96,36 +97,34 @@ RunEnd SqliteSession::runStatements(const StatementRequest& request, ResultSink&
         ~Done() { session->setRunning(false); }
     } done{this};
 
+    // One statement (Session::run splits scripts). The terminating NUL is handed over with the
+    // text, so SQLite reads it where it is instead of copying it.
     const QByteArray text = request.sql.toUtf8();
-    const char* at = text.constData();
-    const char* const end = at + text.size();
-    qsizetype nextParameter = 0;
-    while (at < end) {
+    sqlite3_stmt* prepared = nullptr;
+    const char* tail = nullptr;
+    const int prepareRc = sqlite3_prepare_v2(m_db, text.constData(), int(text.size()) + 1, &prepared, &tail);
+    const Statement statement(prepared);
+    if (prepareRc != SQLITE_OK) {
         if (stop.load())
             return RunEnd::Stopped;
-        sqlite3_stmt* prepared = nullptr;
-        const char* tail = nullptr;
-        const int prepareRc = sqlite3_prepare_v2(m_db, at, int(end - at), &prepared, &tail);
-        const Statement statement(prepared);
-        if (prepareRc != SQLITE_OK) {
-            if (stop.load())
-                return RunEnd::Stopped;
-            ThrowSqliteError(m_db, prepareRc, m_busyTimeoutMs);
-        }
-        at = tail ? tail : end;
-        if (!prepared)
-            continue;   // only blanks or a comment
+        ThrowSqliteError(m_db, prepareRc, m_busyTimeoutMs);
+    }
+    if (!prepared)
+        return RunEnd::Completed;   // only blanks or a comment
+    if (tail && HoldsCode(QString::fromUtf8(tail), SqlDialect::Sqlite))
+        throw AppError(OwnText("SQLite reads more than one statement in \"%1\"; nothing was run.",
+                               "SQLite 在“%1”中读到不止一条语句；没有执行任何语句。")
+                           .arg(request.sql.left(200)));
+    {
+        qsizetype nextParameter = 0;
         const int markers = sqlite3_bind_parameter_count(prepared);
         for (int i = 1; i <= markers && nextParameter < request.textParameters.size(); ++i) {
             const QByteArray value = request.textParameters[nextParameter++].toUtf8();
             sqlite3_bind_text64(prepared, i, value.constData(), sqlite3_uint64(value.size()), SQLITE_TRANSIENT,
                                 SQLITE_UTF8);
         }
-        if (sqlite3_column_count(prepared) > 0) {
-            if (!ReadSqliteResult(m_db, prepared, sink, stop, m_busyTimeoutMs))
-                return RunEnd::Stopped;
-            continue;
-        }
+        if (sqlite3_column_count(prepared) > 0)
+            return ReadSqliteResult(m_db, prepared, sink, stop, m_busyTimeoutMs) ? RunEnd::Completed : RunEnd::Stopped;
         const sqlite3_int64 before = sqlite3_total_changes64(m_db);
         int rc = SQLITE_ROW;
         while (rc == SQLITE_ROW)
