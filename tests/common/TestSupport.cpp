@@ -307,3 +307,11 @@ bool Query(Dataset& dataset, TestSession& session, const QString& sql, const QSt
 {
     return FillDataset(dataset, *session, sql, textParameters);
 }
+
+QString Scalar(TestSession& c, const QString& sql)
+{
+    Dataset d;
+    if (!Query(d, c, sql) || d.recordCount() == 0)
+        return QStringLiteral("<none>");
+    return d.isNull(0, 0) ? QStringLiteral("<null>") : d.displayText(0, 0);
+}

@@ -35,6 +35,8 @@ private:
 
 // Runs a query on the session into the dataset (FillDataset).
 bool Query(Dataset& dataset, TestSession& session, const QString& sql, const QStringList& textParameters = {});
+// The first value of the statement's result as shown; "<none>" without a row, "<null>" for NULL.
+[[nodiscard]] QString Scalar(TestSession& session, const QString& sql);
 
 // Points XDG_DATA_HOME at a fresh temporary folder for its lifetime. With `prepared`, the
 // working folder is created, the embedded files are written and the shared paths formed,

@@ -176,9 +176,9 @@ QString Session::readOnlyRefusal(const QString& sql) const
                            "would begin or end a transaction, so nothing was run.",
                            "此连接为只读，每条语句都在只读事务中执行：“%1”会开始或结束事务，因此没有执行任何语句。")
                 .arg(text);
-        // PostgreSQL keeps a procedure or a DO block inside the read-only transaction; elsewhere
-        // what it runs cannot be checked.
-        if (s.opaque && kind != DatabaseKind::Postgres)
+        // PostgreSQL keeps a procedure or a DO block inside the read-only transaction it runs in
+        // (and refuses its COMMIT); elsewhere what such code runs cannot be checked.
+        if (s.opaque && !(kind == DatabaseKind::Postgres && hasReadOnlyTransactions()))
             return OwnText("This connection is read-only: \"%1\" runs code whose effect cannot be read from its text "
                            "(a procedure or a prepared statement), so nothing was run.",
                            "此连接为只读：“%1”执行的代码无法从文本看出作用（存储过程或预备语句），因此没有执行任何语句。")

@@ -64,14 +64,6 @@ private:
     std::thread m_thread;
 };
 
-QString Scalar(TestSession& c, const QString& sql)
-{
-    Dataset d;
-    if (!Query(d, c, sql) || d.recordCount() == 0)
-        return QStringLiteral("<none>");
-    return d.isNull(0, 0) ? QStringLiteral("<null>") : d.displayText(0, 0);
-}
-
 // A statement that works a long time before its first row, and one that streams rows for long.
 QString Executing(const QString& backend)
 {
