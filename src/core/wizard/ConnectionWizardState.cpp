@@ -70,15 +70,29 @@ ConnectionWizardState::ConnectionWizardState(const QString& type)
         m_fileFilter = *m_arrangement.fileFilter;
     if (m_arrangement.marker)
         m_marker = *m_arrangement.marker;
-    m_opener = [](const QString& text) { (void)OpenSession(ProfileOfString(text)); };
-    m_lister = [](const QString& text, const QString& sql) {
+    // Where no dialog gives a worker: on the calling thread.
+    m_opener = [](const QString& text, const Done& done) {
+        try {
+            (void)OpenSession(ProfileOfString(text));
+        } catch (const AppError& e) {
+            done(e.message());
+            return;
+        }
+        done({});
+    };
+    m_lister = [](const QString& text, const QString& sql, const ListDone& done) {
         QStringList names;
-        Dataset d;
-        const std::unique_ptr<Session> session = OpenSession(ProfileOfString(text));
-        if (FillDataset(d, *session, sql))
-            for (qint64 i = 0; i < d.recordCount(); ++i)
-                names << d.displayText(i, 0);
-        return names;
+        try {
+            Dataset d;
+            const std::unique_ptr<Session> session = OpenSession(ProfileOfString(text));
+            if (FillDataset(d, *session, sql))
+                for (qint64 i = 0; i < d.recordCount(); ++i)
+                    names << d.displayText(i, 0);
+        } catch (const AppError& e) {
+            done({}, e.message());
+            return;
+        }
+        done(names, {});
     };
     m_versions = ListVersions(m_type);
 }
@@ -162,56 +176,73 @@ void ConnectionWizardState::updatePreview()
     m_previewError = profile.resolved ? QString() : profile.problem;
 }
 
-bool ConnectionWizardState::tryConnect(const QString& text)
+void ConnectionWizardState::tryConnect(const QString& text, std::function<void(bool)> then)
 {
-    try {
-        if (!isCustomConnect() && !m_previewError.isEmpty())
-            throw AppError(m_previewError);
-        m_opener(text);
-        return true;
-    } catch (const LoginGivenUp&) {
-        return false;
-    } catch (const AppError& e) {
+    const auto failed = [](const QString& reason) {
         ShowWarning(JoinMessage(GetLanguageText(QStringLiteral("1012"), QStringLiteral("由于以下原因，连接数据库失败！")),
-                                e.message()));
-        return false;
-    }
-}
-
-bool ConnectionWizardState::test()
-{
-    if (!tryConnect(connectionText()))
-        return false;
-    ShowInfo(GetLanguageText(QStringLiteral("1014"), QStringLiteral("测试连接成功！")));
-    return true;
-}
-
-bool ConnectionWizardState::validateOk()
-{
-    if (!tryConnect(connectionText()))
-        return false;
-    if (name.trimmed().isEmpty()) {
-        ShowWarning(GetLanguageText(QStringLiteral("1013"), QStringLiteral("连接名称不能为空！")));
-        return false;
-    }
-    if (ConnectionNameTaken(m_type, name, m_editing ? m_editPosition : -1)
-        && !(m_editing && m_editPosition < 0 && name == m_editName)) {
-        ShowWarning(GetLanguageText(QStringLiteral("1049"), QStringLiteral("连接名称已经存在！")));
-        return false;
-    }
-    return true;
-}
-
-void ConnectionWizardState::fillDatabaseList()
-{
-    if (!m_databases.isEmpty() || !tryConnect(m_preview))
+                                reason));
+    };
+    if (!isCustomConnect() && !m_previewError.isEmpty()) {
+        failed(m_previewError);
+        then(false);
         return;
-    try {
-        m_databases = m_lister(m_preview, QString::fromLatin1(kDatabaseListQuery));
-    } catch (const LoginGivenUp&) {
-    } catch (const AppError& e) {
-        ShowWarning(e.message());
     }
+    m_opener(text, [failed, then = std::move(then)](const QString& error) {
+        if (!error.isEmpty())
+            failed(error);
+        then(error.isEmpty());
+    });
+}
+
+void ConnectionWizardState::test()
+{
+    tryConnect(connectionText(), [](bool connected) {
+        if (connected)
+            ShowInfo(GetLanguageText(QStringLiteral("1014"), QStringLiteral("测试连接成功！")));
+    });
+}
+
+void ConnectionWizardState::validateOk(std::function<void(bool)> then)
+{
+    tryConnect(connectionText(), [this, then = std::move(then)](bool connected) {
+        if (!connected) {
+            then(false);
+            return;
+        }
+        if (name.trimmed().isEmpty()) {
+            ShowWarning(GetLanguageText(QStringLiteral("1013"), QStringLiteral("连接名称不能为空！")));
+            then(false);
+            return;
+        }
+        if (ConnectionNameTaken(m_type, name, m_editing ? m_editPosition : -1)
+            && !(m_editing && m_editPosition < 0 && name == m_editName)) {
+            ShowWarning(GetLanguageText(QStringLiteral("1049"), QStringLiteral("连接名称已经存在！")));
+            then(false);
+            return;
+        }
+        then(true);
+    });
+}
+
+void ConnectionWizardState::fillDatabaseList(std::function<void()> then)
+{
+    if (!m_databases.isEmpty()) {
+        then();
+        return;
+    }
+    tryConnect(m_preview, [this, then = std::move(then)](bool connected) {
+        if (!connected) {
+            then();
+            return;
+        }
+        m_lister(m_preview, QString::fromLatin1(kDatabaseListQuery), [this, then](const QStringList& names, const QString& error) {
+            if (!error.isEmpty())
+                ShowWarning(error);
+            else
+                m_databases = names;
+            then();
+        });
+    });
 }
 
 bool ConnectionWizardState::save() const

@@ -31,18 +31,16 @@ struct TypeArrangement {
 
 inline constexpr char kDatabaseListQuery[] = "select   name   from   master..sysdatabases ";
 
-// Thrown by an opener when the user gave the login up: nothing is shown, nothing is saved.
-class LoginGivenUp : public AppError {
-public:
-    LoginGivenUp() : AppError(QStringLiteral("the login was given up")) {}
-};
-
 class ConnectionWizardState {
 public:
-    // Logs in with a connection string (and out again); throws AppError with the reason.
-    using Opener = std::function<void(const QString& connectionString)>;
-    // Logs in, runs a query and returns the first column of its rows as text.
-    using Lister = std::function<QStringList(const QString& connectionString, const QString& sql)>;
+    // Logs in with a connection string (and out again), then calls `done` with the reason it
+    // failed, or an empty text. A login the user gives up calls nothing: nothing is shown then,
+    // nothing saved.
+    using Done = std::function<void(const QString& error)>;
+    using Opener = std::function<void(const QString& connectionString, Done done)>;
+    // Logs in, runs a query and hands the first column of its rows as text to `done` (or why not).
+    using ListDone = std::function<void(const QStringList& names, const QString& error)>;
+    using Lister = std::function<void(const QString& connectionString, const QString& sql, ListDone done)>;
 
     explicit ConnectionWizardState(const QString& type);
     ~ConnectionWizardState();
@@ -82,15 +80,17 @@ public:
 
     // The text the test and the OK validation connect with.
     [[nodiscard]] QString connectionText() const { return isCustomConnect() ? dbName : m_preview; }
-    bool tryConnect(const QString& text);   // warning 1012 + CR CR + the driver's text on failure
-    bool test();                            // info 1014 on success
+    // Each hands its outcome on when the login ended (at once with a stand-in opener).
+    // Warning 1012 + CR CR + the driver's text on failure.
+    void tryConnect(const QString& text, std::function<void(bool connected)> then);
+    void test();   // info 1014 on success
     // Connect first, then the trimmed name (1013), then a name no other connection of the type
     // bears (1049), so a duplicate is refused while the dialog still holds what was typed.
-    bool validateOk();
+    void validateOk(std::function<void(bool valid)> then);
 
     // The SQL Server database list, filled at most once (an empty result is tried again).
     [[nodiscard]] const QStringList& databaseList() const { return m_databases; }
-    void fillDatabaseList();
+    void fillDatabaseList(std::function<void()> then);
 
     // Stores the values: AddConnection for a new one; for an edit, UpdateConnection of the very
     // record startEdit was given. False when that record is gone (said with a warning).

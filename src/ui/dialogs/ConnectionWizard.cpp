@@ -4,7 +4,6 @@
 #include "db/ConnectionProfile.h"
 #include "db/Session.h"
 #include "db/SessionQuery.h"
-#include <QEventLoop>
 
 #include "lang/ErrorHandler.h"
 #include "lang/LanguageText.h"
@@ -94,7 +93,7 @@ QIcon EyeIcon()
 }   // namespace
 
 ConnectionWizard::ConnectionWizard(const QString& type, QWidget* parent)
-    : QDialog(parent), m_state(std::make_unique<ConnectionWizardState>(type))
+    : QDialog(parent), m_state(std::make_unique<ConnectionWizardState>(type)), m_tester(new SessionWorker(this))
 {
     setObjectName(QStringLiteral("SQLServerLogFRM"));
     buildLayout();
@@ -121,10 +120,13 @@ ConnectionWizard::ConnectionWizard(const QString& type, QWidget* parent)
         RunGuarded([this] {
             if (databaseCombo->count() > 0)
                 return;
-            m_state->fillDatabaseList();
-            const QString text = databaseCombo->currentText();
-            databaseCombo->addItems(m_state->databaseList());
-            databaseCombo->setEditText(text);
+            m_state->fillDatabaseList([this] {
+                if (databaseCombo->count() > 0)
+                    return;
+                const QString text = databaseCombo->currentText();
+                databaseCombo->addItems(m_state->databaseList());
+                databaseCombo->setEditText(text);
+            });
         });
     });
     connect(browseButton, &QToolButton::clicked, this, [this] { RunGuarded([this] { browse(); }); });
@@ -134,16 +136,20 @@ ConnectionWizard::ConnectionWizard(const QString& type, QWidget* parent)
         else
             RunGuarded([this] { m_state->test(); });
     });
-    m_state->setOpener([this](const QString& text) { openInBackground(text, {}); });
-    m_state->setLister([this](const QString& text, const QString& sql) {
+    m_state->setOpener([this](const QString& text, const ConnectionWizardState::Done& done) {
+        openInBackground(text, {}, done);
+    });
+    m_state->setLister([this](const QString& text, const QString& sql, const ConnectionWizardState::ListDone& done) {
         auto names = std::make_shared<QStringList>();
-        openInBackground(text, [names, sql](Session& session) {
-            Dataset d;
-            if (FillDataset(d, session, sql))
-                for (qint64 i = 0; i < d.recordCount(); ++i)
-                    *names << d.displayText(i, 0);
-        });
-        return *names;
+        openInBackground(
+            text,
+            [names, sql](Session& session) {
+                Dataset d;
+                if (FillDataset(d, session, sql))
+                    for (qint64 i = 0; i < d.recordCount(); ++i)
+                        *names << d.displayText(i, 0);
+            },
+            [names, done](const QString& error) { done(*names, error); });
     });
     connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
@@ -428,35 +434,27 @@ void ConnectionWizard::browse()
         databaseCombo->setEditText(*chosen);
 }
 
-void ConnectionWizard::openInBackground(const QString& text, const std::function<void(Session&)>& work)
+void ConnectionWizard::openInBackground(const QString& text, const std::function<void(Session&)>& work,
+                                        const std::function<void(const QString& error)>& done)
 {
-    SessionWorker worker;
-    QEventLoop wait;
-    bool gaveUp = false;
-    QString error;
-    m_giveUp = [&] {
-        gaveUp = true;
-        worker.abandon();
-        wait.quit();
+    m_giveUp = [this] {
+        m_tester->abandon();
+        m_giveUp = nullptr;
+        setWaiting(false);
     };
     setWaiting(true);
-    worker.loginAndRun(
+    m_tester->loginAndRun(
         ProfileOfString(text),
         [work](Session* session) {
             if (work && session)
                 work(*session);
         },
-        [&](const QString& e) {
-            error = e;
-            wait.quit();
+        [this, done](const QString& error) {
+            m_tester->close();
+            m_giveUp = nullptr;
+            setWaiting(false);
+            RunGuarded([&] { done(error); });
         });
-    wait.exec();
-    m_giveUp = nullptr;
-    setWaiting(false);
-    if (gaveUp)
-        throw LoginGivenUp();
-    if (!error.isEmpty())
-        throw AppError(error);
 }
 
 void ConnectionWizard::setWaiting(bool waiting)
@@ -479,13 +477,18 @@ void ConnectionWizard::reject()
 
 void ConnectionWizard::done(int result)
 {
-    if (result == QDialog::Accepted) {
-        bool ok = false;
-        RunGuarded([&] { ok = m_state->validateOk(); });
-        if (!ok)
-            return;
+    if (result != QDialog::Accepted) {
+        QDialog::done(result);
+        return;
     }
-    QDialog::done(result);
+    if (m_giveUp)
+        return;   // a login is under way
+    RunGuarded([&] {
+        m_state->validateOk([this](bool valid) {
+            if (valid)
+                QDialog::done(QDialog::Accepted);
+        });
+    });
 }
 
 namespace {

@@ -36,6 +36,8 @@ private:
 
 class Session;
 
+class SessionWorker;
+
 class ConnectionWizard : public QDialog {
     Q_OBJECT
 public:
@@ -73,6 +75,8 @@ public:
 
     void done(int result) override;   // FormCloseQuery
     void reject() override;           // also gives up a login under way
+    // A login (a test, or the one OK makes) is under way.
+    [[nodiscard]] bool isWaiting() const { return m_giveUp != nullptr; }
 
 private:
     void ArrangeForType();
@@ -84,11 +88,13 @@ private:
     void buildLayout();
 
     std::unique_ptr<ConnectionWizardState> m_state;
-    // Logs in on a worker thread while the dialog stays usable; the test button cancels meanwhile.
-    // Logs in (and runs `work` on the session) on a thread of its own while the dialog waits;
-    // throws with the reason, or LoginGivenUp.
-    void openInBackground(const QString& text, const std::function<void(Session&)>& work);
+    // Logs in (and runs `work` on the session) on the dialog's session worker while the dialog
+    // stays usable, then hands `done` the reason it failed (empty when it did not); the test
+    // button and Esc give it up meanwhile, and then nothing is called.
+    void openInBackground(const QString& text, const std::function<void(Session&)>& work,
+                          const std::function<void(const QString& error)>& done);
     void setWaiting(bool waiting);
+    SessionWorker* m_tester;
     std::function<void()> m_giveUp;   // set while a login runs
     bool m_loading = false;
     ConnectionSettings m_settings;

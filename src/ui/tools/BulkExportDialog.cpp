@@ -12,7 +12,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QScopeGuard>
+#include <QPointer>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,50 +29,9 @@
 #include "lang/LanguageText.h"
 #include "db/Session.h"
 
-#include <QEventLoop>
 #include <exception>
 #include <optional>
 
-namespace {
-// Runs `work` on the worker's session (logged in for `profile` first when it holds none) while
-// the dialog's event loop goes on; what it throws is thrown here.
-template <class Result>
-Result OnWorker(SessionWorker& worker, const ConnectionProfile& profile, const std::function<Result(Session&)>& work)
-{
-    std::optional<Result> result;
-    QString failure;
-    QEventLoop wait;
-    auto job = [&](Session* session) {
-        if (!session)
-            throw AppError(OwnText("The connection is not open.", "连接没有打开。"));
-        result = work(*session);
-    };
-    auto ended = [&](const QString& error) {
-        failure = error;
-        wait.quit();
-    };
-    if (worker.hasSession()) {
-        worker.post(
-            [&](Session* session) {
-                try {
-                    job(session);
-                } catch (const AppError& e) {
-                    failure = e.message();
-                } catch (const std::exception& e) {
-                    failure = QString::fromUtf8(e.what());
-                }
-            },
-            [&] { wait.quit(); });
-    } else {
-        worker.loginAndRun(profile, job, ended);
-    }
-    wait.exec(QEventLoop::ExcludeUserInputEvents);
-    if (!failure.isEmpty())
-        throw AppError(JoinMessage(GetLanguageText(QStringLiteral("1012"), QStringLiteral("由于以下原因，连接数据库失败！")),
-                                   failure));
-    return std::move(*result);
-}
-}   // namespace
 
 BulkExportDialog::BulkExportDialog(QWidget* parent)
     : QDialog(parent),
@@ -132,24 +91,22 @@ BulkExportDialog::BulkExportDialog(QWidget* parent)
     layout->addLayout(buttons);
 
     // The database is asked on the export's own session worker, one statement at a time; the
-    // dialog stays responsive.
-    runCommandShell = [this](const SavedConnectionPtr& info, const QString& sql) {
-        if (m_workerConnection != info) {
-            m_worker->abandon();
-            m_workerConnection = info;
-        }
-        return OnWorker<CommandShellOutput>(*m_worker, ProfileOf(*info),
-                                            [sql](Session& session) { return ReadCommandShellOutput(session, sql); });
+    // dialog stays responsive meanwhile.
+    runCommandShell = [this](const SavedConnectionPtr& info, const QString& sql, const ShellDone& done) {
+        auto lines = std::make_shared<CommandShellOutput>();
+        onSession(info, [lines, sql](Session& session) { *lines = ReadCommandShellOutput(session, sql); },
+                  [lines, done](const QString& error) { done(*lines, error); });
     };
-    listTables = [this](const SavedConnectionPtr& info) {
-        SessionWorker lister;
-        return OnWorker<QStringList>(lister, ProfileOf(*info), [](Session& session) {
-            QStringList names;
-            for (const SchemaRow& row : session.tables())
-                if (row.type == QLatin1String("TABLE"))
-                    names << ObjectCaption(row);
-            return names;
-        });
+    listTables = [this](const SavedConnectionPtr& info, const TablesDone& done) {
+        auto names = std::make_shared<QStringList>();
+        onSession(
+            info,
+            [names](Session& session) {
+                for (const SchemaRow& row : session.tables())
+                    if (row.type == QLatin1String("TABLE"))
+                        *names << ObjectCaption(row);
+            },
+            [names, done](const QString& error) { done(*names, error); });
     };
     const auto tick = [this](bool on) {
         for (int i = 0; i < tableList->count(); ++i)
@@ -197,24 +154,53 @@ void BulkExportDialog::typeChosen()
     }
 }
 
+void BulkExportDialog::onSession(const SavedConnectionPtr& info, const std::function<void(Session&)>& work,
+                                 const std::function<void(const QString& error)>& done)
+{
+    const auto job = [work](Session* session) {
+        if (!session)
+            throw AppError(OwnText("The connection is not open.", "连接没有打开。"));
+        work(*session);
+    };
+    if (m_workerConnection == info && m_worker->hasSession()) {
+        auto error = std::make_shared<QString>();
+        m_worker->post(
+            [job, error](Session* session) {
+                try {
+                    job(session);
+                } catch (const std::exception& e) {
+                    *error = ErrorMessage(e);
+                }
+            },
+            [error, done] { done(*error); });
+        return;
+    }
+    // Another connection (or none yet): a new session, the one before let go.
+    m_worker->abandon();
+    m_workerConnection = info;
+    m_worker->loginAndRun(ProfileOf(*info), job, done);
+}
+
 void BulkExportDialog::connectionChosen()
 {
     if (connectionCombo->currentIndex() < 0)
         return;
     tableList->clear();
-    QStringList tables;
-    try {
-        tables = listTables(connectionCombo->currentData().value<SavedConnectionPtr>());
-    } catch (const AppError& e) {
-        ShowWarning(JoinMessage(GetLanguageText(QStringLiteral("1012"), QStringLiteral("由于以下原因，连接数据库失败！")),
-                                e.message()));
-        return;
-    }
-    for (const QString& table : tables) {
-        auto* item = new QListWidgetItem(table, tableList);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Unchecked);
-    }
+    listTables(connectionCombo->currentData().value<SavedConnectionPtr>(),
+               [guard = QPointer<BulkExportDialog>(this)](const QStringList& tables, const QString& error) {
+                   if (!guard)
+                       return;
+                   if (!error.isEmpty()) {
+                       ShowWarning(JoinMessage(
+                           GetLanguageText(QStringLiteral("1012"), QStringLiteral("由于以下原因，连接数据库失败！")), error));
+                       return;
+                   }
+                   for (const QString& table : tables) {
+                       auto* item = new QListWidgetItem(table, guard->tableList);
+                       item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+                       item->setCheckState(Qt::Unchecked);
+                   }
+               });
 }
 
 void BulkExportDialog::browse()
@@ -246,49 +232,73 @@ void BulkExportDialog::ExportTables()
 {
     if (connectionCombo->currentIndex() < 0)
         throw AppError(OwnText("Choose a saved connection first.", "请先选择一个连接。"));
-    const SavedConnectionPtr info = connectionCombo->currentData().value<SavedConnectionPtr>();
+    auto run = std::make_shared<ExportRun>();
+    run->info = connectionCombo->currentData().value<SavedConnectionPtr>();
     const QString folder = folderEdit->text();
     // Every statement is built first, so a value that cannot be passed stops the export
     // before anything runs.
-    QStringList statements;
-    QList<int> rows;
     for (int i = 0; i < tableList->count(); ++i)
         if (tableList->item(i)->checkState() == Qt::Checked) {
-            statements << BcpCommand(*info, tableList->item(i)->text(), folder);
-            rows << i;
+            run->statements << BcpCommand(*run->info, tableList->item(i)->text(), folder);
+            run->rows << i;
         }
     bar->setRange(0, tableList->count());
     bar->setValue(0);
     bar->show();
-    const auto hideBar = qScopeGuard([this] {
-        bar->setValue(0);
-        bar->hide();
-    });
-    // Each table's bcp output says whether it was copied; every failure is reported with what
-    // the server answered, and the export is called finished only when every table was copied.
-    QStringList copied, failed;
-    int next = 0;
-    for (int i = 0; i < tableList->count(); ++i) {
-        if (next < rows.size() && rows[next] == i) {
-            const QString table = tableList->item(i)->text();
-            const BcpOutcome outcome = ReadBcpOutcome(runCommandShell(info, statements[next++]));
-            if (outcome.succeeded)
-                copied << OwnText("%1: %2 rows", "%1：%2 行").arg(table).arg(outcome.rows);
-            else
-                failed << table + QStringLiteral(":\n")
-                              + (outcome.output.isEmpty() ? OwnText("(bcp said nothing)", "（bcp 没有任何输出）")
-                                                          : outcome.output);
-        }
-        bar->setValue(i + 1);
-    }
-    if (!failed.isEmpty()) {
-        ShowWarning(OwnText("The export failed for %1 of %2 tables.", "%2 个表中有 %1 个导出失败。")
-                        .arg(failed.size())
-                        .arg(rows.size())
-                    + QStringLiteral("\n\n") + failed.join(QStringLiteral("\n\n"))
-                    + (copied.isEmpty() ? QString() : QStringLiteral("\n\n") + copied.join(u'\n')));
+    okButton->setEnabled(false);
+    exportNext(run);
+}
+
+void BulkExportDialog::exportNext(const std::shared_ptr<ExportRun>& run)
+{
+    if (run->next >= run->rows.size()) {
+        exportEnded(*run, QString());
         return;
     }
-    ShowInfo(QStringLiteral("导出完毕！") + (copied.isEmpty() ? QString() : QStringLiteral("\r\r") + copied.join(u'\n')));
+    const int row = run->rows[run->next];
+    const QString table = tableList->item(row)->text();
+    runCommandShell(run->info, run->statements[run->next],
+                    [guard = QPointer<BulkExportDialog>(this), run, row, table](const CommandShellOutput& lines,
+                                                                                const QString& error) {
+                        if (!guard)
+                            return;
+                        if (!error.isEmpty()) {
+                            guard->exportEnded(*run, error);
+                            return;
+                        }
+                        // Each table's bcp output says whether it was copied.
+                        const BcpOutcome outcome = ReadBcpOutcome(lines);
+                        if (outcome.succeeded)
+                            run->copied << OwnText("%1: %2 rows", "%1：%2 行").arg(table).arg(outcome.rows);
+                        else
+                            run->failed << table + QStringLiteral(":\n")
+                                               + (outcome.output.isEmpty() ? OwnText("(bcp said nothing)", "（bcp 没有任何输出）")
+                                                                           : outcome.output);
+                        guard->bar->setValue(row + 1);
+                        ++run->next;
+                        guard->exportNext(run);
+                    });
+}
+
+void BulkExportDialog::exportEnded(const ExportRun& run, const QString& error)
+{
+    bar->setValue(0);
+    bar->hide();
+    okButton->setEnabled(true);
+    if (!error.isEmpty()) {
+        ShowWarning(error);
+        return;
+    }
+    // Every failure is reported with what the server answered; the export is called finished
+    // only when every table was copied.
+    if (!run.failed.isEmpty()) {
+        ShowWarning(OwnText("The export failed for %1 of %2 tables.", "%2 个表中有 %1 个导出失败。")
+                        .arg(run.failed.size())
+                        .arg(run.rows.size())
+                    + QStringLiteral("\n\n") + run.failed.join(QStringLiteral("\n\n"))
+                    + (run.copied.isEmpty() ? QString() : QStringLiteral("\n\n") + run.copied.join(u'\n')));
+        return;
+    }
+    ShowInfo(QStringLiteral("导出完毕！") + (run.copied.isEmpty() ? QString() : QStringLiteral("\r\r") + run.copied.join(u'\n')));
     accept();
 }

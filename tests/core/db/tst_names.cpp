@@ -16,14 +16,6 @@
 namespace {
 const QStringList kNames = {"x\"; drop table y; --", "a'b", "t; drop table y", "名 字", "a.b", "a_b", "my table",
                             "x`; drop table y; --"};
-
-QString Scalar(TestSession& c, const QString& sql)
-{
-    Dataset d;
-    if (!Query(d, c, sql) || d.recordCount() == 0)
-        return "<none>";
-    return d.displayText(0, 0);
-}
 }   // namespace
 
 class TestNames : public QObject {

@@ -173,6 +173,7 @@ void TestWizard::okWithUnreachableTarget()
     d.databaseCombo->setEditText("Driver=SQLite3;Database=" + m_folder->dataHome() + "/missing.db");
     d.show();
     d.okButton->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!d.isWaiting(), 10000);
     QVERIFY(d.isVisible());
     QCOMPARE(d.result(), 0);
     const QStringList warnings = m_prompts->texts(PromptKind::Warning);
@@ -191,6 +192,7 @@ void TestWizard::okWithEmptyName()
     d.nameEdit->setText("   ");
     d.show();
     d.okButton->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!d.isWaiting(), 10000);
     QVERIFY(d.isVisible());
     QCOMPARE(m_prompts->texts(PromptKind::Warning), QStringList({"连接名称不能为空！"}));
 }
@@ -236,7 +238,7 @@ void TestWizard::hiddenFieldsAreStored()
     // The FoxPro templates need a driver this machine lacks: a stand-in accepts the connection.
     ConnectionWizard d("FoxPro/dBase");
     d.startNew();
-    d.state().setOpener([](const QString&) {});
+    d.state().setOpener([](const QString&, const ConnectionWizardState::Done& done) { done({}); });
     d.databaseCombo->setEditText("/data/dbf");
     d.nameEdit->setText("legacy");
     WhenShown([](ConnectionWizard* dialog) { dialog->okButton->click(); });
@@ -259,6 +261,7 @@ void TestWizard::cancelAfterTestStoresNothing()
         d->databaseCombo->setEditText(m_sqlite);
         d->nameEdit->setText("shop");
         d->testButton->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!d->isWaiting(), 10000);
         d->cancelButton->click();
     });
     QVERIFY(!ShowNewConnectionWizard(nullptr, "Custom Connect", {}, nullptr));
@@ -276,24 +279,21 @@ void TestWizard::testOfASilentServerCanBeGivenUp()
     d.databaseCombo->setEditText(silent.connectionString(3));
     d.show();
     QElapsedTimer clock;
-    QString waitingText;
-    bool okEnabled = true;
-    QTimer::singleShot(300, &d, [&] {
-        waitingText = d.testButton->text();
-        okEnabled = d.okButton->isEnabled();
-        clock.start();
-        d.testButton->click();
-    });
-    d.testButton->click();   // returns once given up
-    QVERIFY(clock.isValid() && clock.elapsed() < 200);
-    QCOMPARE(waitingText, QString("放弃"));
-    QVERIFY(!okEnabled);
+    d.testButton->click();   // returns at once; the login goes on
+    QTest::qWait(300);
+    QCOMPARE(d.testButton->text(), QString("放弃"));
+    QVERIFY(!d.okButton->isEnabled());
+    clock.start();
+    d.testButton->click();
+    QVERIFY(clock.elapsed() < 200);
     QCOMPARE(d.testButton->text(), QString("测试连接"));
     QVERIFY(d.okButton->isEnabled());
+    QTest::qWait(100);
     QVERIFY(m_prompts->prompts.isEmpty());
 
-    QTimer::singleShot(300, &d, [&] { QTest::keyClick(&d, Qt::Key_Escape); });
     d.okButton->click();
+    QTest::qWait(300);
+    QTest::keyClick(&d, Qt::Key_Escape);
     QVERIFY(d.isVisible());   // Esc gave the login up; the dialog stays
     QVERIFY(m_prompts->prompts.isEmpty());
     QVERIFY(WorkerRegistry::waitForLetGo(10000));   // both end by themselves at their timeout
@@ -324,7 +324,7 @@ void TestWizard::editKeepsValues()
         QCOMPARE(d->versionCombo->currentText(), QString("Standard"));
         QCOMPARE(d->templateCombo->currentText(), QString("OLE2"));
         QVERIFY(d->preview->toPlainText().contains("h"));
-        d->state().setOpener([](const QString&) {});
+        d->state().setOpener([](const QString&, const ConnectionWizardState::Done& done) { done({}); });
         d->nameEdit->setText("renamed");
         d->okButton->click();
     });
@@ -356,7 +356,7 @@ void TestWizard::duplicateNamesRefusedBeforeClosing()
         d.startEdit(*ListConnections("MySQL").at(1));
     else
         d.startNew();
-    d.state().setOpener([](const QString&) {});
+    d.state().setOpener([](const QString&, const ConnectionWizardState::Done& done) { done({}); });
     d.nameEdit->setText("taken");
     d.passwordEdit->setText("typed");
     d.show();
@@ -393,14 +393,17 @@ void TestWizard::sqlServerDatabaseList()
     // The stand-in server: refuses the first connection, then answers with two databases.
     int opens = 0;
     QStringList queries;
-    d.state().setOpener([&](const QString& text) {
-        if (++opens == 1)
-            throw AppError("Unable to connect: Adaptive Server is unavailable or does not exist");
+    d.state().setOpener([&](const QString& text, const ConnectionWizardState::Done& done) {
+        if (++opens == 1) {
+            done("Unable to connect: Adaptive Server is unavailable or does not exist");
+            return;
+        }
         QVERIFY(text.contains("Data Source=127.0.0.1"));
+        done({});
     });
-    d.state().setLister([&](const QString&, const QString& sql) {
+    d.state().setLister([&](const QString&, const QString& sql, const ConnectionWizardState::ListDone& done) {
         queries << sql;
-        return QStringList{"master", "shop"};
+        done({"master", "shop"}, {});
     });
     d.databaseCombo->showPopup();
     d.databaseCombo->hidePopup();
@@ -441,7 +444,7 @@ void TestWizard::passwordIsMaskedUntilShown()
         QCOMPARE(d->passwordEdit->displayText(), QString("s3cret"));
         d->showPasswordAction->trigger();
         QCOMPARE(d->passwordEdit->echoMode(), QLineEdit::Password);
-        d->state().setOpener([](const QString&) {});
+        d->state().setOpener([](const QString&, const ConnectionWizardState::Done& done) { done({}); });
         d->okButton->click();
     });
     QVERIFY(ShowEditConnectionWizard(nullptr, "MySQL", *info, [&] { FillConnectionTree(&tree); }, &tree));
