@@ -641,6 +641,7 @@ void Dataset::post()
     std::optional<RecordWrite> write = beginPost();
     if (!write)
         return;
+    requireWriter();
     const RecordWriteResult result = RunRecordWrite(*m_writer, *write);
     finishWrite(*write, result);
     if (result.error.isEmpty())
@@ -655,6 +656,14 @@ void Dataset::post()
     }
     cancel();   // nothing was written: the record keeps the values it had
     throw AppError(result.error);
+}
+
+void Dataset::requireWriter()
+{
+    if (m_writer)
+        return;
+    cancel();
+    throw AppError(OwnText("This result is not written back from here.", "此结果不能在此处写回。"));
 }
 
 void Dataset::requireIdentified(std::int64_t row) const
@@ -709,6 +718,7 @@ void Dataset::deleteRecord()
     std::optional<RecordWrite> write = beginDelete();
     if (!write)
         return;
+    requireWriter();
     const RecordWriteResult result = RunRecordWrite(*m_writer, *write);
     finishWrite(*write, result);
     if (!result.error.isEmpty())

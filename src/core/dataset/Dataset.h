@@ -58,7 +58,9 @@ public:
 
     // --- filled while a statement runs (on this thread, or on a worker that hands its blocks over) ---
     // The rows are read-only until endFetch(); the grid may show those appended so far. Edits
-    // are written back through `writer` (null: none).
+    // are written back through `writer` by post() and deleteRecord() on the writer's own thread;
+    // null where writes go another way (beginPost() and beginDelete(), handed to a session's
+    // worker by its owner).
     void beginFetch(RowWriter* writer, const QString& sql, std::vector<FieldInfo> fields,
                     std::vector<StatementCount> statements);
     void appendBlocks(std::vector<ColumnValues::SealedBlocks>&& columns);
@@ -134,9 +136,10 @@ public:
     void setFieldValue(int field, const CellValue& value);
     void setFieldText(int field, const QString& text);   // throws when the text does not fit the field
     [[nodiscard]] bool modified() const { return !m_pending.empty(); }
-    // Writes the pending values to the record they were given for. A new record is read back as
-    // the database stored it (generated key, defaults); one that cannot be found again stays
-    // read-only until the result is opened again, and the user is told.
+    // Writes the pending values to the record they were given for, through the writer given to
+    // beginFetch() (AppError without one). A new record is read back as the database stored it
+    // (generated key, defaults); one that cannot be found again stays read-only until the result
+    // is opened again, and the user is told.
     void post();
     void cancel();
     void append();
@@ -179,6 +182,7 @@ private:
     void requireIdentified(std::int64_t row) const;
     void requireNotSaving(std::int64_t row) const;
     void removeStorageRow(std::int64_t row);
+    void requireWriter();
     void moveToStorageRow(std::int64_t row);
 
     RowWriter* m_writer = nullptr;

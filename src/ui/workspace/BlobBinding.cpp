@@ -6,6 +6,7 @@
 #include "lang/ErrorHandler.h"
 #include "lang/LanguageText.h"
 #include "lang/Prompts.h"
+#include "execution/TaskWorker.h"
 #include "viewer/CellFile.h"
 #include "workspace/BlobTool.h"
 #include "workspace/LineNumberedEdit.h"
@@ -81,7 +82,8 @@ void AddJson(QTreeWidgetItem* parent, QTreeWidget* tree, const QString& key, con
 }
 }   // namespace
 
-BlobBinding::BlobBinding(BlobTool* tool, QObject* parent) : QObject(parent), m_tool(tool)
+BlobBinding::BlobBinding(BlobTool* tool, QObject* parent)
+    : QObject(parent), m_tool(tool), m_files(new TaskWorker(this))
 {
     tool->memo->installEventFilter(this);
     // The panel's children are destroyed after it; their last events find no panel.
@@ -381,52 +383,95 @@ void BlobBinding::commit()
     write([&] { m_frame->result().setFieldText(field, text); });
 }
 
-bool BlobBinding::loadFile(const QString& path)
+void BlobBinding::loadFile(const QString& path, std::function<void(bool loaded)> done)
 {
-    if (!m_frame || m_field < 0)
-        return false;
-    commit();
-    try {
-        const QByteArray bytes = ReadCellFile(path, qint64(FetchMemoryBudget()));
-        const FieldInfo& f = m_frame->result().field(m_field);
-        if (f.storage != Storage::Binary) {
-            if (!IsValidUtf8(bytes))
-                throw AppError(OwnText("%1 is not valid UTF-8 text: it can be loaded only into a field of bytes, and %2 holds text.",
-                                       "%1 不是有效的 UTF-8 文本：只能载入字节字段，而 %2 保存的是文本。")
-                                   .arg(path, f.column.name));
-            if (f.column.json && QJsonDocument::fromJson(bytes).isNull())
-                throw AppError(OwnText("%1 is not valid JSON, and %2 holds JSON only.", "%1 不是有效的 JSON，而 %2 只能保存 JSON。")
-                                   .arg(path, f.column.name));
-        }
-        if (!m_frame->result().canModify())
-            throw AppError(m_frame->result().readOnlyReason());
-        const int field = m_field;
-        ResultWindow* frame = m_frame;
-        write([&] {
-            if (f.storage == Storage::Binary)
-                frame->result().setFieldValue(field, CellValue::Bytes(bytes.toStdString()));
-            else
-                frame->result().setFieldText(field, QString::fromUtf8(bytes));
-        });
-        bind(frame, field);
-        return true;
-    } catch (const AppError& e) {
-        ShowWarning(e.message());
-        return false;
+    const auto finish = [&done](bool loaded) {
+        if (done)
+            done(loaded);
+    };
+    if (!m_frame || m_field < 0) {
+        finish(false);
+        return;
     }
+    commit();
+    // The file is read on the panel's task worker; the value is checked and written here, for
+    // the cell that was shown when the load began.
+    auto bytes = std::make_shared<QByteArray>();
+    auto error = std::make_shared<QString>();
+    m_files->post(
+        [path, bytes, error, limit = qint64(FetchMemoryBudget())](const std::atomic<bool>&) {
+            try {
+                *bytes = ReadCellFile(path, limit);
+            } catch (const AppError& e) {
+                *error = e.message();
+            }
+        },
+        [this, path, bytes, error, frame = QPointer<ResultWindow>(m_frame), field = m_field, done = std::move(done)] {
+            bool loaded = false;
+            try {
+                if (!error->isEmpty())
+                    throw AppError(*error);
+                if (!frame || frame != m_frame || field != m_field)
+                    throw AppError(OwnText("The cell changed while %1 was read; nothing was loaded.",
+                                           "读取 %1 时单元格已改变；没有载入任何内容。")
+                                       .arg(path));
+                storeLoaded(path, *bytes);
+                loaded = true;
+            } catch (const AppError& e) {
+                ShowWarning(e.message());
+            }
+            if (done)
+                done(loaded);
+        });
 }
 
-bool BlobBinding::saveFile(const QString& path)
+void BlobBinding::storeLoaded(const QString& path, const QByteArray& bytes)
 {
-    if (!m_frame || m_field < 0)
-        return false;
-    try {
-        WriteCellFile(path, m_value);
-        return true;
-    } catch (const AppError& e) {
-        ShowWarning(e.message());
-        return false;
+    const FieldInfo& f = m_frame->result().field(m_field);
+    if (f.storage != Storage::Binary) {
+        if (!IsValidUtf8(bytes))
+            throw AppError(OwnText("%1 is not valid UTF-8 text: it can be loaded only into a field of bytes, and %2 holds text.",
+                                   "%1 不是有效的 UTF-8 文本：只能载入字节字段，而 %2 保存的是文本。")
+                               .arg(path, f.column.name));
+        if (f.column.json && QJsonDocument::fromJson(bytes).isNull())
+            throw AppError(OwnText("%1 is not valid JSON, and %2 holds JSON only.", "%1 不是有效的 JSON，而 %2 只能保存 JSON。")
+                               .arg(path, f.column.name));
     }
+    if (!m_frame->result().canModify())
+        throw AppError(m_frame->result().readOnlyReason());
+    const int field = m_field;
+    ResultWindow* frame = m_frame;
+    write([&] {
+        if (f.storage == Storage::Binary)
+            frame->result().setFieldValue(field, CellValue::Bytes(bytes.toStdString()));
+        else
+            frame->result().setFieldText(field, QString::fromUtf8(bytes));
+    });
+    bind(frame, field);
+}
+
+void BlobBinding::saveFile(const QString& path, std::function<void(bool saved)> done)
+{
+    if (!m_frame || m_field < 0) {
+        if (done)
+            done(false);
+        return;
+    }
+    auto error = std::make_shared<QString>();
+    m_files->post(
+        [path, bytes = m_value, error](const std::atomic<bool>&) {
+            try {
+                WriteCellFile(path, bytes);
+            } catch (const AppError& e) {
+                *error = e.message();
+            }
+        },
+        [error, done = std::move(done)] {
+            if (!error->isEmpty())
+                ShowWarning(*error);
+            if (done)
+                done(error->isEmpty());
+        });
 }
 
 bool BlobBinding::eventFilter(QObject* watched, QEvent* event)

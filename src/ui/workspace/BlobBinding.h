@@ -13,6 +13,7 @@
 
 class BlobTool;
 class ResultWindow;
+class TaskWorker;
 
 class BlobBinding : public QObject {
     Q_OBJECT
@@ -28,10 +29,11 @@ public:
     // The file to load from / save to (tests answer them); default: file dialogs.
     std::function<QString()> askOpenFile;
     std::function<QString()> askSaveFile;
-    // Replaces the value with the file's bytes (a text field takes only valid UTF-8); false
-    // when it was refused (the user was told why).
-    bool loadFile(const QString& path);
-    bool saveFile(const QString& path);
+    // Replaces the value with the file's bytes (a text field takes only valid UTF-8); `done`
+    // hears false when it was refused (the user was told why). Files are read and written on a
+    // task worker of the panel's own.
+    void loadFile(const QString& path, std::function<void(bool loaded)> done = {});
+    void saveFile(const QString& path, std::function<void(bool saved)> done = {});
     // Shows the part of a value shown in parts (0-based).
     void showPart(qsizetype part);
     [[nodiscard]] qsizetype partCount() const;
@@ -41,6 +43,8 @@ protected:
 
 private:
     void commit();
+    // Checks the loaded bytes against the field and writes them to the record.
+    void storeLoaded(const QString& path, const QByteArray& bytes);
     void show();
     void showJsonTree();
     void showImage();
@@ -49,6 +53,7 @@ private:
     void write(const std::function<void()>& apply);
 
     BlobTool* m_tool;
+    TaskWorker* m_files;   // reads and writes the files of Load and Save
     QPointer<ResultWindow> m_frame;
     int m_field = -1;
     QByteArray m_value;

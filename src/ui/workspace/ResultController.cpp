@@ -7,7 +7,6 @@
 #include "db/SessionQuery.h"
 #include "execution/MemoryBudget.h"
 #include "execution/SessionWorker.h"
-#include "execution/WorkerRowWriter.h"
 #include "lang/ErrorHandler.h"
 #include "lang/LanguageText.h"
 #include "lang/Prompts.h"
@@ -50,7 +49,6 @@ QString StatementCountLines(const Dataset& d)
 ResultController::ResultController(QObject* parent)
     : QObject(parent),
       m_worker(new SessionWorker(this)),
-      m_writer(std::make_unique<WorkerRowWriter>(*m_worker)),
       m_run(new BackgroundStatement(this))
 {
     connect(m_run, &BackgroundStatement::progressed, this, [this] { takeDelivery(); });
@@ -301,7 +299,7 @@ void ResultController::takeDelivery()
         // The previous statement's result, or an earlier statement of this script's: the new
         // result replaces it.
         closeResult();
-        m_result.beginFetch(m_writer.get(), m_sql, std::move(*d.fields), m_statements);
+        m_result.beginFetch(nullptr, m_sql, std::move(*d.fields), m_statements);
         m_firstRows = false;
         emit resultReplaced();
     }

@@ -21,7 +21,6 @@
 
 class Session;
 class SessionWorker;
-class WorkerRowWriter;
 struct SchemaObject;
 
 class ResultController : public QObject {
@@ -166,7 +165,6 @@ private:
     [[nodiscard]] qint64 recordOf(std::int64_t storageRow) const;
 
     SessionWorker* m_worker;
-    std::unique_ptr<WorkerRowWriter> m_writer;
     BackgroundStatement* m_run;
     Dataset m_result;
     ConnectionProfile m_profile;

@@ -66,10 +66,10 @@ void ResultModel::endAppendRecords()
 
 void ResultModel::post()
 {
+    // Writes go through the window's queue to its session's worker; without one the model
+    // writes nothing.
     if (m_writes.post)
         m_writes.post();
-    else
-        m_dataset->post();
 }
 
 bool ResultModel::mayEdit(int row)
@@ -254,8 +254,6 @@ void ResultModel::deleteRecord(int row)
         m_dataset->moveTo(row);
         if (m_writes.deleteCurrent)
             m_writes.deleteCurrent();
-        else
-            m_dataset->deleteRecord();
     });
     reset();
 }

@@ -125,16 +125,28 @@ void TestValueViewer::showsEachKindOfContent()
     QVERIFY(m_shop->prompts.prompts.isEmpty());
 }
 
+namespace {
+// Loads or saves through the panel and waits for the file work to end; whether it succeeded.
+bool Finished(const std::function<void(std::function<void(bool)>)>& start)
+{
+    std::optional<bool> outcome;
+    start([&](bool ok) { outcome = ok; });
+    if (!QTest::qWaitFor([&] { return outcome.has_value(); }, 10000))
+        return false;
+    return *outcome;
+}
+}   // namespace
+
 void TestValueViewer::filesRoundTripAndRefusals()
 {
     const QString saved = m_shop->folder.dataHome() + "/picture.png";
     showCell(3, "data");
-    QVERIFY(binding()->saveFile(saved));
+    QVERIFY(Finished([&](auto done) { binding()->saveFile(saved, done); }));
     QCOMPARE(ReadAll(saved), PngBytes());
 
     // Loaded into another record's byte field: stored as those bytes exactly.
     showCell(5, "data");
-    QVERIFY(binding()->loadFile(saved));
+    QVERIFY(Finished([&](auto done) { binding()->loadFile(saved, done); }));
     m_frame->waitForIdle();
     TestSession c;
     c.open(m_shop->connectionString);
@@ -147,7 +159,7 @@ void TestValueViewer::filesRoundTripAndRefusals()
     const QString binary = m_shop->folder.dataHome() + "/binary.bin";
     WriteAll(binary, QByteArray("\x01\xfe\x80", 3));
     showCell(4, "body");
-    QVERIFY(!binding()->loadFile(binary));
+    QVERIFY(!Finished([&](auto done) { binding()->loadFile(binary, done); }));
     QCOMPARE(m_shop->prompts.texts(PromptKind::Warning).size(), 1);
     QVERIFY(m_shop->prompts.texts(PromptKind::Warning)[0].contains("not valid UTF-8"));
     QCOMPARE(m_frame->result().displayText(3, 1), QString("plain text"));
