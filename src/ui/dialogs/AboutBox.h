@@ -1,5 +1,5 @@
 #pragma once
-// AboutBox (form TAboutBoxFRM): product, former product name, rights notice, maker and the configuration
+// AboutBox: product, former product name, rights notice, maker and the configuration
 // version line.
 #include <QDialog>
 

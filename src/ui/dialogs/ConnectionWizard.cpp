@@ -97,9 +97,9 @@ ConnectionWizard::ConnectionWizard(const QString& type, QWidget* parent)
 {
     setObjectName(QStringLiteral("SQLServerLogFRM"));
     buildLayout();
-    ArrangeForType();
+    arrangeForType();
     setWindowTitle(type);
-    ApplyLanguage();
+    applyLanguage();
 
     for (QLineEdit* e : {serverEdit, userEdit, passwordEdit, nameEdit})
         connect(e, &QLineEdit::textChanged, this, [this] { fieldEdited(); });
@@ -276,7 +276,7 @@ void ConnectionWizard::buildLayout()
         setTabOrder(order[i], order[i + 1]);
 }
 
-void ConnectionWizard::HideField(const QString& key)
+void ConnectionWizard::hideField(const QString& key)
 {
     if (key == u"Addr") {
         serverLabel->hide();
@@ -298,13 +298,13 @@ void ConnectionWizard::HideField(const QString& key)
     }
 }
 
-void ConnectionWizard::ArrangeForType()
+void ConnectionWizard::arrangeForType()
 {
     databaseCombo->setDropDownEnabled(false);
     browseButton->hide();
     const TypeArrangement& a = m_state->arrangement();
     for (const QString& key : a.hiddenGroups)
-        HideField(key);
+        hideField(key);
     if (a.button == DatabaseButton::DropDown)
         databaseCombo->setDropDownEnabled(true);
     if (a.button == DatabaseButton::Browse)
@@ -313,7 +313,7 @@ void ConnectionWizard::ArrangeForType()
     typeMarker->move(38, m_state->marker());
 }
 
-void ConnectionWizard::ApplyLanguage()
+void ConnectionWizard::applyLanguage()
 {
     ApplyDialogLanguage([this](const auto& text) {
         const std::pair<QLabel*, const char*> labels[] = {

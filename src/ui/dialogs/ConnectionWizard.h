@@ -1,5 +1,5 @@
 #pragma once
-// ConnectionWizard (form TSQLServerLogFRM). The widgets show and edit a ConnectionWizardState,
+// ConnectionWizard. The widgets show and edit a ConnectionWizardState,
 // which does the deciding.
 #include "wizard/ConnectionWizardState.h"
 
@@ -79,9 +79,9 @@ public:
     [[nodiscard]] bool isWaiting() const { return m_giveUp != nullptr; }
 
 private:
-    void ArrangeForType();
-    void ApplyLanguage();
-    void HideField(const QString& key);
+    void arrangeForType();
+    void applyLanguage();
+    void hideField(const QString& key);
     void showState();
     void fieldEdited();
     void browse();
@@ -103,7 +103,7 @@ private:
 
 };
 
-// The two entries. `refreshTrees` is the main window's RefreshTrees; `tree` its connection
+// The two entries. `refreshTrees` is the main window's refreshTrees; `tree` its connection
 // tree, in which the saved connection is selected afterwards.
 bool ShowNewConnectionWizard(QWidget* parent, const QString& type, const std::function<void()>& refreshTrees,
                              QTreeWidget* tree);

@@ -1,5 +1,5 @@
 #pragma once
-// FindDialog (form TFindLocalFRM): asks for a text to find and the field to search in. It checks nothing.
+// FindDialog: asks for a text to find and the field to search in. It checks nothing.
 #include <QDialog>
 
 class QComboBox;

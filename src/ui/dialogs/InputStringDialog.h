@@ -1,5 +1,5 @@
 #pragma once
-// InputStringDialog (form TInputStringFRM): asks for one line of text. OK with an empty text is refused (warning 1037);
+// InputStringDialog: asks for one line of text. OK with an empty text is refused (warning 1037);
 // blanks count as text.
 #include <QDialog>
 

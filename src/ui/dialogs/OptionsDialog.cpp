@@ -175,10 +175,10 @@ OptionsDialog::OptionsDialog(QWidget* parent) : QDialog(parent)
 
     // The dialog opens on its first page, in the current language.
     pages->setCurrentIndex(0);
-    ApplyLanguage();
+    applyLanguage();
 }
 
-void OptionsDialog::ApplyLanguage()
+void OptionsDialog::applyLanguage()
 {
     ApplyDialogLanguage([this](const auto& text) {
         setWindowTitle(text("SelectItemBut"));
@@ -207,11 +207,11 @@ void OptionsDialog::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (!m_shown) {
         m_shown = true;
-        RunGuarded([this] { FillTypeTree(); });
+        RunGuarded([this] { fillTypeTree(); });
     }
 }
 
-void OptionsDialog::FillTypeTree()
+void OptionsDialog::fillTypeTree()
 {
     typeTree->clear();
     const QStringList types = ListDatabaseTypes();
@@ -245,13 +245,13 @@ void OptionsDialog::typeClicked()
     const int number = node->data(0, Qt::UserRole).toInt();
     if (number >= 1 && number <= kLastNumberedType) {
         pages->setCurrentIndex(1);
-        SelectType(node);
+        selectType(node);
     } else {
         pages->setCurrentIndex(0);
     }
 }
 
-void OptionsDialog::SelectType(QTreeWidgetItem* node)
+void OptionsDialog::selectType(QTreeWidgetItem* node)
 {
     templateGroup->setTitle(node->text(0));
     versionCombo->clear();

@@ -1,5 +1,5 @@
 #pragma once
-// OptionsDialog (form TOptionFRM): maintains the connection-template catalogue. Every button writes its change at
+// OptionsDialog: maintains the connection-template catalogue. Every button writes its change at
 // once; OK and Cancel only close the dialog.
 #include <QDialog>
 #include <functional>
@@ -41,9 +41,9 @@ public:
     // Asks for a new name (InputString unless replaced, e.g. by tests).
     std::function<QString(const QString& caption)> askName;
 
-    void FillTypeTree();
+    void fillTypeTree();
     void typeClicked();
-    void SelectType(QTreeWidgetItem* node);
+    void selectType(QTreeWidgetItem* node);
     void versionChosen();
     void templateClicked();
     void addVersion();   // add version
@@ -56,7 +56,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void ApplyLanguage();
+    void applyLanguage();
     [[nodiscard]] QString type() const;
     [[nodiscard]] QString version() const;
     [[nodiscard]] QString templateName() const;

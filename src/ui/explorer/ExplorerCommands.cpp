@@ -136,7 +136,7 @@ ExplorerCommands::ExplorerCommands(ExplorerPanel* panel, MainStatusBar* status, 
     connect(connectToItem, &QAction::triggered, this, [this] { RunGuarded([this] { connectToSelected(); }); });
 }
 
-void ExplorerCommands::ListSchemaObjects(const SavedConnectionPtr& info, int kind)
+void ExplorerCommands::listSchemaObjects(const SavedConnectionPtr& info, int kind)
 {
     // The connection is opened and its schema read on a worker thread; the list says so meanwhile.
     giveUpListing();
@@ -228,7 +228,7 @@ void ExplorerCommands::listSelectedConnection()
         return;
     giveUpListing();
     m_panel->objectList->clear();
-    ListSchemaObjects(ConnectionOf(node), m_panel->kindCombo->currentIndex());
+    listSchemaObjects(ConnectionOf(node), m_panel->kindCombo->currentIndex());
 }
 
 void ExplorerCommands::openSelectedObject()
@@ -241,7 +241,7 @@ void ExplorerCommands::openSelectedObject()
         hooks.openInResultWindow(false, SelectAllStatement(object), item->text(), object);
 }
 
-void ExplorerCommands::RefreshTrees()
+void ExplorerCommands::refreshTrees()
 {
     FillConnectionTree(m_panel->connectionTree);
     if (hooks.fillHistoryTree)
@@ -261,7 +261,7 @@ void ExplorerCommands::deleteSelectedConnection()
         return;
     const SavedConnectionPtr info = ConnectionOf(node);
     DeleteConnection(node->parent()->text(0), node->text(0), info ? info->position : -1);
-    RefreshTrees();
+    refreshTrees();
 }
 
 void ExplorerCommands::editSelectedConnection()
@@ -338,7 +338,7 @@ void ExplorerCommands::connectToSelected()
     if (!node || !hooks.showNewConnectionWizard)
         return;
     if (hooks.showNewConnectionWizard(node->text(0)))
-        RefreshTrees();
+        refreshTrees();
 }
 
 void ExplorerCommands::setSelectedUsesOdbcDriver(bool use)
@@ -381,7 +381,7 @@ bool ExplorerCommands::openDatabaseFile(const QString& path)
     giveUpListing();
     m_panel->connectionTree->clearSelection();
     m_panel->objectList->clear();
-    ListSchemaObjects(info, m_panel->kindCombo->currentIndex());
+    listSchemaObjects(info, m_panel->kindCombo->currentIndex());
     if (!AskConfirm(OwnText("Keep %1 as a saved connection under \"Custom Connect\"?",
                             "将 %1 保存为“Custom Connect”下的连接吗？")
                         .arg(info->name)))

@@ -30,7 +30,7 @@ public:
         std::function<void()> fillHistoryTree;
         // After a connection's objects were listed (its names may have changed).
         std::function<void(const ConnectionProfile& profile)> objectsListed;
-        // OpenInResultWindow(newWindow, sql, caption, listed object for the field structure)
+        // openInResultWindow(newWindow, sql, caption, listed object for the field structure)
         std::function<void(bool, const QString&, const QString&, const SchemaObject&)> openInResultWindow;
         std::function<bool(const QString& type)> showNewConnectionWizard;
         std::function<bool(const QString& type, const SavedConnectionPtr& info)> showEditConnectionWizard;
@@ -49,7 +49,7 @@ public:
 
     void listSelectedConnection();
     void openSelectedObject();
-    void RefreshTrees();
+    void refreshTrees();
     void deleteSelectedConnection();
     void editSelectedConnection();
     void prepareTreeMenu();
@@ -71,7 +71,7 @@ public:
     // The tree menu's checkable "use the ODBC driver" entry ("UseOdbcDriverItem").
     [[nodiscard]] QAction* useOdbcDriverItem() const { return m_useOdbcDriver; }
     // Lists the objects of a connection into the object list (which the caller cleared).
-    void ListSchemaObjects(const SavedConnectionPtr& info, int kind);
+    void listSchemaObjects(const SavedConnectionPtr& info, int kind);
     // The listing runs on a worker thread; the object list shows that it is under way.
     [[nodiscard]] bool isListing() const;
     void giveUpListing();

@@ -95,13 +95,13 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
                                       m_menus.deleteConnectionItem, m_menus.connectToItem, this);
     QTreeWidget* tree = m_panels.explorer->connectionTree;
     ShowNewConnectionWizard = [this, tree](const QString& type) {
-        return ::ShowNewConnectionWizard(this, type, [this] { RefreshTrees(); }, tree);
+        return ::ShowNewConnectionWizard(this, type, [this] { refreshTrees(); }, tree);
     };
     m_explorer->hooks.showNewConnectionWizard = [this](const QString& type) {
         return ShowNewConnectionWizard ? ShowNewConnectionWizard(type) : false;
     };
     m_explorer->hooks.showEditConnectionWizard = [this, tree](const QString& type, const SavedConnectionPtr& info) {
-        return ::ShowEditConnectionWizard(this, type, *info, [this] { RefreshTrees(); }, tree);
+        return ::ShowEditConnectionWizard(this, type, *info, [this] { refreshTrees(); }, tree);
     };
     m_explorer->hooks.askConnectionSettings = [this](const SavedConnection& info) -> std::optional<ConnectionSettings> {
         ConnectionSettingsDialog dialog(info.name, info.settings, this);
@@ -115,8 +115,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     };
     m_explorer->hooks.openInResultWindow = [this](bool newWindow, const QString& sql, const QString& caption,
                                                   const SchemaObject& object) {
-        if (OpenInResultWindow)
-            OpenInResultWindow(newWindow, sql, caption, object);
+        if (openInResultWindow)
+            openInResultWindow(newWindow, sql, caption, object);
     };
     m_blob = new BlobBinding(m_panels.blobTool, this);
     WorkspaceParts parts;
@@ -165,8 +165,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
                                         [this] { return m_workspace->activeResultWindow(); }, this);
     m_results = new ResultCommands(this, m_panels.explorer, *m_commands,
                                    [this] { return m_workspace->activeResultWindow(); }, this);
-    OpenInResultWindow = [this](bool newWindow, const QString& sql, const QString& caption, const SchemaObject& object) {
-        m_workspace->OpenInResultWindow(newWindow, sql, caption, object);
+    openInResultWindow = [this](bool newWindow, const QString& sql, const QString& caption, const SchemaObject& object) {
+        m_workspace->openInResultWindow(newWindow, sql, caption, object);
     };
     relabelStructureTitles = [this](const QString& a, const QString& b, const QString& c, const QString& d) {
         m_workspace->relabelStructureTitles({a, b, c, d});
@@ -264,10 +264,10 @@ void MainWindow::connectCommands()
     auto on = [this, &c](const char* name, auto handler) {
         connect(c.get(name), &QAction::triggered, this, [handler] { RunGuarded(handler); });
     };
-    on("WindowFlatStyle", [this] { ApplyWindowStyle(QStringLiteral("Flat")); });
-    on("WindowXPStyle", [this] { ApplyWindowStyle(QStringLiteral("Xp")); });
-    on("WindowOfficeStyle", [this] { ApplyWindowStyle(QStringLiteral("Office")); });
-    on("WindowStandardStyle", [this] { ApplyWindowStyle(QStringLiteral("Standard")); });
+    on("WindowFlatStyle", [this] { applyWindowStyle(QStringLiteral("Flat")); });
+    on("WindowXPStyle", [this] { applyWindowStyle(QStringLiteral("Xp")); });
+    on("WindowOfficeStyle", [this] { applyWindowStyle(QStringLiteral("Office")); });
+    on("WindowStandardStyle", [this] { applyWindowStyle(QStringLiteral("Standard")); });
     const std::pair<const char*, QDockWidget*> shows[] = {
         {"WelcomeBut", m_panels.welcomeDock}, {"dBaseExplorerBut", m_panels.explorerDock},
         {"InputSQLBut", m_panels.sqlInputDock}, {"OutSQLBut", m_panels.sqlOutputDock},
@@ -301,7 +301,7 @@ void MainWindow::connectCommands()
             ShowNewConnectionWizard(c.get("ToSQLServer")->text());
     });
     on("ExitBut", [this] { close(); });
-    on("UpdateTreeInfoBut", [this] { RefreshTrees(); });
+    on("UpdateTreeInfoBut", [this] { refreshTrees(); });
     on("RunSQL1", [this] { m_workspace->runInCurrentWindow(); });
     on("RunSQL2", [this] { m_workspace->runInNewWindow(); });
     on("OpenNewWindowBut", [this] { m_workspace->openObjectInNewWindow(); });
@@ -352,13 +352,13 @@ void MainWindow::startUp()
     RunGuarded([] { EnsureConfigFile(false); });
     bool sample = false;
     RunGuarded([&sample] { sample = AddSampleConnection(); });
-    RunGuarded([this] { FillEtlStateTree(); });
-    RunGuarded([this] { ApplyLanguage(GetLanguage()); });
-    RunGuarded([this] { RefreshTrees(); });
+    RunGuarded([this] { fillEtlStateTree(); });
+    RunGuarded([this] { applyLanguage(GetLanguage()); });
+    RunGuarded([this] { refreshTrees(); });
     if (sample)
         RunGuarded([this] { showSampleConnection(); });
-    RunGuarded([this] { RunWindowStyleCommand(GetWindowStyle()); });
-    RunGuarded([this] { OpenWelcomePage(); });
+    RunGuarded([this] { runWindowStyleCommand(GetWindowStyle()); });
+    RunGuarded([this] { openWelcomePage(); });
     RunGuarded([this] { m_layout->restore(); });
 }
 
@@ -420,7 +420,7 @@ void MainWindow::warnAboutUnusableConfig()
         problem));
 }
 
-void MainWindow::RunWindowStyleCommand(const QString& storedName)
+void MainWindow::runWindowStyleCommand(const QString& storedName)
 {
     static const std::pair<const char*, const char*> commands[] = {
         {"Flat", "WindowFlatStyle"}, {"Xp", "WindowXPStyle"}, {"Office", "WindowOfficeStyle"},
@@ -431,7 +431,7 @@ void MainWindow::RunWindowStyleCommand(const QString& storedName)
             m_commands->get(command)->trigger();
 }
 
-void MainWindow::ApplyWindowStyle(const QString& storedName)
+void MainWindow::applyWindowStyle(const QString& storedName)
 {
     ApplyWindowLook(this, storedName);
     static const std::pair<const char*, const char*> commands[] = {
@@ -469,7 +469,7 @@ MainLanguageTargets MainWindow::languageTargets() const
     return t;
 }
 
-void MainWindow::ApplyLanguage(const QString& languageName)
+void MainWindow::applyLanguage(const QString& languageName)
 {
     ApplyMainLanguage(languageTargets(), languageName);
     ApplyQtTranslations(languageName);
@@ -486,7 +486,7 @@ void MainWindow::ApplyLanguage(const QString& languageName)
                                          + QString::number(m_panels.explorer->objectList->count()));
     if (m_workspace)
         if (ResultWindow* frame = m_workspace->activeResultWindow()) {
-            frame->ShowResultStatus();
+            frame->showResultStatus();
             frame->gridCellClicked();
         }
     m_menus.resetLayoutItem->setText(OwnText("Reset Layout", "重置布局"));
@@ -511,7 +511,7 @@ void MainWindow::ApplyLanguage(const QString& languageName)
 void MainWindow::switchToChinese()
 {
     SetLanguage(QStringLiteral("Simplified Chinese"));
-    ApplyLanguage(QStringLiteral("Simplified Chinese"));
+    applyLanguage(QStringLiteral("Simplified Chinese"));
     m_commands->get("SetChineseBut")->setChecked(true);
     m_commands->get("SetEnglishBut")->setChecked(false);
     if (FillHistoryTree)
@@ -521,7 +521,7 @@ void MainWindow::switchToChinese()
 void MainWindow::switchToEnglish()
 {
     SetLanguage(QStringLiteral("English"));
-    ApplyLanguage(QStringLiteral("English"));
+    applyLanguage(QStringLiteral("English"));
     m_commands->get("SetChineseBut")->setChecked(false);
     m_commands->get("SetEnglishBut")->setChecked(true);
     if (FillHistoryTree)
@@ -533,18 +533,18 @@ QWidget* MainWindow::activeResultWindow() const
     return activeResultWindowHook ? activeResultWindowHook() : nullptr;
 }
 
-void MainWindow::FillEtlStateTree()
+void MainWindow::fillEtlStateTree()
 {
     if (auto* frame = m_panels.etlDock->findChild<EtlPanel*>(QStringLiteral("ETLFrame")))
-        frame->FillEtlStateTree();
+        frame->fillEtlStateTree();
 }
 
-void MainWindow::RefreshTrees()
+void MainWindow::refreshTrees()
 {
-    m_explorer->RefreshTrees();
+    m_explorer->refreshTrees();
 }
 
-void MainWindow::OpenWelcomePage()
+void MainWindow::openWelcomePage()
 {
     m_panels.welcomeBrowser->navigate(WelcomeBrowser::WelcomeUrl());
 }

@@ -1,5 +1,5 @@
 #pragma once
-// MainWindow (form TMainFRM): the main window. It is the composition root of the user interface: it builds the
+// MainWindow: the main window. It is the composition root of the user interface: it builds the
 // commands, panels, menus and bars (each in its own file), runs the start-up sequence when
 // first shown and keeps the SQL editor's text when closed. Behaviour lives in the subsystems
 // it calls; the hooks below are filled by the parts that own them.
@@ -49,8 +49,8 @@ public:
 
     // Runs the window-style command for a stored style name; anything but the four names
     // runs the Office style.
-    void RunWindowStyleCommand(const QString& storedName);
-    void ApplyLanguage(const QString& languageName);
+    void runWindowStyleCommand(const QString& storedName);
+    void applyLanguage(const QString& languageName);
     void switchToChinese();
     void switchToEnglish();
 
@@ -73,9 +73,9 @@ public:
     std::function<void()> OpenBulkExportDialog;
     // SaveUserLog(name, text) → saved; filled by the SQL history.
     std::function<bool(const QString&, const QString&)> SaveUserLog;
-    // OpenInResultWindow(newWindow, sql, caption, listed object for the field structure), filled
+    // openInResultWindow(newWindow, sql, caption, listed object for the field structure), filled
     // by the workspace.
-    std::function<void(bool, const QString&, const QString&, const SchemaObject&)> OpenInResultWindow;
+    std::function<void(bool, const QString&, const QString&, const SchemaObject&)> openInResultWindow;
 
     [[nodiscard]] ExplorerCommands& explorer() const { return *m_explorer; }
     [[nodiscard]] Workspace& workspace() const { return *m_workspace; }
@@ -100,10 +100,10 @@ private:
     bool FormClose();
 
     void connectCommands();
-    void FillEtlStateTree();
-    void RefreshTrees();
-    void OpenWelcomePage();
-    void ApplyWindowStyle(const QString& storedName);
+    void fillEtlStateTree();
+    void refreshTrees();
+    void openWelcomePage();
+    void applyWindowStyle(const QString& storedName);
     void loadScratchText();
     void showSampleConnection();
     void dragEnterEvent(QDragEnterEvent* event) override;

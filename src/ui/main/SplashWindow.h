@@ -1,5 +1,5 @@
 #pragma once
-// SplashWindow (form TLogoWindowFRM): the borderless picture shown while the main window is being built.
+// SplashWindow: the borderless picture shown while the main window is being built.
 #include <QWidget>
 
 class SplashWindow : public QWidget {

@@ -121,14 +121,14 @@ BulkExportDialog::BulkExportDialog(QWidget* parent)
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
     // Texts in the current language; the first table type chosen.
-    ApplyLanguage();
+    applyLanguage();
     typeCombo->setCurrentIndex(0);
     RunGuarded([this] { typeChosen(); });
 }
 
 BulkExportDialog::~BulkExportDialog() = default;
 
-void BulkExportDialog::ApplyLanguage()
+void BulkExportDialog::applyLanguage()
 {
     ApplyDialogLanguage([this](const auto& text) {
         okButton->setText(text("0009"));
@@ -225,10 +225,10 @@ void BulkExportDialog::okClicked()
     if (!AskConfirm(QStringLiteral("确定导出吗？")))
         return;
     if (typeCombo->currentText() == u"Microsoft SQL Server")
-        ExportTables();
+        exportTables();
 }
 
-void BulkExportDialog::ExportTables()
+void BulkExportDialog::exportTables()
 {
     if (connectionCombo->currentIndex() < 0)
         throw AppError(OwnText("Choose a saved connection first.", "请先选择一个连接。"));

@@ -1,5 +1,5 @@
 #pragma once
-// BulkExportDialog (form TBcpToolFRM): exports whole SQL Server tables to text files on the server through bcp.
+// BulkExportDialog: exports whole SQL Server tables to text files on the server through bcp.
 #include "config/SavedConnections.h"
 #include "tools/BcpCommand.h"
 
@@ -44,7 +44,7 @@ public:
     void typeChosen();
     void connectionChosen();
     void okClicked();
-    void ExportTables();
+    void exportTables();
 
     ~BulkExportDialog() override;
 
@@ -63,7 +63,7 @@ private:
     // connection's or none), then `done` with why it failed (empty when it did not).
     void onSession(const SavedConnectionPtr& info, const std::function<void(Session&)>& work,
                    const std::function<void(const QString& error)>& done);
-    void ApplyLanguage();
+    void applyLanguage();
     SessionWorker* m_worker = nullptr;   // the export's own session
     SavedConnectionPtr m_workerConnection;   // the connection it is logged in to
     void browse();

@@ -136,7 +136,7 @@ EtlPanel::EtlPanel(QWidget* parent)
     layout->addWidget(all, 1);
 }
 
-void EtlPanel::FillEtlStateTree()
+void EtlPanel::fillEtlStateTree()
 {
     stateTree->setUpdatesEnabled(false);
     stateTree->clear();

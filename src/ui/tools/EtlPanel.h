@@ -13,7 +13,7 @@ class EtlPanel : public QWidget {
 public:
     explicit EtlPanel(QWidget* parent = nullptr);
 
-    void FillEtlStateTree();
+    void fillEtlStateTree();
     void newDiagram();   // "新建": the diagram editor
     void editTask();   // "修改": nothing
     void showMappingDemo();   // "删除": the mapping demonstration

@@ -82,7 +82,7 @@ FieldMappingDialog::FieldMappingDialog(QWidget* parent) : QDialog(parent)
     clearLinkButton = new QPushButton(QStringLiteral("清除选定的映射"), buttonPanel);
     clearLinkButton->setObjectName(QStringLiteral("Button1"));
     clearLinkButton->setGeometry(24, 8, 121, 25);
-    connect(clearLinkButton, &QPushButton::clicked, this, [this] { ClearSelectedLink(); });
+    connect(clearLinkButton, &QPushButton::clicked, this, [this] { clearSelectedLink(); });
     setWindowState(Qt::WindowMaximized);
 }
 
@@ -94,7 +94,7 @@ QStringList FieldMappingDialog::Column(const QTableWidget* grid, int column)
     return cells;
 }
 
-void FieldMappingDialog::FillFieldGrids(const EtlTransfer& connection)
+void FieldMappingDialog::fillFieldGrids(const EtlTransfer& connection)
 {
     const EtlMappingList& m = connection.FieldMappings;
     sourceGrid->setRowCount(m.DirectCount());
@@ -107,13 +107,13 @@ void FieldMappingDialog::FillFieldGrids(const EtlTransfer& connection)
     }
 }
 
-void FieldMappingDialog::BuildFieldLinks(const EtlTransfer& connection)
+void FieldMappingDialog::buildFieldLinks(const EtlTransfer& connection)
 {
     m_links.build(connection.LinkMappings, Column(sourceGrid, 0), Column(targetGrid, 1));
     update();
 }
 
-void FieldMappingDialog::ClearSelectedLink()
+void FieldMappingDialog::clearSelectedLink()
 {
     m_links.remove(sourceGrid->currentRow(), targetGrid->currentRow());
     update();
@@ -143,7 +143,7 @@ void FieldMappingDialog::resizeEvent(QResizeEvent* event)
 void ShowFieldMapping(const EtlTransfer& connection, QWidget* parent)
 {
     FieldMappingDialog window(parent);
-    window.FillFieldGrids(connection);
-    window.BuildFieldLinks(connection);
+    window.fillFieldGrids(connection);
+    window.buildFieldLinks(connection);
     window.exec();
 }

@@ -1,5 +1,5 @@
 #pragma once
-// FieldMappingDialog (form TFieldMappingFRM): the fields of a transfer's source and target side by side, with a line for
+// FieldMappingDialog: the fields of a transfer's source and target side by side, with a line for
 // each link between them; the user can remove links (nothing is written back).
 #include "tools/FieldLinks.h"
 
@@ -17,9 +17,9 @@ class FieldMappingDialog : public QDialog {
 public:
     explicit FieldMappingDialog(QWidget* parent = nullptr);
 
-    void FillFieldGrids(const EtlTransfer& connection);
-    void BuildFieldLinks(const EtlTransfer& connection);
-    void ClearSelectedLink();
+    void fillFieldGrids(const EtlTransfer& connection);
+    void buildFieldLinks(const EtlTransfer& connection);
+    void clearSelectedLink();
     [[nodiscard]] const FieldLinks& links() const { return m_links; }
 
     QWidget *buttonPanel, *sourcePanel, *targetPanel;

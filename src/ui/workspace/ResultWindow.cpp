@@ -220,7 +220,7 @@ ResultWindow::ResultWindow(const WorkspaceParts& parts, QWidget* parent)
     });
     connect(c, &ResultController::busyChanged, this, &ResultWindow::busyChanged);
     connect(c, &ResultController::statementEnded, this, [this](bool failed) {
-        ShowResultStatus();
+        showResultStatus();
         if (!failed && !result().isOpen() && isShown())
             m_parts.status->setPanelText(2, OwnText("%1 rows affected", "影响了 %1 行").arg(result().affectedRows()));
         emit statementEnded(failed);
@@ -235,7 +235,7 @@ ResultWindow::ResultWindow(const WorkspaceParts& parts, QWidget* parent)
             m_columnsSized = true;
             sizeColumns();
         }
-        ShowResultStatus();
+        showResultStatus();
     });
     connect(c, &ResultController::output, this, [this](const QString& text) { InsertAtTop(m_parts.output, text); });
     connect(c, &ResultController::recordChanged, this, [this](qint64 record) {
@@ -248,7 +248,7 @@ ResultWindow::ResultWindow(const WorkspaceParts& parts, QWidget* parent)
     });
     connect(c, &ResultController::recordsChanged, this, [this] {
         m_resultModel->reset();
-        ShowResultStatus();
+        showResultStatus();
     });
     connect(c, &ResultController::writeFailed, this, [this](qint64 record, const QString&) {
         // The cursor goes back to the record, whose typed values wait to be fixed.
@@ -492,7 +492,7 @@ void ResultWindow::resultReplaced()
     m_resultModel->setDataset(&result());
     m_structureGrid->hide();
     m_grid->show();
-    ShowResultStatus();
+    showResultStatus();
 }
 
 void ResultWindow::firstRowsArrived()
@@ -606,7 +606,7 @@ void ResultWindow::growColumnsToRowsInView()
     }
 }
 
-void ResultWindow::ShowResultStatus()
+void ResultWindow::showResultStatus()
 {
     showState();
     if (!result().isOpen())
@@ -687,7 +687,7 @@ void ResultWindow::gridCellClicked()
                                         + QString::number(f.dataSize));
 }
 
-void ResultWindow::LoadFieldStructure(const SchemaObject& object)
+void ResultWindow::loadFieldStructure(const SchemaObject& object)
 {
     m_structureModel->setDataset(nullptr);
     m_structure.close();

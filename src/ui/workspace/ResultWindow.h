@@ -1,5 +1,5 @@
 #pragma once
-// ResultWindow (form TDataFrame): one result tab. It presents its controller (the session, the
+// ResultWindow: one result tab. It presents its controller (the session, the
 // statement, the rows, the writes of edited records): the result in an editable grid (object name
 // "DBGridEh1") or the field structure in a read-only grid ("DBGridEh2"), and feeds the main
 // window's status bar, output pane and field list while its tab is active.
@@ -94,9 +94,9 @@ public:
     [[nodiscard]] const QString& commandText() const { return m_controller->commandText(); }
     [[nodiscard]] bool returnedRows() const { return m_controller->returnedRows(); }
 
-    void ShowResultStatus();
+    void showResultStatus();
     // Fills the structure view for a listed object (read on the session's worker).
-    void LoadFieldStructure(const SchemaObject& object);
+    void loadFieldStructure(const SchemaObject& object);
     void loadStructureFromSystemTables(const QString& objectName);
     void setStructureTitles(const QStringList& titles);
     // The window's own texts in the interface language.

@@ -275,7 +275,7 @@ void Workspace::watchWindow(ResultWindow* frame, QDockWidget* tab)
 {
     connect(frame, &ResultWindow::busyChanged, this, [this] { updateStopAction(); });
     frame->keyFollowing()->openRows = [this, frame](const QString& sql, const SchemaObject& object) {
-        OpenFromResultWindow(frame, sql, object);
+        openFromResultWindow(frame, sql, object);
     };
     connect(frame, &ResultWindow::transactionChanged, this, [this] { updateStopAction(); });
     // Closing a window stops what it runs.
@@ -382,12 +382,12 @@ QStringList Workspace::structureTitles() const
            + CatalogStructureTitles();
 }
 
-void Workspace::OpenInResultWindow(bool newWindow, const QString& sql, const QString&, const SchemaObject& object)
+void Workspace::openInResultWindow(bool newWindow, const QString& sql, const QString&, const SchemaObject& object)
 {
     openWith(gather(newWindow), newWindow, sql, object);
 }
 
-void Workspace::OpenFromResultWindow(const ResultWindow* source, const QString& sql, const SchemaObject& object)
+void Workspace::openFromResultWindow(const ResultWindow* source, const QString& sql, const SchemaObject& object)
 {
     Gathered g;
     g.profile = source->profile();
@@ -459,7 +459,7 @@ void Workspace::loadStructureAfterwards(ResultWindow* frame, const SchemaObject&
     // The structure is read on the window's connection, once its statement is done with it.
     if (!object.name.isEmpty())
         frame->afterStatement(QStringLiteral("structure"), OwnText("the field structure", "字段结构"),
-                              [frame, object] { frame->LoadFieldStructure(object); });
+                              [frame, object] { frame->loadFieldStructure(object); });
 }
 
 void Workspace::activateTab(QDockWidget* tab)
@@ -470,7 +470,7 @@ void Workspace::activateTab(QDockWidget* tab)
     if (!frame)
         return;
     emit activeWindowChanged(frame);
-    frame->ShowResultStatus();
+    frame->showResultStatus();
     updateStopAction();
     showStatementTips();
     m_parts.address->setEditText(QStringLiteral("dBaseURL://") + frame->databaseType() + u'/' + frame->connectionName());
@@ -499,13 +499,13 @@ void Workspace::runInCurrentWindow()
         ShowWarning(GetLanguageText(QStringLiteral("1050"), QStringLiteral("请输入SQL命令！")));
         return;
     }
-    OpenInResultWindow(false, selected.isEmpty() ? whole : selected, QString());
+    openInResultWindow(false, selected.isEmpty() ? whole : selected, QString());
 }
 
 void Workspace::runInNewWindow()
 {
     const QString selected = SelectedText(m_parts.editor);
-    OpenInResultWindow(true, selected.isEmpty() ? WholeText(m_parts.editor) : selected, QString());
+    openInResultWindow(true, selected.isEmpty() ? WholeText(m_parts.editor) : selected, QString());
 }
 
 void Workspace::openObjectInNewWindow()
@@ -514,7 +514,7 @@ void Workspace::openObjectInNewWindow()
     if (!item || !item->isSelected())
         return;
     const SchemaObject object = item->data(kSchemaObjectRole).value<SchemaObject>();
-    OpenInResultWindow(true, SelectAllStatement(object), item->text(), object);
+    openInResultWindow(true, SelectAllStatement(object), item->text(), object);
 }
 
 void Workspace::readSqlIntoEditor()

@@ -1,6 +1,6 @@
 #pragma once
 // The query workspace: result windows in the tabs of the workspace container, the run routine
-// OpenInResultWindow, the SQL editor's commands and how the editor's text travels with the
+// openInResultWindow, the SQL editor's commands and how the editor's text travels with the
 // result windows.
 #include "db/ConnectionProfile.h"
 #include "db/SchemaObjects.h"
@@ -26,10 +26,10 @@ public:
 
     // `caption` names the window's object for the user; `object` is the listed object for the
     // field structure, without a name when the statement came from the editor.
-    void OpenInResultWindow(bool newWindow, const QString& sql, const QString& caption = QString(),
+    void openInResultWindow(bool newWindow, const QString& sql, const QString& caption = QString(),
                             const SchemaObject& object = SchemaObject());
     // Opens the statement in a new result window on the connection of `source`.
-    void OpenFromResultWindow(const ResultWindow* source, const QString& sql, const SchemaObject& object);
+    void openFromResultWindow(const ResultWindow* source, const QString& sql, const SchemaObject& object);
     // The connection a statement of the SQL editor runs on: the active result window's, else the
     // selected connection's; empty when there is none.
     // The connection a statement typed in the editor would run on (completion reads its names).

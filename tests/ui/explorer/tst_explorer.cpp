@@ -304,7 +304,7 @@ void TestExplorer::openDatabaseFile()
 {
     showWindow();
     QVERIFY(DeleteConnection("Custom Connect", "shop"));
-    m_window->explorer().RefreshTrees();
+    m_window->explorer().refreshTrees();
     const QString other = m_folder->dataHome() + "/notes.db";
     WriteAll(other, "these are my notes, not a database");
     const QString missing = m_folder->dataHome() + "/missing.db";
@@ -353,7 +353,7 @@ void TestExplorer::clickOnObjectRunsSelect()
 {
     showWindow();
     QStringList ran;
-    m_window->OpenInResultWindow = [&](bool newWindow, const QString& sql, const QString& caption,
+    m_window->openInResultWindow = [&](bool newWindow, const QString& sql, const QString& caption,
                                        const SchemaObject& object) {
         ran << QString("%1|%2|%3|%4").arg(newWindow).arg(sql, caption, object.name);
     };

@@ -308,7 +308,7 @@ void TestHistory::searchTheLog()
     QCOMPARE(editor->SendScintilla(QsciScintilla::SCI_GETXOFFSET), 0);
 
     SetLanguage("English");
-    w.ApplyLanguage("English");
+    w.applyLanguage("English");
     panel->searchEdit->setText("no such statement");
     panel->searchNow();
     while (panel->searching())

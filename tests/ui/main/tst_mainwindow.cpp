@@ -335,7 +335,7 @@ void TestMainWindow::tableWithoutOneEntry()
     file.close();
     InvalidateLanguageCache();
 
-    w.ApplyLanguage("Simplified Chinese");
+    w.applyLanguage("Simplified Chinese");
     QCOMPARE(w.commands().get("AboutBut")->text(), QString());
     QCOMPARE(w.findChild<QMenu*>("HelpButMenu")->actions().front()->text(), QString());
     QCOMPARE(w.commands().get("ExitBut")->text(), QString("退出(&X)"));

@@ -79,7 +79,7 @@ void TestChartPanel::followsWindowsFilterAndSelection()
 
     // Another window, another chart; back again, the first one's choices.
     sales->grid()->setFocus();
-    RunGuarded([&] { w.workspace().OpenInResultWindow(true, "select * from cities"); });
+    RunGuarded([&] { w.workspace().openInResultWindow(true, "select * from cities"); });
     WaitForStatements(w);
     ResultWindow* cities = shop.activeFrame();
     QVERIFY(cities != sales);

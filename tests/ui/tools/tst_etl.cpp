@@ -87,8 +87,8 @@ void TestEtl::mappingWindow()
 {
     const auto c = DemonstrationConnection();
     FieldMappingDialog window;
-    window.FillFieldGrids(*c);
-    window.BuildFieldLinks(*c);
+    window.fillFieldGrids(*c);
+    window.buildFieldLinks(*c);
     QCOMPARE(window.sourceGrid->rowCount(), 3);
     QCOMPARE(window.sourceGrid->item(2, 0)->text(), QString("Name"));
     QCOMPARE(window.targetGrid->item(1, 1)->text(), QString("Code"));

@@ -218,7 +218,7 @@ void TestResultCommands::saveDialogSaysWhatIsSaved()
     QCOMPARE(QString::fromUtf8(ReadAll(dir.filePath("cell.txt"))), QString("name\r\nbob"));
 
     SetLanguage("English");
-    w().ApplyLanguage("English");
+    w().applyLanguage("English");
     grid->selectAll();
     w().commands().get("AreaSaveToBut")->trigger();
     QCOMPARE(seen.scopeText, QString("Whole result: 3 records x 4 fields"));
@@ -454,7 +454,7 @@ void TestResultCommands::clearTable()
     ConnectionSettings readOnly;
     readOnly.readOnly = true;
     StoreConnectionSettings("Custom Connect", "shop", readOnly);
-    w().explorer().RefreshTrees();
+    w().explorer().refreshTrees();
     m_shop->listObjects();
     list->setCurrentItem(list->findItems("people", Qt::MatchExactly).value(0));
     m_prompts->answers = {true};
@@ -464,7 +464,7 @@ void TestResultCommands::clearTable()
     QVERIFY(!w().results().isClearing());
     QCOMPARE(query("select count(*) from people"), QString("3"));
     StoreConnectionSettings("Custom Connect", "shop", ConnectionSettings());
-    w().explorer().RefreshTrees();
+    w().explorer().refreshTrees();
     m_shop->listObjects();
     m_prompts->prompts.clear();
 

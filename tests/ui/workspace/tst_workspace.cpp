@@ -224,7 +224,7 @@ void TestWorkspace::savedConnectionCanUseItsOdbcDriver()
     QCOMPARE(w().WindowCounter, 3);
     QVERIFY2(status->stateText().startsWith("ODBC: 1 行"), qPrintable(status->stateText()));
 
-    w().explorer().RefreshTrees();
+    w().explorer().refreshTrees();
     listShop();
     item->trigger();
     QVERIFY(!SettingsOfConnection("Custom Connect", "shop").useOdbcDriver);
@@ -299,7 +299,7 @@ void TestWorkspace::connectionGathering()
         active()->grid()->setFocus();
     else
         w().panels().explorer->kindCombo->setFocus();
-    RunGuarded([&] { w().workspace().OpenInResultWindow(true, "select count(*) from customers", QString()); });
+    RunGuarded([&] { w().workspace().openInResultWindow(true, "select count(*) from customers", QString()); });
     WaitForStatements(w());
     QCOMPARE(m_prompts->texts(PromptKind::Warning).isEmpty(), opens);
     if (opens) {
@@ -586,7 +586,7 @@ void TestWorkspace::protectedAndReadOnlyConnections()
 
     settings.readOnly = true;
     StoreConnectionSettings("Custom Connect", "shop", settings);
-    w().explorer().RefreshTrees();
+    w().explorer().refreshTrees();
     clickObject("customers");
     ResultWindow* frame = active();
     QVERIFY(!frame->result().canModify());
@@ -790,7 +790,7 @@ void TestWorkspace::manualCommitMode()
     ConnectionSettings settings;
     settings.manualCommit = true;
     StoreConnectionSettings("Custom Connect", "shop", settings);
-    w().explorer().RefreshTrees();
+    w().explorer().refreshTrees();
     m_prompts->prompts.clear();
     m_prompts->choices = {0};
     clickObject("customers");
@@ -836,7 +836,7 @@ void TestWorkspace::manualCommitOnEachDatabase()
     const QString name = backend == u"sqlite" ? QString("shop") : backend;
     if (backend != u"sqlite") {
         AddConnection("Custom Connect", name, "", "", "", cs, "", "");
-        w().explorer().RefreshTrees();
+        w().explorer().refreshTrees();
     }
     SelectConnectionNode(w().panels().explorer->connectionTree, "Custom Connect", name);
     const auto runInEditor = [&](const QString& sql) {
@@ -1032,7 +1032,7 @@ void TestWorkspace::scriptReportsEachStatement()
     c.open(cs);
     c.execute("DROP TABLE IF EXISTS ws_script");
     AddConnection("Custom Connect", "server", "", "", "", cs, "", "");
-    w().explorer().RefreshTrees();
+    w().explorer().refreshTrees();
     SelectConnectionNode(w().panels().explorer->connectionTree, "Custom Connect", "server");
     QsciScintilla* output = w().panels().sqlOutput;
 
@@ -1078,7 +1078,7 @@ void TestWorkspace::postgresResult()
     c.execute("CREATE TABLE workspace_t (id integer primary key, label text)");
     c.execute("INSERT INTO workspace_t VALUES (1, 'one'), (2, '二')");
     AddConnection("Custom Connect", "pg", "", "", "", TestPgOdbcString(), "", "");
-    w().explorer().RefreshTrees();
+    w().explorer().refreshTrees();
     SelectConnectionNode(w().panels().explorer->connectionTree, "Custom Connect", "pg");
     w().explorer().listSelectedConnection();
     w().explorer().waitForListing();
