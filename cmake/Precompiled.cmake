@@ -25,3 +25,15 @@ function(kestrine_reuse_precompiled target from)
     target_precompile_headers(${target} REUSE_FROM ${from})
   endif()
 endfunction()
+
+# The libraries' files compiled in batches of a few to a unit: the headers they share are parsed
+# once per batch. A name a file keeps to itself (an anonymous namespace) must not be given twice
+# in one library, since files of one batch share a unit.
+option(KESTRINE_UNITY "Compile the libraries' files in batches (unity build)" ON)
+
+# kestrine_unity(<target>)
+function(kestrine_unity target)
+  if(KESTRINE_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
+endfunction()

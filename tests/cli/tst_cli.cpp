@@ -507,5 +507,6 @@ void TestCli::importOfAFile()
     StoreConnectionSettings(kCustomConnect, "shop", ConnectionSettings{});
 }
 
-QTEST_MAIN(TestCli)
+#include "common/TestMain.h"
+KESTRINE_WIDGET_TEST(TestCli)
 #include "tst_cli.moc"

@@ -22,7 +22,7 @@ constexpr int kMaxBars = 200;
 constexpr int kMaxSlices = 20;
 constexpr std::size_t kMaxSelected = 10000;
 
-bool Digits(std::string_view s, std::size_t at, std::size_t n, unsigned& out)
+bool ChartDigits(std::string_view s, std::size_t at, std::size_t n, unsigned& out)
 {
     if (at + n > s.size())
         return false;
@@ -40,7 +40,7 @@ bool Digits(std::string_view s, std::size_t at, std::size_t n, unsigned& out)
 std::optional<double> IsoMilliseconds(std::string_view s, bool* dateOnly = nullptr)
 {
     unsigned y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0;
-    if (s.size() < 10 || !Digits(s, 0, 4, y) || s[4] != '-' || !Digits(s, 5, 2, mo) || s[7] != '-' || !Digits(s, 8, 2, d)
+    if (s.size() < 10 || !ChartDigits(s, 0, 4, y) || s[4] != '-' || !ChartDigits(s, 5, 2, mo) || s[7] != '-' || !ChartDigits(s, 8, 2, d)
         || mo < 1 || mo > 12 || d < 1 || d > 31)
         return std::nullopt;
     double ms = double(datetime::DaysFromCivil(int(y), mo, d)) * kDayMs;
@@ -48,11 +48,11 @@ std::optional<double> IsoMilliseconds(std::string_view s, bool* dateOnly = nullp
         *dateOnly = s.size() == 10;
     if (s.size() == 10)
         return ms;
-    if ((s[10] != ' ' && s[10] != 'T') || !Digits(s, 11, 2, h) || s.size() < 16 || s[13] != ':' || !Digits(s, 14, 2, mi))
+    if ((s[10] != ' ' && s[10] != 'T') || !ChartDigits(s, 11, 2, h) || s.size() < 16 || s[13] != ':' || !ChartDigits(s, 14, 2, mi))
         return std::nullopt;
     std::size_t at = 16;
     if (at < s.size() && s[at] == ':') {
-        if (!Digits(s, 17, 2, sec))
+        if (!ChartDigits(s, 17, 2, sec))
             return std::nullopt;
         at = 19;
     }

@@ -12,7 +12,7 @@
 #include <cmath>
 
 namespace {
-constexpr int kFormat = 1;
+constexpr int kSettingsFormat = 1;
 
 struct Entry {
     QString type;
@@ -49,7 +49,7 @@ Loaded Load()
     if (error.error != QJsonParseError::NoError)
         return damaged(OwnText("%1 at offset %2", "位置 %2：%1").arg(error.errorString()).arg(error.offset));
     const QJsonObject root = doc.object();
-    if (!doc.isObject() || root.value(QLatin1String("format")).toInt() != kFormat
+    if (!doc.isObject() || root.value(QLatin1String("format")).toInt() != kSettingsFormat
         || !root.value(QLatin1String("connections")).isArray())
         return damaged(OwnText("not a connection settings file of this program", "不是本程序的连接设置文件"));
     for (const QJsonValue& v : root.value(QLatin1String("connections")).toArray()) {
@@ -108,7 +108,7 @@ void Save(const Loaded& loaded)
             o.insert(QLatin1String("protected"), *e.settings.protectedSetting);
         connections.append(o);
     }
-    QJsonObject root{{QLatin1String("format"), kFormat}, {QLatin1String("connections"), connections}};
+    QJsonObject root{{QLatin1String("format"), kSettingsFormat}, {QLatin1String("connections"), connections}};
     if (loaded.protectedKinds) {
         root.insert(QLatin1String("protectedKinds"), QJsonArray::fromStringList(*loaded.protectedKinds));
         QStringList offered;

@@ -9,7 +9,7 @@
 #include <QJsonObject>
 
 namespace {
-constexpr int kFormat = 1;
+constexpr int kLayoutFormat = 1;
 
 QByteArray Blob(const QJsonObject& o, const char* key)
 {
@@ -32,7 +32,7 @@ std::optional<StoredLayout> LoadLayout()
     if (error.error != QJsonParseError::NoError || !doc.isObject())
         return std::nullopt;
     const QJsonObject o = doc.object();
-    if (o.value(QLatin1String("format")).toInt() != kFormat)
+    if (o.value(QLatin1String("format")).toInt() != kLayoutFormat)
         return std::nullopt;
     StoredLayout layout;
     layout.windowGeometry = Blob(o, "windowGeometry");
@@ -56,7 +56,7 @@ std::optional<StoredLayout> LoadLayout()
 void SaveLayout(const StoredLayout& layout)
 {
     QJsonObject o;
-    o.insert(QLatin1String("format"), kFormat);
+    o.insert(QLatin1String("format"), kLayoutFormat);
     o.insert(QLatin1String("windowGeometry"), QString::fromLatin1(layout.windowGeometry.toBase64()));
     o.insert(QLatin1String("windowState"), QString::fromLatin1(layout.windowState.toBase64()));
     o.insert(QLatin1String("workspaceState"), QString::fromLatin1(layout.workspaceState.toBase64()));

@@ -41,8 +41,8 @@ struct BackgroundStatement::State {
         if (!notified && due && owner) {
             notified = true;
             sinceNotice.restart();
-            QMetaObject::invokeMethod(
-                owner, [o = owner] { emit o->progressed(); }, Qt::QueuedConnection);
+            // The news itself waits under the lock; the call carries nothing.
+            QMetaObject::invokeMethod(owner, "announceProgress", Qt::QueuedConnection);
         }
     }
 

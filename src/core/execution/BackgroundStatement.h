@@ -69,6 +69,8 @@ public:
     static constexpr int kFirstRowsHoldMs = 50;
 
 private:
+    Q_INVOKABLE void announceProgress() { emit progressed(); }
+
     struct State;
     class Sink;
     static void Run(const std::shared_ptr<State>& state, class Session* session, const StatementRequest& request);

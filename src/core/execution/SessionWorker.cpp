@@ -1,11 +1,12 @@
 #include "execution/SessionWorker.h"
 
+#include "execution/ThreadHandOver.h"
 #include "base/AppError.h"
 #include "db/OpenSession.h"
 #include "db/Session.h"
 #include "execution/WorkerRegistry.h"
 
-#include <QMetaObject>
+#include <QPointer>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -19,18 +20,16 @@ struct SessionWorker::Core {
     std::deque<std::function<void()>> jobs;
     bool quit = false;
     QObject* owner = nullptr;   // null once let go
+    ThreadHandOver handOver;    // what jobs hand back to the owner's thread
     // The session: replaced and closed only on the worker thread, under the lock; read under
     // the lock for cancel() and the owner's questions.
     std::unique_ptr<Session> session;
     QString engine;
 
+    explicit Core(QObject* ownerObject) : owner(ownerObject), handOver(ownerObject, "takeHandOver") {}
+
     // Runs `call` on the owner's thread unless the owner let this core go.
-    void toOwner(std::function<void()> call)
-    {
-        const std::lock_guard guard(lock);
-        if (owner)
-            QMetaObject::invokeMethod(owner, std::move(call), Qt::QueuedConnection);
-    }
+    void toOwner(std::function<void()> call) { handOver.post(std::move(call)); }
 
     void run()
     {
@@ -62,6 +61,7 @@ struct SessionWorker::Core {
             const std::lock_guard guard(lock);
             owner = nullptr;
             quit = true;
+            handOver.letGo();
             jobs.clear();
             if (session)
                 session->cancel();
@@ -94,8 +94,7 @@ SessionWorker::~SessionWorker()
 
 void SessionWorker::startThread()
 {
-    m_core = std::make_shared<Core>();
-    m_core->owner = this;
+    m_core = std::make_shared<Core>(this);
     m_key = WorkerRegistry::enter([weak = std::weak_ptr<Core>(m_core)] {
         if (const std::shared_ptr<Core> core = weak.lock())
             core->stop();
@@ -104,6 +103,24 @@ void SessionWorker::startThread()
         core->run();
         WorkerRegistry::leave(key);
     }).detach();
+}
+
+void SessionWorker::takeHandOver()
+{
+    if (!m_core)
+        return;
+    const QPointer<SessionWorker> self(this);
+    // The core may go with a call that abandons or destroys the worker: held for the loop.
+    const std::shared_ptr<Core> core = m_core;
+    core->handOver.take([&self, &core] { return self && self->m_core == core; });
+}
+
+std::function<void(std::function<void()>)> SessionWorker::handOver() const
+{
+    return [weak = std::weak_ptr<Core>(m_core)](std::function<void()> call) {
+        if (const std::shared_ptr<Core> core = weak.lock())
+            core->toOwner(std::move(call));
+    };
 }
 
 void SessionWorker::abandon()

@@ -56,8 +56,14 @@ public:
     [[nodiscard]] bool hasSession() const;
     // The session's engine ("SQLite", "PostgreSQL", "MariaDB", "ODBC"), empty without one.
     [[nodiscard]] QString engineName() const;
+    // A way for the worker's thread to run a call on this object's thread (a job's news); safe
+    // from any thread, and nothing once the worker was let go.
+    [[nodiscard]] std::function<void(std::function<void()>)> handOver() const;
 
 private:
+    // Runs what the worker's thread handed over (ThreadHandOver).
+    Q_INVOKABLE void takeHandOver();
+
     struct Core;
     void startThread();
     void letGo();

@@ -1,8 +1,9 @@
 #include "execution/TaskWorker.h"
 
+#include "execution/ThreadHandOver.h"
 #include "execution/WorkerRegistry.h"
 
-#include <QMetaObject>
+#include <QPointer>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -15,13 +16,11 @@ struct TaskWorker::Core {
     std::atomic<bool> stopJob{false};
     bool quit = false;
     QObject* owner = nullptr;   // null once let go
+    ThreadHandOver handOver;    // what jobs hand back to the owner's thread
 
-    void toOwner(std::function<void()> call)
-    {
-        const std::lock_guard guard(lock);
-        if (owner)
-            QMetaObject::invokeMethod(owner, std::move(call), Qt::QueuedConnection);
-    }
+    explicit Core(QObject* ownerObject) : owner(ownerObject), handOver(ownerObject, "takeHandOver") {}
+
+    void toOwner(std::function<void()> call) { handOver.post(std::move(call)); }
 
     void run()
     {
@@ -47,6 +46,7 @@ struct TaskWorker::Core {
             owner = nullptr;
             quit = true;
             jobs.clear();
+            handOver.letGo();
         }
         stopJob = true;
         wake.notify_all();
@@ -65,8 +65,7 @@ TaskWorker::~TaskWorker()
 
 void TaskWorker::start()
 {
-    m_core = std::make_shared<Core>();
-    m_core->owner = this;
+    m_core = std::make_shared<Core>(this);
     m_key = WorkerRegistry::enter([weak = std::weak_ptr<Core>(m_core)] {
         if (const std::shared_ptr<Core> core = weak.lock())
             core->end();
@@ -85,6 +84,15 @@ void TaskWorker::letGo()
     m_core->end();
     m_core.reset();
     m_outstanding = 0;
+}
+
+void TaskWorker::takeHandOver()
+{
+    if (!m_core)
+        return;
+    const QPointer<TaskWorker> self(this);
+    const std::shared_ptr<Core> core = m_core;
+    core->handOver.take([&self, &core] { return self && self->m_core == core; });
 }
 
 void TaskWorker::stop()

@@ -28,6 +28,9 @@ public:
     [[nodiscard]] bool busy() const { return m_outstanding > 0; }
 
 private:
+    // Runs what the worker's thread handed over (ThreadHandOver).
+    Q_INVOKABLE void takeHandOver();
+
     struct Core;
     void start();
     void letGo();

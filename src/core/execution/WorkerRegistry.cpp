@@ -7,57 +7,69 @@
 #include <vector>
 
 namespace {
-std::mutex g_lock;
-std::condition_variable g_changed;
 struct Worker {
     std::function<void()> stop;
     bool letGo = false;
 };
-std::map<int, Worker> g_workers;
-int g_next = 0;
+
+struct Registry {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::map<int, Worker> workers;
+    int next = 0;
+};
+
+// Never destroyed: a worker that was let go may still end while the program exits.
+Registry& TheRegistry()
+{
+    static Registry* registry = new Registry;
+    return *registry;
+}
+
+// Waits, at most `milliseconds`, until `done` holds under the registry's lock.
+template <class Done>
+bool WaitUntil(int milliseconds, Done done)
+{
+    Registry& r = TheRegistry();
+    std::unique_lock guard(r.lock);
+    return r.changed.wait_for(guard, std::chrono::milliseconds(milliseconds), [&] { return done(r); });
+}
 }   // namespace
 
 int WorkerRegistry::enter(std::function<void()> stop)
 {
-    const std::lock_guard guard(g_lock);
-    const int key = ++g_next;
-    g_workers.emplace(key, Worker{std::move(stop), false});
+    Registry& r = TheRegistry();
+    const std::lock_guard guard(r.lock);
+    const int key = ++r.next;
+    r.workers.emplace(key, Worker{std::move(stop), false});
     return key;
 }
 
 void WorkerRegistry::letGo(int key)
 {
-    const std::lock_guard guard(g_lock);
-    if (const auto found = g_workers.find(key); found != g_workers.end())
+    Registry& r = TheRegistry();
+    const std::lock_guard guard(r.lock);
+    if (const auto found = r.workers.find(key); found != r.workers.end())
         found->second.letGo = true;
-}
-
-bool WorkerRegistry::waitForLetGo(int milliseconds)
-{
-    std::unique_lock guard(g_lock);
-    return g_changed.wait_for(guard, std::chrono::milliseconds(milliseconds), [] {
-        for (const auto& [key, worker] : g_workers)
-            if (worker.letGo)
-                return false;
-        return true;
-    });
 }
 
 void WorkerRegistry::leave(int key)
 {
+    Registry& r = TheRegistry();
     {
-        const std::lock_guard guard(g_lock);
-        g_workers.erase(key);
+        const std::lock_guard guard(r.lock);
+        r.workers.erase(key);
     }
-    g_changed.notify_all();
+    r.changed.notify_all();
 }
 
 bool WorkerRegistry::stopAll(int milliseconds)
 {
+    Registry& r = TheRegistry();
     std::vector<std::function<void()>> stops;
     {
-        const std::lock_guard guard(g_lock);
-        for (const auto& [key, worker] : g_workers)
+        const std::lock_guard guard(r.lock);
+        for (const auto& [key, worker] : r.workers)
             stops.push_back(worker.stop);
     }
     // Outside the lock: a stop may end its worker, which leaves at once.
@@ -69,12 +81,22 @@ bool WorkerRegistry::stopAll(int milliseconds)
 
 bool WorkerRegistry::waitForAll(int milliseconds)
 {
-    std::unique_lock guard(g_lock);
-    return g_changed.wait_for(guard, std::chrono::milliseconds(milliseconds), [] { return g_workers.empty(); });
+    return WaitUntil(milliseconds, [](const Registry& r) { return r.workers.empty(); });
+}
+
+bool WorkerRegistry::waitForLetGo(int milliseconds)
+{
+    return WaitUntil(milliseconds, [](const Registry& r) {
+        for (const auto& [key, worker] : r.workers)
+            if (worker.letGo)
+                return false;
+        return true;
+    });
 }
 
 int WorkerRegistry::running()
 {
-    const std::lock_guard guard(g_lock);
-    return int(g_workers.size());
+    Registry& r = TheRegistry();
+    const std::lock_guard guard(r.lock);
+    return int(r.workers.size());
 }

@@ -22,8 +22,8 @@
 namespace {
 
 constexpr int kMaxRecord = 8224;
-constexpr int kRecordsPerSheet = 65535;
-constexpr int kMaxCellCharacters = 32767;
+constexpr int kXlsRecordsPerSheet = 65535;
+constexpr int kXlsMaxCellCharacters = 32767;
 constexpr int kCellXf = 15;
 
 struct Bytes {
@@ -231,7 +231,7 @@ XlsResult XlsWorkbook(const TableSource& t, const ExportProgress& progress)
                                "Excel 工作表最多容纳 256 列，所选内容有 %1 列。请另存为文本或 CSV。")
                            .arg(columns));
     // Records past a sheet's 65,535 continue on further sheets, each with the titles again.
-    const int sheets = std::max(1, (records + kRecordsPerSheet - 1) / kRecordsPerSheet);
+    const int sheets = std::max(1, (records + kXlsRecordsPerSheet - 1) / kXlsRecordsPerSheet);
     XlsResult result;
 
     // One pass for the strings (the table sits before the sheets), one for the cells. Row r of
@@ -243,8 +243,8 @@ XlsResult XlsWorkbook(const TableSource& t, const ExportProgress& progress)
         if (r < 0)
             return t.title(c);
         QString text = t.cell(r, c);
-        if (text.size() > kMaxCellCharacters) {
-            qsizetype keep = kMaxCellCharacters;
+        if (text.size() > kXlsMaxCellCharacters) {
+            qsizetype keep = kXlsMaxCellCharacters;
             if (text[keep - 1].isHighSurrogate())
                 --keep;
             text.truncate(keep);
@@ -290,7 +290,7 @@ XlsResult XlsWorkbook(const TableSource& t, const ExportProgress& progress)
         reportPass(0, r);
         for (int c = 0; c < columns; ++c) {
             const QString full = t.cell(r, c);
-            if (full.size() > kMaxCellCharacters) {
+            if (full.size() > kXlsMaxCellCharacters) {
                 ++result.cutCells;
                 if (result.firstCut.size() < 5)
                     result.firstCut.append({t.title(c), r + 1});
@@ -308,8 +308,8 @@ XlsResult XlsWorkbook(const TableSource& t, const ExportProgress& progress)
 
     for (int sheet = 0; sheet < sheets; ++sheet) {
         qToLittleEndian<quint32>(quint32(stream.size()), stream.data() + boundSheets[std::size_t(sheet)]);
-        const int first = sheet * kRecordsPerSheet;
-        const int count = std::min(kRecordsPerSheet, records - first);
+        const int first = sheet * kXlsRecordsPerSheet;
+        const int count = std::min(kXlsRecordsPerSheet, records - first);
         Record(stream, 0x0809, Bof(0x0010));
         Bytes wsbool;
         wsbool.u16(0x04C1);

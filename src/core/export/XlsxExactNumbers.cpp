@@ -12,7 +12,7 @@
 #include <string_view>
 
 namespace {
-constexpr std::size_t kChunk = 1 << 16;
+constexpr std::size_t kInflateChunk = 1 << 16;
 
 // Cell reference "AB12" -> column 27 (0-based), row 12.
 bool ParseReference(std::string_view ref, int& row, int& column)
@@ -170,7 +170,7 @@ void RewriteExactNumbers(const QString& from, const QString& to, const QString& 
     if (!a.in || !a.out)
         fail("open");
     static const QRegularExpression sheetName(QStringLiteral("^xl/worksheets/sheet(\\d+)\\.xml$"));
-    std::vector<char> buffer(kChunk);
+    std::vector<char> buffer(kInflateChunk);
     std::string rewritten;
     for (int rc = unzGoToFirstFile(a.in); rc == UNZ_OK; rc = unzGoToNextFile(a.in)) {
         unz_file_info64 info{};

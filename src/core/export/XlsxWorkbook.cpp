@@ -19,8 +19,8 @@
 #include <xlsxwriter.h>
 
 namespace {
-constexpr int kRecordsPerSheet = 1048575;
-constexpr int kMaxCellCharacters = 32767;
+constexpr int kXlsxRecordsPerSheet = 1048575;
+constexpr int kXlsxMaxCellCharacters = 32767;
 
 lxw_datetime DateTimeOf(std::int64_t micros)
 {
@@ -100,7 +100,7 @@ ExportReport WriteXlsx(const QString& path, const TableSource& t, const ExportPr
         kinds[std::size_t(c)] = t.kind(c);
         numeric[std::size_t(c)] = t.isNumeric(c);
     }
-    const int sheets = std::max(1, (records + kRecordsPerSheet - 1) / kRecordsPerSheet);
+    const int sheets = std::max(1, (records + kXlsxRecordsPerSheet - 1) / kXlsxRecordsPerSheet);
     bool ok = true;
     bool inexact = false;   // a number needs more digits than libxlsxwriter writes
     std::string utf8;
@@ -113,7 +113,7 @@ ExportReport WriteXlsx(const QString& path, const TableSource& t, const ExportPr
         worksheet_freeze_panes(sheet, 1, 0);
         for (int c = 0; c < columns; ++c)
             worksheet_write_string(sheet, 0, lxw_col_t(c), t.title(c).toUtf8().constData(), bold);
-        const int first = s * kRecordsPerSheet, count = std::min(kRecordsPerSheet, records - first);
+        const int first = s * kXlsxRecordsPerSheet, count = std::min(kXlsxRecordsPerSheet, records - first);
         for (int i = 0; i < count && ok; ++i) {
             const int r = first + i;
             if (progress && r % kExportProgressStep == 0 && !progress(r, records)) {
@@ -140,7 +140,7 @@ ExportReport WriteXlsx(const QString& path, const TableSource& t, const ExportPr
                     t.appendCellUtf8(r, c, utf8);
                     if (utf8.empty())
                         continue;
-                    if (utf8.size() <= std::size_t(kMaxCellCharacters) && !numeric[std::size_t(c)]) {
+                    if (utf8.size() <= std::size_t(kXlsxMaxCellCharacters) && !numeric[std::size_t(c)]) {
                         ok = worksheet_write_string(sheet, row, lxw_col_t(c), utf8.c_str(), nullptr) == LXW_NO_ERROR;
                         continue;
                     }
@@ -163,11 +163,11 @@ ExportReport WriteXlsx(const QString& path, const TableSource& t, const ExportPr
                                  : kind == TableSource::Kind::Time ? timeFormat
                                                                    : stampFormat))
                     continue;
-                if (text.size() > kMaxCellCharacters) {
+                if (text.size() > kXlsxMaxCellCharacters) {
                     ++report.cutCells;
                     if (report.firstCut.size() < 5)
                         report.firstCut.append({t.title(c), r + 1});
-                    qsizetype keep = kMaxCellCharacters;
+                    qsizetype keep = kXlsxMaxCellCharacters;
                     if (text[keep - 1].isHighSurrogate())
                         --keep;
                     text.truncate(keep);
@@ -183,7 +183,7 @@ ExportReport WriteXlsx(const QString& path, const TableSource& t, const ExportPr
     if (inexact) {
         UnnamedFile exact(folder, path);
         RewriteExactNumbers(written.path(), exact.path(), path, [&](int sheet, int row, int column) {
-            const long long r = (long long)sheet * kRecordsPerSheet + row - 2;
+            const long long r = (long long)sheet * kXlsxRecordsPerSheet + row - 2;
             if (row < 2 || column < 0 || column >= columns || r >= records || !numeric[std::size_t(column)])
                 return std::optional<double>();
             return CellNumber(t, int(r), column);

@@ -6,7 +6,7 @@
 #include <QStringList>
 
 namespace {
-constexpr qint64 kChunk = 1 << 16;
+constexpr qint64 kReadChunk = 1 << 16;
 
 QChar Unescaped(QChar c)
 {
@@ -31,7 +31,7 @@ bool DelimitedReader::fill()
 {
     if (m_atEnd || !m_error.isEmpty())
         return false;
-    QByteArray bytes = m_device.read(kChunk);
+    QByteArray bytes = m_device.read(kReadChunk);
     if (bytes.isEmpty()) {
         m_atEnd = true;
         return false;

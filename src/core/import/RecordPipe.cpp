@@ -14,10 +14,9 @@ RecordPipe::RecordPipe(std::unique_ptr<RecordSource> source, bool skipFirst, std
     m_reader = std::make_unique<TaskWorker>();
     // Finished once the job is gone: run to its end, or dropped unrun when the program closes.
     std::shared_ptr<void> finished(nullptr, [this](void*) {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_finished = true;
-        }
+        // Told under the lock: the destructor, waiting for it, cannot go before this is done.
+        const std::lock_guard lock(m_mutex);
+        m_finished = true;
         m_changed.notify_all();
     });
     m_reader->post([this, finished](const std::atomic<bool>&) { run(); });

@@ -30,6 +30,11 @@ void SetLanguageReader(QString (*reader)());
 // The text of `key` in the current table; `fallback` only when there is no table.
 // A key the table lacks gives the empty text.
 [[nodiscard]] QString GetLanguageText(const QString& key, const QString& fallback);
+// The same for a key and a fallback written in the source (the fallback in UTF-8).
+[[nodiscard]] inline QString Lang(const char* key, const char* fallback)
+{
+    return GetLanguageText(QString::fromLatin1(key), QString::fromUtf8(fallback));
+}
 
 // The entry of the table's "option" section (empty when missing).
 [[nodiscard]] QString TableText(const IniTable& table, const QString& key);

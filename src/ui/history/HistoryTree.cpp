@@ -27,10 +27,6 @@ QTreeWidgetItem* Node(QTreeWidgetItem* parent, const QString& caption, int image
     return node;
 }
 
-QString Text(const char* key, const char* fallback)
-{
-    return GetLanguageText(QString::fromLatin1(key), QString::fromUtf8(fallback));
-}
 
 int Depth(const QTreeWidgetItem* node)
 {
@@ -52,18 +48,18 @@ void FillHistoryTree(QTreeWidget* tree)
     tree->clear();
     const ConfigDocument doc = ConfigDocument::load();
     const QDomElement autoLog = doc.select(ConfigPath().step(QStringLiteral("LogContents")).step(QStringLiteral("AutoLog")));
-    auto* top1 = new QTreeWidgetItem(tree, {Text("1035", "SQL运行日志")});
+    auto* top1 = new QTreeWidgetItem(tree, {Lang("1035", "SQL运行日志")});
     top1->setIcon(0, SharedImage(29));
     const auto name = [](const QDomElement& e) { return e.attribute(QStringLiteral("Name")); };
     for (QDomElement y = autoLog.firstChildElement(); !y.isNull(); y = y.nextSiblingElement()) {
-        QTreeWidgetItem* year = Node(top1, name(y) + u' ' + Text("0006", "年"), 18);
+        QTreeWidgetItem* year = Node(top1, name(y) + u' ' + Lang("0006", "年"), 18);
         for (QDomElement m = y.firstChildElement(); !m.isNull(); m = m.nextSiblingElement()) {
-            QTreeWidgetItem* month = Node(year, name(m) + u' ' + Text("0007", "年"), 15);
+            QTreeWidgetItem* month = Node(year, name(m) + u' ' + Lang("0007", "年"), 15);
             for (QDomElement d = m.firstChildElement(); !d.isNull(); d = d.nextSiblingElement())
-                Node(month, name(d) + u' ' + Text("0008", "年"), 13);
+                Node(month, name(d) + u' ' + Lang("0008", "年"), 13);
         }
     }
-    auto* top2 = new QTreeWidgetItem(tree, {Text("1036", "用户保存SQL日志")});
+    auto* top2 = new QTreeWidgetItem(tree, {Lang("1036", "用户保存SQL日志")});
     top2->setIcon(0, SharedImage(29));
     for (const UserLogEntry& log : ListUserLogs())
         Node(top2, log.name, 13)->setData(0, kFileIdRole, log.fileId);
@@ -144,7 +140,7 @@ void HistoryCommands::deleteSelectedLog()
     QTreeWidgetItem* node = m_tree->currentItem();
     if (!IsSavedLog(m_tree, node))
         return;
-    if (!AskConfirm(Text("1017", "确定删除当前日志吗？")))
+    if (!AskConfirm(Lang("1017", "确定删除当前日志吗？")))
         return;
     DeleteUserLog(node->text(0));
     delete node;

@@ -43,7 +43,7 @@
 #include <set>
 
 namespace {
-QToolButton* Button(QWidget* parent, const char* name)
+QToolButton* ChartButton(QWidget* parent, const char* name)
 {
     auto* b = new QToolButton(parent);
     b->setObjectName(QLatin1String(name));
@@ -72,8 +72,8 @@ QList<QPointF> Points(const std::vector<ChartPoint>& points, double shift)
 ChartPanel::ChartPanel(QWidget* parent)
     : QWidget(parent), xCombo(new QComboBox(this)), yList(new QListWidget(this)), kindCombo(new QComboBox(this)),
       aggregateCombo(new QComboBox(this)), binsSpin(new QSpinBox(this)), view(new QChartView(this)),
-      captionLabel(new QLabel(this)), exportButton(Button(this, "ChartExportButton")),
-      copyButton(Button(this, "ChartCopyButton")), printButton(Button(this, "ChartPrintButton"))
+      captionLabel(new QLabel(this)), exportButton(ChartButton(this, "ChartExportButton")),
+      copyButton(ChartButton(this, "ChartCopyButton")), printButton(ChartButton(this, "ChartPrintButton"))
 {
     setObjectName(QStringLiteral("ChartPanel"));
     xCombo->setObjectName(QStringLiteral("ChartXCombo"));

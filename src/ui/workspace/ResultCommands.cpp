@@ -51,10 +51,6 @@ const char* const kSaveFilters[][2] = {{"Text files (*.txt)", "文本文件 (*.t
                                        {"Microsoft Excel Workbook (*.xls)", "Excel 工作簿 (*.xls)"},
                                        {"Excel Workbook (*.xlsx)", "Excel 工作簿 (*.xlsx)"}};
 
-QString Lang(const char* key, const char* fallback)
-{
-    return GetLanguageText(QString::fromLatin1(key), QString::fromUtf8(fallback));
-}
 
 // Printing a very large result takes long and many pages: the user decides first.
 bool ConfirmLargePrint(const ResultWindow* frame)

@@ -119,17 +119,14 @@ void ResultController::loginEnded(const QString& error)
     }
     m_engineName = m_worker->engineName();
     // Every statement the session runs (write-back included) is reported from this thread.
-    m_worker->post([guard = QPointer<ResultController>(this)](Session* session) {
+    m_worker->post([guard = QPointer<ResultController>(this), toOwner = m_worker->handOver()](Session* session) {
         if (!session)
             return;
-        session->setExecuteCompleteHandler([guard](const QString& text, bool, const QString&) {
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [guard, text] {
-                    if (guard)
-                        emit guard->statementRan(text);
-                },
-                Qt::QueuedConnection);
+        session->setExecuteCompleteHandler([guard, toOwner](const QString& text, bool, const QString&) {
+            toOwner([guard, text] {
+                if (guard)
+                    emit guard->statementRan(text);
+            });
         });
     });
     if (m_sqlAfterLogin.isEmpty()) {

@@ -63,10 +63,6 @@ void StyleGrid(QTableView* grid)
     grid->setWordWrap(false);
 }
 
-QString Lang(const char* key, const char* fallback)
-{
-    return GetLanguageText(QString::fromLatin1(key), QString::fromUtf8(fallback));
-}
 }   // namespace
 
 ResultWindow::ResultWindow(const WorkspaceParts& parts, QWidget* parent)

@@ -79,5 +79,6 @@ void TestFullDisk::configurationChangeOnAFullDisk()
     QCOMPARE(ListConnections("MySQL").size(), 1);
 }
 
-QTEST_GUILESS_MAIN(TestFullDisk)
+#include "common/TestMain.h"
+KESTRINE_TEST(TestFullDisk)
 #include "tst_fulldisk.moc"

@@ -107,5 +107,6 @@ void TestHostileInput::manyKeys()
     QVERIFY(TranslateConnectionString(oledb).connectionString.startsWith("Driver={PostgreSQL Unicode};Server=h;"));
 }
 
-QTEST_GUILESS_MAIN(TestHostileInput)
+#include "common/TestMain.h"
+KESTRINE_TEST(TestHostileInput)
 #include "tst_hostileinput.moc"

@@ -165,5 +165,6 @@ void TestChartData::reductionsKeepExtremes()
     QVERIFY(marks.size() > 4000);   // random points occupy nearly every pixel
 }
 
-QTEST_GUILESS_MAIN(TestChartData)
+#include "common/TestMain.h"
+KESTRINE_TEST(TestChartData)
 #include "tst_chartdata.moc"

@@ -145,5 +145,6 @@ void TestCompletion::catalogueFromDatabase()
     c.execute("DROP TABLE cp_orders");
 }
 
-QTEST_GUILESS_MAIN(TestCompletion)
+#include "common/TestMain.h"
+KESTRINE_TEST(TestCompletion)
 #include "tst_completion.moc"

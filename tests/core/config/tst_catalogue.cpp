@@ -129,5 +129,6 @@ void TestCatalogue::textSurvivesSaveExactly()
     QCOMPARE(GetTemplateText("Paradox", "7.x", "odd"), text);
 }
 
-QTEST_GUILESS_MAIN(TestCatalogue)
+#include "common/TestMain.h"
+KESTRINE_TEST(TestCatalogue)
 #include "tst_catalogue.moc"

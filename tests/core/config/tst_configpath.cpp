@@ -74,5 +74,6 @@ void TestConfigPath::malformed()
     QVERIFY_THROWS_EXCEPTION(AppError, ConfigPath::parse(path));
 }
 
-QTEST_GUILESS_MAIN(TestConfigPath)
+#include "common/TestMain.h"
+KESTRINE_TEST(TestConfigPath)
 #include "tst_configpath.moc"

@@ -105,5 +105,6 @@ void TestDefaultDocument::otherSections()
     QVERIFY(root.firstChildElement("ConnectionTemplate").lastChildElement().firstChildElement().isNull());
 }
 
-QTEST_GUILESS_MAIN(TestDefaultDocument)
+#include "common/TestMain.h"
+KESTRINE_TEST(TestDefaultDocument)
 #include "tst_defaultdocument.moc"

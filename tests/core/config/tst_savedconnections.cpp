@@ -213,7 +213,8 @@ void TestSavedConnections::unusableConfigurationIsReported()
     QVERIFY_THROWS_EXCEPTION(AppError, DeleteConnection(kSql, "A"));
 }
 
-QTEST_GUILESS_MAIN(TestSavedConnections)
+#include "common/TestMain.h"
+KESTRINE_TEST(TestSavedConnections)
 #include "tst_savedconnections.moc"
 
 // A connection's own settings live beside option.xml, which keeps its attributes as they were;

@@ -180,5 +180,6 @@ void TestSettings::savedFileIsOwnerOnlyAndAtomic()
     QVERIFY_THROWS_EXCEPTION(AppError, WriteFileAtomically(folder.dataHome() + "/no/such/dir/f.xml", "x"));
 }
 
-QTEST_GUILESS_MAIN(TestSettings)
+#include "common/TestMain.h"
+KESTRINE_TEST(TestSettings)
 #include "tst_settings.moc"

@@ -62,5 +62,6 @@ void TestXmlWriter::layout()
     QCOMPARE(SerializeXml(doc), expected);
 }
 
-QTEST_GUILESS_MAIN(TestXmlWriter)
+#include "common/TestMain.h"
+KESTRINE_TEST(TestXmlWriter)
 #include "tst_xmlwriter.moc"

@@ -163,5 +163,6 @@ void TestColumnValues::filterOnNarrowBlocks()
     QCOMPARE(count, 150);
 }
 
-QTEST_GUILESS_MAIN(TestColumnValues)
+#include "common/TestMain.h"
+KESTRINE_TEST(TestColumnValues)
 #include "tst_columnvalues.moc"

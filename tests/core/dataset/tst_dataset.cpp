@@ -1125,5 +1125,6 @@ void TestDataset::editInsideTheUsersTransaction()
     m_connection.execute("DROP TABLE utx");
 }
 
-QTEST_GUILESS_MAIN(TestDataset)
+#include "common/TestMain.h"
+KESTRINE_TEST(TestDataset)
 #include "tst_dataset.moc"

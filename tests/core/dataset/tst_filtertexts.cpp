@@ -65,5 +65,6 @@ void TestFilterTexts::nameLists()
              QString("id,\"first name\",\"a,b\",\"say \"\"hi\"\"\",\"tab\there\""));
 }
 
-QTEST_GUILESS_MAIN(TestFilterTexts)
+#include "common/TestMain.h"
+KESTRINE_TEST(TestFilterTexts)
 #include "tst_filtertexts.moc"

@@ -88,5 +88,6 @@ void TestTextMatch::compare()
     QVERIFY(!LowerAscii("Ä"));
 }
 
-QTEST_GUILESS_MAIN(TestTextMatch)
+#include "common/TestMain.h"
+KESTRINE_TEST(TestTextMatch)
 #include "tst_textmatch.moc"

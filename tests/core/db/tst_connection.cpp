@@ -463,5 +463,6 @@ void TestConnection::objectRows()
         QCOMPARE(ObjectKindAccepts(kind, type), kinds.contains(QString::number(kind)));
 }
 
-QTEST_GUILESS_MAIN(TestConnection)
+#include "common/TestMain.h"
+KESTRINE_TEST(TestConnection)
 #include "tst_connection.moc"

@@ -79,5 +79,6 @@ void TestFieldStructure::systemTablesOnlyOnSqlServer()
         QVERIFY2(!HasSqlServerSystemTables(other), other);
 }
 
-QTEST_GUILESS_MAIN(TestFieldStructure)
+#include "common/TestMain.h"
+KESTRINE_TEST(TestFieldStructure)
 #include "tst_fieldstructure.moc"

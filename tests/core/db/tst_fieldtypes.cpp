@@ -205,5 +205,6 @@ void TestFieldTypes::approximateNumbers()
         QCOMPARE(single ? double(text.toFloat()) : text.toDouble(), value);   // reads back the same
 }
 
-QTEST_GUILESS_MAIN(TestFieldTypes)
+#include "common/TestMain.h"
+KESTRINE_TEST(TestFieldTypes)
 #include "tst_fieldtypes.moc"

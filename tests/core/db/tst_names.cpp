@@ -120,5 +120,6 @@ void TestNames::quoting()
     QCOMPARE(SelectAllStatement(o), "select * from " + quoted);
 }
 
-QTEST_GUILESS_MAIN(TestNames)
+#include "common/TestMain.h"
+KESTRINE_TEST(TestNames)
 #include "tst_names.moc"

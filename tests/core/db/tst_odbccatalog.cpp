@@ -64,5 +64,6 @@ void TestOdbcCatalog::buildAndParse()
     QCOMPARE(back.password, password);
 }
 
-QTEST_GUILESS_MAIN(TestOdbcCatalog)
+#include "common/TestMain.h"
+KESTRINE_TEST(TestOdbcCatalog)
 #include "tst_odbccatalog.moc"

@@ -69,5 +69,6 @@ private:
     std::unique_ptr<TempWorkFolder> m_folder;
 };
 
-QTEST_GUILESS_MAIN(TestPooling)
+#include "common/TestMain.h"
+KESTRINE_TEST(TestPooling)
 #include "tst_pooling.moc"

@@ -176,5 +176,6 @@ void TestReadOnly::openersKeepItReadOnly()
     QVERIFY(import.readOnly());
 }
 
-QTEST_GUILESS_MAIN(TestReadOnly)
+#include "common/TestMain.h"
+KESTRINE_TEST(TestReadOnly)
 #include "tst_readonly.moc"

@@ -476,5 +476,6 @@ private:
     std::unique_ptr<TempWorkFolder> m_folder;
 };
 
-QTEST_GUILESS_MAIN(TestSessions)
+#include "common/TestMain.h"
+KESTRINE_TEST(TestSessions)
 #include "tst_sessions.moc"

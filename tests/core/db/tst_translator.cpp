@@ -89,5 +89,6 @@ void TestTranslator::neverCrashes()
     }
 }
 
-QTEST_GUILESS_MAIN(TestTranslator)
+#include "common/TestMain.h"
+KESTRINE_TEST(TestTranslator)
 #include "tst_translator.moc"

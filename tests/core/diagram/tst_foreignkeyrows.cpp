@@ -102,5 +102,6 @@ void TestForeignKeyRows::followsKeysBothWays()
         c.execute("DROP TABLE " + t);
 }
 
-QTEST_GUILESS_MAIN(TestForeignKeyRows)
+#include "common/TestMain.h"
+KESTRINE_TEST(TestForeignKeyRows)
 #include "tst_foreignkeyrows.moc"

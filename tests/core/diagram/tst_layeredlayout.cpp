@@ -105,5 +105,6 @@ void TestLayeredLayout::largeSchemaStaysApart()
     QVERIFY2(!Overlap(Rects(sizes, r), which), qPrintable(which));
 }
 
-QTEST_GUILESS_MAIN(TestLayeredLayout)
+#include "common/TestMain.h"
+KESTRINE_TEST(TestLayeredLayout)
 #include "tst_layeredlayout.moc"

@@ -77,5 +77,6 @@ void TestSchemaDiagram::modelEqualsTheSchema()
         c.execute("DROP TABLE " + t);
 }
 
-QTEST_GUILESS_MAIN(TestSchemaDiagram)
+#include "common/TestMain.h"
+KESTRINE_TEST(TestSchemaDiagram)
 #include "tst_schemadiagram.moc"

@@ -347,5 +347,6 @@ private:
     std::unique_ptr<TempWorkFolder> m_folder;
 };
 
-QTEST_GUILESS_MAIN(TestBackgroundStatement)
+#include "common/TestMain.h"
+KESTRINE_TEST(TestBackgroundStatement)
 #include "tst_backgroundstatement.moc"

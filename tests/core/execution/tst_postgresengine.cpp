@@ -278,5 +278,6 @@ private:
     std::unique_ptr<TempWorkFolder> m_folder;
 };
 
-QTEST_GUILESS_MAIN(TestPostgresEngine)
+#include "common/TestMain.h"
+KESTRINE_TEST(TestPostgresEngine)
 #include "tst_postgresengine.moc"

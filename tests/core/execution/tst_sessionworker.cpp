@@ -118,7 +118,7 @@ private slots:
     {
         TaskWorker worker;
         std::thread::id thread;
-        bool stopped = false;
+        std::atomic<bool> stopped{false};
         bool done = false;
         worker.post([&](const std::atomic<bool>&) { thread = std::this_thread::get_id(); }, [&] { done = true; });
         QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
@@ -133,7 +133,7 @@ private slots:
         });
         QTRY_VERIFY_WITH_TIMEOUT(running.load(), 10000);
         worker.stop();
-        QTRY_VERIFY_WITH_TIMEOUT(stopped, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(stopped.load(), 10000);
     }
 
     // What closing the program does: every worker is stopped and waited for; a statement that
@@ -180,5 +180,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSessionWorker)
+#include "common/TestMain.h"
+KESTRINE_TEST(TestSessionWorker)
 #include "tst_sessionworker.moc"

@@ -21,7 +21,7 @@ QString EngineName(TestSession& c)
     return c->engineName();
 }
 
-QString FieldSummary(const FieldInfo& f)
+QString SqliteFieldSummary(const FieldInfo& f)
 {
     return QStringLiteral("%1 sql=%2 size=%3 type=%4 storage=%5 data=%6 table=%7 column=%8")
         .arg(f.column.name)
@@ -110,7 +110,7 @@ private slots:
         QVERIFY(Query(viaOdbc, odbc, "SELECT * FROM t ORDER BY a"));
         QCOMPARE(viaNative.fieldCount(), viaOdbc.fieldCount());
         for (int f = 0; f < viaNative.fieldCount(); ++f)
-            QCOMPARE(FieldSummary(viaNative.field(f)), FieldSummary(viaOdbc.field(f)));
+            QCOMPARE(SqliteFieldSummary(viaNative.field(f)), SqliteFieldSummary(viaOdbc.field(f)));
         QCOMPARE(DatasetCells(viaNative), DatasetCells(viaOdbc));
         QCOMPARE(viaNative.canModify(), viaOdbc.canModify());
 
@@ -269,5 +269,6 @@ private:
     std::unique_ptr<TempWorkFolder> m_folder;
 };
 
-QTEST_GUILESS_MAIN(TestSqliteEngine)
+#include "common/TestMain.h"
+KESTRINE_TEST(TestSqliteEngine)
 #include "tst_sqliteengine.moc"

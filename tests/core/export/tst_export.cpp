@@ -23,9 +23,9 @@
 #include <unistd.h>
 
 namespace {
-class Table : public TableSource {
+class ExportedTable : public TableSource {
 public:
-    Table(QStringList titles, QList<QStringList> rows, QList<int> numeric = {})
+    ExportedTable(QStringList titles, QList<QStringList> rows, QList<int> numeric = {})
         : m_titles(std::move(titles)), m_rows(std::move(rows)), m_numeric(std::move(numeric))
     {
     }
@@ -41,9 +41,9 @@ private:
     QList<int> m_numeric;
 };
 
-Table Sample()
+ExportedTable Sample()
 {
-    return Table({"名称", "数量", "备注 Note"},
+    return ExportedTable({"名称", "数量", "备注 Note"},
                  {{"中文字符串测试", "42.5", "He said \"hi\""},
                   {"a & b <c> {x} \\y", "-7", ""},
                   {"emoji 😀 é ñ", "99.50", "tab\there"}},
@@ -84,7 +84,7 @@ private slots:
 
 void TestExport::textAndCsvLayout()
 {
-    const Table t({"id", "name"}, {{"1", "Alice"}, {"2", "say \"hi\""}});
+    const ExportedTable t({"id", "name"}, {{"1", "Alice"}, {"2", "say \"hi\""}});
     QCOMPARE(TableText(t), QString("id\tname\r\n1\tAlice\r\n2\tsay \"hi\""));
     QCOMPARE(TableCsv(t), QByteArray("\"id\";\"name\"\r\n\"1\";\"Alice\"\r\n\"2\";\"say \"\"hi\"\"\""));
     QTemporaryDir dir;
@@ -108,7 +108,7 @@ void TestExport::documentsMatchTheText()
     QTemporaryDir dir;
     // The expectation: the text export, with the tab inside a cell (which text cannot carry)
     // left out.
-    const Table t({"名称", "数量", "备注 Note"},
+    const ExportedTable t({"名称", "数量", "备注 Note"},
                   {{"中文字符串测试", "42.5", "He said \"hi\""},
                    {"a & b <c> {x} \\y", "-7", ""},
                    {"emoji 😀 é ñ", "99.50", "香量"}},
@@ -129,7 +129,7 @@ void TestExport::largeWorkbook()
     for (int i = 0; i < 3000; ++i)
         rows << QStringList{QString("行 %1").arg(i), QString::number(i)};
     rows << QStringList{QString("长").repeated(20003), "1"} << QStringList{QString("x").repeated(9000), "2"};
-    const Table t({"text", "n"}, rows, {1});
+    const ExportedTable t({"text", "n"}, rows, {1});
     QTemporaryDir dir;
     SaveTable(dir.filePath("big.txt"), ExportFormat::Text, t);
     SaveTable(dir.filePath("big.xls"), ExportFormat::Xls, t);
@@ -142,16 +142,16 @@ void TestExport::limits()
     // Records past a sheet's 65,535 continue on further sheets; an over-long cell is cut, and
     // said so, instead of the whole export being refused.
     QList<QStringList> rows(65535, QStringList{"x"});
-    XlsResult fits = XlsWorkbook(Table({"a"}, rows));
+    XlsResult fits = XlsWorkbook(ExportedTable({"a"}, rows));
     QVERIFY(!fits.bytes.isEmpty());
     QCOMPARE(fits.cutCells, 0);
     QVERIFY(ExportReportText(fits).isEmpty());
-    const XlsResult cut = XlsWorkbook(Table({"a", "b"}, {{"short", QString(40000, u'x')}, {QString(32768, u'y'), "z"}}));
+    const XlsResult cut = XlsWorkbook(ExportedTable({"a", "b"}, {{"short", QString(40000, u'x')}, {QString(32768, u'y'), "z"}}));
     QCOMPARE(cut.cutCells, 2);
     QCOMPARE(cut.firstCut, (QList<QPair<QString, int>>{{"b", 1}, {"a", 2}}));
     QVERIFY(ExportReportText(cut).contains("2"));
     QList<QStringList> wide{QStringList(257, "v")};
-    QVERIFY_THROWS_EXCEPTION(AppError, (void)XlsWorkbook(Table(QStringList(257, "t"), wide)));
+    QVERIFY_THROWS_EXCEPTION(AppError, (void)XlsWorkbook(ExportedTable(QStringList(257, "t"), wide)));
 }
 
 void TestExport::workbooksReadBack()
@@ -160,7 +160,7 @@ void TestExport::workbooksReadBack()
     QList<QStringList> rows;
     for (int i = 0; i < 70000; ++i)
         rows << QStringList{QString::number(i), i == 5 ? QString(40000, u'长') : QStringLiteral("r%1").arg(i)};
-    const Table t({"n", "text"}, rows, {0});
+    const ExportedTable t({"n", "text"}, rows, {0});
     QTemporaryDir dir;
     for (const char* name : {"big.xls", "big.xlsx"}) {
         const bool xlsx = QByteArray(name).endsWith("x");
@@ -217,7 +217,7 @@ void TestExport::emptySelectionMakesEmptyFile()
     QTemporaryDir dir;
     for (int f = 1; f <= kExportFormatCount; ++f) {
         const QString path = dir.filePath(QString("empty%1").arg(f));
-        SaveTable(path, ExportFormat(f), Table({}, {}));
+        SaveTable(path, ExportFormat(f), ExportedTable({}, {}));
         QVERIFY(QFile::exists(path));
         QCOMPARE(QFileInfo(path).size(), 0);
     }
@@ -316,7 +316,7 @@ void TestExport::workbookNumbersAreExact()
         rows << QStringList{v, "text " + v};
     QTemporaryDir dir;
     const QString path = dir.filePath("exact.xlsx");
-    QVERIFY(!SaveTable(path, ExportFormat::Xlsx, Table({"x", "label"}, rows, {0})).cancelled);
+    QVERIFY(!SaveTable(path, ExportFormat::Xlsx, ExportedTable({"x", "label"}, rows, {0})).cancelled);
     QProcess reader;
     reader.start(QFile::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3",
                  {"-c",
@@ -341,7 +341,7 @@ void TestExport::killedWorkbookSaveLeavesNoFile()
     QList<QStringList> rows;
     for (int r = 0; r < 40000; ++r)
         rows << QStringList{QString::number(r * 0.1), QStringLiteral("row %1").arg(r)};
-    const Table table({"n", "text"}, rows, {0});
+    const ExportedTable table({"n", "text"}, rows, {0});
     QTemporaryDir dir;
     const pid_t pid = fork();
     if (pid == 0) {
@@ -374,7 +374,7 @@ void TestExport::cancelledSaveLeavesNothing()
     QList<QStringList> rows;
     for (int r = 0; r < 10000; ++r)
         rows << QStringList{QString::number(r), QStringLiteral("row %1").arg(r)};
-    const Table table({"n", "text"}, rows, {0});
+    const ExportedTable table({"n", "text"}, rows, {0});
     QTemporaryDir dir;
     const QString kept = dir.filePath("kept");
     const QString absent = dir.filePath("absent");
@@ -410,5 +410,6 @@ void TestExport::cancelledSaveLeavesNothing()
     QVERIFY(seen.back() < 10000);
 }
 
-QTEST_GUILESS_MAIN(TestExport)
+#include "common/TestMain.h"
+KESTRINE_TEST(TestExport)
 #include "tst_export.moc"

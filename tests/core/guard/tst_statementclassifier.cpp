@@ -190,5 +190,6 @@ void TestStatementClassifier::protectionAsksAboutTheKindsChosen()
     QVERIFY(!question.contains("RETURNING"));
 }
 
-QTEST_GUILESS_MAIN(TestStatementClassifier)
+#include "common/TestMain.h"
+KESTRINE_TEST(TestStatementClassifier)
 #include "tst_statementclassifier.moc"

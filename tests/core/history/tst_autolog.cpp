@@ -289,5 +289,6 @@ void TestAutoLog::knownDayDoesNotRewriteTheConfiguration()
     QVERIFY(QFileInfo(option).lastModified() != written);   // a new day enters the index
 }
 
-QTEST_GUILESS_MAIN(TestAutoLog)
+#include "common/TestMain.h"
+KESTRINE_TEST(TestAutoLog)
 #include "tst_autolog.moc"

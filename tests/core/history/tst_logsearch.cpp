@@ -8,7 +8,7 @@
 #include <QTest>
 
 namespace {
-using Items = QList<QPair<QString, QString>>;
+using LogItems = QList<QPair<QString, QString>>;
 
 void WriteDay(const QString& folder, const QDate& day, const QByteArray& bytes)
 {
@@ -43,7 +43,7 @@ void TestLogSearch::yearOfStatements()
     int n = 0;
     for (int d = 0; d < 365; ++d) {
         const QDate day = first.addDays(d);
-        Items items;
+        LogItems items;
         const int count = 100000 / 365 + (d < 100000 % 365 ? 1 : 0);
         for (int i = 0; i < count; ++i, ++n) {
             const QString time = QTime(0, 0).addSecs(i * 60).toString("hh:mm:ss");
@@ -114,5 +114,6 @@ void TestLogSearch::emptyNeedleFindsNothing()
     QCOMPARE(SearchSqlLogIn(dir.path(), "").matched, 0);
 }
 
-QTEST_GUILESS_MAIN(TestLogSearch)
+#include "common/TestMain.h"
+KESTRINE_TEST(TestLogSearch)
 #include "tst_logsearch.moc"

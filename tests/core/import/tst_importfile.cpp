@@ -460,5 +460,6 @@ void TestImportFile::typeNamesFromTheDriver()
     QCOMPARE(TypeWithParameters("bigint", "", integer), QString("bigint"));
 }
 
-QTEST_GUILESS_MAIN(TestImportFile)
+#include "common/TestMain.h"
+KESTRINE_TEST(TestImportFile)
 #include "tst_importfile.moc"

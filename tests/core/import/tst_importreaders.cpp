@@ -331,5 +331,6 @@ void TestImportReaders::newTableOnEachDatabase()
     QCOMPARE(ColumnTypeName(DatabaseKind::Postgres, wide.guess()), QString("numeric(19,2)"));
 }
 
-QTEST_GUILESS_MAIN(TestImportReaders)
+#include "common/TestMain.h"
+KESTRINE_TEST(TestImportReaders)
 #include "tst_importreaders.moc"

@@ -208,5 +208,6 @@ void TestImportWorkbooks::dateStylesAndSerials()
         QCOMPARE(SerialDateText(s.serial, s.style, s.date1904), QString(s.text));
 }
 
-QTEST_GUILESS_MAIN(TestImportWorkbooks)
+#include "common/TestMain.h"
+KESTRINE_TEST(TestImportWorkbooks)
 #include "tst_importworkbooks.moc"

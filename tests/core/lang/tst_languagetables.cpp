@@ -16,15 +16,15 @@ private slots:
 };
 
 namespace {
-struct Entry {
+struct TableEntry {
     QString key;
     QString text;
 };
 
 // Entries in file order, parsed independently of the program's reader.
-QList<Entry> entriesOf(const QByteArray& bytes)
+QList<TableEntry> entriesOf(const QByteArray& bytes)
 {
-    QList<Entry> out;
+    QList<TableEntry> out;
     const QStringList lines = DecodeGbk(bytes).split(QStringLiteral("\r\n"));
     for (qsizetype i = 1; i < lines.size(); ++i) {
         if (lines[i].isEmpty())
@@ -56,7 +56,7 @@ void TestLanguageTables::storedForm()
     QCOMPARE(bytes.count('\n'), bytes.count("\r\n"));
     QVERIFY(!DecodeGbk(bytes).contains(QChar(0xFFFD)));
 
-    const QList<Entry> entries = entriesOf(bytes);
+    const QList<TableEntry> entries = entriesOf(bytes);
     QCOMPARE(entries.size(), 164);
     const QList<QStringList> expected = ReadTsv("language-keys.tsv");
     QCOMPARE(expected.size(), 164);
@@ -85,5 +85,6 @@ void TestLanguageTables::texts()
     QVERIFY(!english.isEmpty() && !chinese.isEmpty());
 }
 
-QTEST_GUILESS_MAIN(TestLanguageTables)
+#include "common/TestMain.h"
+KESTRINE_TEST(TestLanguageTables)
 #include "tst_languagetables.moc"

@@ -134,5 +134,6 @@ void TestLanguageText::noPathsYetGivesDefault()
     QCOMPARE(GetLanguageText("1048", "built-in"), QString("built-in"));
 }
 
-QTEST_GUILESS_MAIN(TestLanguageText)
+#include "common/TestMain.h"
+KESTRINE_TEST(TestLanguageText)
 #include "tst_languagetext.moc"

@@ -142,5 +142,6 @@ void TestQueryPlan::explainOnEachDatabase()
     c.execute("DROP TABLE qp_t");
 }
 
-QTEST_GUILESS_MAIN(TestQueryPlan)
+#include "common/TestMain.h"
+KESTRINE_TEST(TestQueryPlan)
 #include "tst_queryplan.moc"

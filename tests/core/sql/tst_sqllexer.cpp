@@ -191,5 +191,6 @@ void TestSqlLexer::statementAtTheCursor()
     QCOMPARE(SqlStatementAt(one, 0, SqlDialect::Postgres)->text(one).toString(), QString("select 9"));
 }
 
-QTEST_GUILESS_MAIN(TestSqlLexer)
+#include "common/TestMain.h"
+KESTRINE_TEST(TestSqlLexer)
 #include "tst_sqllexer.moc"

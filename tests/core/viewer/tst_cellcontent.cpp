@@ -105,5 +105,6 @@ void TestCellContent::fileRoundTripIsByteExact()
     QVERIFY_THROWS_EXCEPTION(AppError, WriteCellFile(m_folder->dataHome() + "/no/such/folder/x", bytes));
 }
 
-QTEST_GUILESS_MAIN(TestCellContent)
+#include "common/TestMain.h"
+KESTRINE_TEST(TestCellContent)
 #include "tst_cellcontent.moc"

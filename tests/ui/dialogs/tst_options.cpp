@@ -223,5 +223,6 @@ void TestOptions::protectedKindsAreChosenHere()
     QCOMPARE(again.protectedKindsPage->kindList->item(0)->checkState(), Qt::Checked);
 }
 
-QTEST_MAIN(TestOptions)
+#include "common/TestMain.h"
+KESTRINE_WIDGET_TEST(TestOptions)
 #include "tst_options.moc"

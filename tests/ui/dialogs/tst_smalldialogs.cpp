@@ -25,7 +25,7 @@
 namespace {
 // Runs `step` on the modal dialog of type D once it is up.
 template <class D, class Step>
-void WhenShown(Step step)
+void WhenDialogShown(Step step)
 {
     QTimer::singleShot(0, [step] {
         auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget());
@@ -57,7 +57,7 @@ void TestSmallDialogs::inputStringRefusesEmptyText()
 {
     PromptRecorder prompts;
     bool stayedOpen = false;
-    WhenShown<InputStringDialog>([&](InputStringDialog* d) {
+    WhenDialogShown<InputStringDialog>([&](InputStringDialog* d) {
         QCOMPARE(d->windowTitle(), QString("版本名称"));
         QCOMPARE(d->okButton->text(), QString("确定"));
         d->okButton->click();   // empty: refused
@@ -73,7 +73,7 @@ void TestSmallDialogs::inputStringRefusesEmptyText()
 void TestSmallDialogs::inputStringCancel()
 {
     PromptRecorder prompts;
-    WhenShown<InputStringDialog>([](InputStringDialog* d) {
+    WhenDialogShown<InputStringDialog>([](InputStringDialog* d) {
         QCOMPARE(d->textEdit->text(), QString("start"));
         d->textEdit->clear();
         d->cancelButton->click();
@@ -87,7 +87,7 @@ void TestSmallDialogs::findDialogTakesTheLanguage()
     SetLanguage("English");
     FindDialog find;
     find.fieldCombo->addItems({"id", "name"});
-    WhenShown<FindDialog>([](FindDialog* d) {
+    WhenDialogShown<FindDialog>([](FindDialog* d) {
         QCOMPARE(d->windowTitle(), QString("Find..."));
         QCOMPARE(d->textLabel->text(), QString("Find content"));
         QCOMPARE(d->cancelButton->text(), QString("Cancel"));
@@ -168,5 +168,6 @@ void TestSmallDialogs::builderHidesThePassword()
     QCOMPARE(builder.connectionString(), QString("Driver=SQLite3;Database=/tmp/x.db;"));
 }
 
-QTEST_MAIN(TestSmallDialogs)
+#include "common/TestMain.h"
+KESTRINE_WIDGET_TEST(TestSmallDialogs)
 #include "tst_smalldialogs.moc"

@@ -496,5 +496,6 @@ void TestWizard::odbcButtonListsDataSources()
     }
 }
 
-QTEST_MAIN(TestWizard)
+#include "common/TestMain.h"
+KESTRINE_WIDGET_TEST(TestWizard)
 #include "tst_wizard.moc"

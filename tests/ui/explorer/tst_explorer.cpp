@@ -32,7 +32,7 @@
 #include <unistd.h>
 
 namespace {
-QStringList Captions(const QListWidget* list)
+QStringList ExplorerCaptions(const QListWidget* list)
 {
     QStringList out;
     for (int i = 0; i < list->count(); ++i)
@@ -146,7 +146,7 @@ void TestExplorer::listingSqlite()
     Select(tree(), shop);
     m_window->explorer().listSelectedConnection();
     m_window->explorer().waitForListing();
-    QCOMPARE(Captions(list()), QStringList({"customers", "orders"}));
+    QCOMPARE(ExplorerCaptions(list()), QStringList({"customers", "orders"}));
     QVERIFY(SameImage(list()->item(0)->icon(), 27));
     QCOMPARE(m_window->statusPanels()->panelText(0), QString("数据表:2"));
     // The records are shared between the node and the items.
@@ -154,12 +154,12 @@ void TestExplorer::listingSqlite()
 
     kinds()->setCurrentIndex(1);   // lists again at once
     m_window->explorer().waitForListing();
-    QCOMPARE(Captions(list()), QStringList({"big_orders"}));
+    QCOMPARE(ExplorerCaptions(list()), QStringList({"big_orders"}));
     QVERIFY(SameImage(list()->item(0)->icon(), 40));
     kinds()->setCurrentIndex(3);
     m_window->explorer().waitForListing();
-    QVERIFY(Captions(list()).contains("big_orders"));
-    QVERIFY(Captions(list()).contains("customers"));
+    QVERIFY(ExplorerCaptions(list()).contains("big_orders"));
+    QVERIFY(ExplorerCaptions(list()).contains("customers"));
     QVERIFY(!m_window->StatusProgressBar->isVisible());
     QCOMPARE(m_prompts->prompts.size(), 0);
     QCOMPARE(ListTableNames(*ConnectionOf(shop)), QStringList({"customers", "orders"}));
@@ -179,17 +179,17 @@ void TestExplorer::listingPostgres()
     Select(tree(), Node(tree(), "Custom Connect", "pg"));
     m_window->explorer().listSelectedConnection();
     m_window->explorer().waitForListing();
-    QVERIFY2(Captions(list()).contains("public.explorer_t"), qPrintable(Captions(list()).join(',')));
-    QVERIFY(!Captions(list()).contains("public.explorer_v"));
+    QVERIFY2(ExplorerCaptions(list()).contains("public.explorer_t"), qPrintable(ExplorerCaptions(list()).join(',')));
+    QVERIFY(!ExplorerCaptions(list()).contains("public.explorer_v"));
     kinds()->setCurrentIndex(2);
     m_window->explorer().waitForListing();
-    const QStringList system = Captions(list());
+    const QStringList system = ExplorerCaptions(list());
     QVERIFY2(system.contains("pg_catalog.pg_class"), qPrintable(system.mid(0, 5).join(',')));
     QVERIFY(SameImage(list()->item(system.indexOf("pg_catalog.pg_class"))->icon(), 41));
     QCOMPARE(m_window->statusPanels()->panelText(0), QString("数据表:%1").arg(system.size()));
     kinds()->setCurrentIndex(1);
     m_window->explorer().waitForListing();
-    QVERIFY(Captions(list()).contains("public.explorer_v"));
+    QVERIFY(ExplorerCaptions(list()).contains("public.explorer_v"));
 
     SavedConnection info;
     info.type = "Custom Connect";
@@ -225,14 +225,14 @@ void TestExplorer::typeNodeSelectionListsNothing()
     Select(tree(), Node(tree(), "Custom Connect", "shop"));
     m_window->explorer().listSelectedConnection();
     m_window->explorer().waitForListing();
-    const QStringList before = Captions(list());
+    const QStringList before = ExplorerCaptions(list());
     Select(tree(), Node(tree(), "Custom Connect"));
     m_window->explorer().listSelectedConnection();
     m_window->explorer().waitForListing();
-    QCOMPARE(Captions(list()), before);
+    QCOMPARE(ExplorerCaptions(list()), before);
     kinds()->setCurrentIndex(1);
     m_window->explorer().waitForListing();
-    QCOMPARE(Captions(list()), before);
+    QCOMPARE(ExplorerCaptions(list()), before);
 }
 
 void TestExplorer::contextMenuByLevel()
@@ -327,7 +327,7 @@ void TestExplorer::openDatabaseFile()
     m_window->chooseDatabaseFile = [&] { return shopFile; };
     m_window->findChild<QAction*>("OpenDatabaseFileItem")->trigger();
     m_window->explorer().waitForListing();
-    QCOMPARE(Captions(list()), QStringList({"customers", "orders"}));
+    QCOMPARE(ExplorerCaptions(list()), QStringList({"customers", "orders"}));
     QCOMPARE(m_prompts->texts(PromptKind::Confirm).size(), 1);
     QCOMPARE(ListConnections("Custom Connect").size(), 0);
 
@@ -378,7 +378,7 @@ void TestExplorer::listingASilentServerCanBeGivenUp()
     m_window->explorer().listSelectedConnection();
     QTest::qWait(300);
     QVERIFY(m_window->explorer().isListing());
-    QCOMPARE(Captions(list()), QStringList({"正在列出对象…（按 Esc 放弃）"}));
+    QCOMPARE(ExplorerCaptions(list()), QStringList({"正在列出对象…（按 Esc 放弃）"}));
     QTest::keyClick(tree(), Qt::Key_Escape);
     QVERIFY(!m_window->explorer().isListing());
     QCOMPARE(list()->count(), 0);
@@ -387,5 +387,6 @@ void TestExplorer::listingASilentServerCanBeGivenUp()
     QVERIFY(WorkerRegistry::waitForLetGo(10000));   // it ends by itself at its timeout
 }
 
-QTEST_MAIN(TestExplorer)
+#include "common/TestMain.h"
+KESTRINE_WIDGET_TEST(TestExplorer)
 #include "tst_explorer.moc"

@@ -24,7 +24,7 @@
 #include <QTreeWidget>
 
 namespace {
-QStringList Captions(const QTreeWidgetItem* node)
+QStringList HistoryCaptions(const QTreeWidgetItem* node)
 {
     QStringList out;
     for (int i = 0; i < node->childCount(); ++i)
@@ -118,7 +118,7 @@ void TestHistory::treeShowsBothLogs()
     QCOMPARE(year->text(0), QString("2009 年"));
     QCOMPARE(year->child(0)->text(0), QString("03 月"));
     QCOMPARE(year->child(0)->child(0)->text(0), QString("09 日"));
-    QCOMPARE(Captions(tree.topLevelItem(1)), QStringList({"mine"}));
+    QCOMPARE(HistoryCaptions(tree.topLevelItem(1)), QStringList({"mine"}));
     SetLanguage("English");
     FillHistoryTree(&tree);
     QCOMPARE(tree.topLevelItem(0)->child(0)->child(0)->child(0)->text(0), QString("09 date"));
@@ -133,7 +133,7 @@ void TestHistory::treeActions()
     MainWindow w;
     w.show();
     QTreeWidget* tree = w.panels().historyTree;
-    QCOMPARE(Captions(tree->topLevelItem(1)), QStringList({"mine", "yours"}));
+    QCOMPARE(HistoryCaptions(tree->topLevelItem(1)), QStringList({"mine", "yours"}));
     QStringList opened, days;
     w.history().openFile = [&](const QString& path) { opened << path; };
     w.history().showDay = [&](const QString& path) { days << path; };
@@ -151,7 +151,7 @@ void TestHistory::treeActions()
     w.menus().deleteLogItem->trigger();
     QCOMPARE(tree->topLevelItem(1)->childCount(), 2);
     w.menus().deleteLogItem->trigger();
-    QCOMPARE(Captions(tree->topLevelItem(1)), QStringList({"yours"}));
+    QCOMPARE(HistoryCaptions(tree->topLevelItem(1)), QStringList({"yours"}));
     QCOMPARE(ListUserLogs().size(), 1);
 
     // Saving from the editor refreshes the tree.
@@ -163,7 +163,7 @@ void TestHistory::treeActions()
         dialog->findChild<QPushButton*>("BitBtn1")->click();
     });
     w.commands().get("SaveSQLBut")->trigger();
-    QCOMPARE(Captions(tree->topLevelItem(1)), QStringList({"yours", "answer"}));
+    QCOMPARE(HistoryCaptions(tree->topLevelItem(1)), QStringList({"yours", "answer"}));
 }
 
 void TestHistory::fileManager()
@@ -321,5 +321,6 @@ void TestHistory::searchTheLog()
     QVERIFY(panel->tree->isVisibleTo(panel));
 }
 
-QTEST_MAIN(TestHistory)
+#include "common/TestMain.h"
+KESTRINE_WIDGET_TEST(TestHistory)
 #include "tst_history.moc"

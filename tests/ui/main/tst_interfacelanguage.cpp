@@ -188,5 +188,6 @@ void TestInterfaceLanguage::qtOwnTextsFollow()
     QVERIFY(QCoreApplication::testAttribute(Qt::AA_DontUseNativeDialogs));
 }
 
-QTEST_MAIN(TestInterfaceLanguage)
+#include "common/TestMain.h"
+KESTRINE_WIDGET_TEST(TestInterfaceLanguage)
 #include "tst_interfacelanguage.moc"

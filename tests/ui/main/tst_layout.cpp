@@ -115,5 +115,6 @@ void TestLayout::damagedFileIsIgnored()
     }
 }
 
-QTEST_MAIN(TestLayout)
+#include "common/TestMain.h"
+KESTRINE_WIDGET_TEST(TestLayout)
 #include "tst_layout.moc"

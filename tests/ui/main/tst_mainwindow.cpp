@@ -450,5 +450,6 @@ void TestMainWindow::ctrlEnterRouting()
     QCOMPARE(w.panels().sqlEditor->text(), QString());
 }
 
-QTEST_MAIN(TestMainWindow)
+#include "common/TestMain.h"
+KESTRINE_WIDGET_TEST(TestMainWindow)
 #include "tst_mainwindow.moc"

@@ -261,5 +261,6 @@ void TestStartup::startParsesTheConfigurationOnce()
     QCOMPARE(ConfigDocument::parseCount() - before, 2);
 }
 
-QTEST_MAIN(TestStartup)
+#include "common/TestMain.h"
+KESTRINE_WIDGET_TEST(TestStartup)
 #include "tst_startup.moc"

@@ -111,5 +111,6 @@ void TestChartPanel::followsWindowsFilterAndSelection()
     QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
 }
 
-QTEST_MAIN(TestChartPanel)
+#include "common/TestMain.h"
+KESTRINE_WIDGET_TEST(TestChartPanel)
 #include "tst_chartpanel.moc"

@@ -234,5 +234,6 @@ void TestDiagramWindow::printsFittedOrOverPages()
     }
 }
 
-QTEST_MAIN(TestDiagramWindow)
+#include "common/TestMain.h"
+KESTRINE_WIDGET_TEST(TestDiagramWindow)
 #include "tst_diagramwindow.moc"

@@ -127,5 +127,6 @@ void TestEtl::panelAtStart()
     QCOMPARE(frame->stateTree->topLevelItemCount(), 1);
 }
 
-QTEST_MAIN(TestEtl)
+#include "common/TestMain.h"
+KESTRINE_WIDGET_TEST(TestEtl)
 #include "tst_etl.moc"

@@ -85,5 +85,6 @@ void TestExplain::planWindowShowsTheTree()
     QVERIFY(window.rawText->toPlainText().contains("\"Node Type\""));
 }
 
-QTEST_MAIN(TestExplain)
+#include "common/TestMain.h"
+KESTRINE_WIDGET_TEST(TestExplain)
 #include "tst_explain.moc"

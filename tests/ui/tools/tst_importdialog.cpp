@@ -164,5 +164,6 @@ void TestImportDialog::newTableAsksAboutDates()
     QCOMPARE(query("SELECT day, count FROM visits ORDER BY day"), QString("2024-02-01|3\n2024-04-03|4"));
 }
 
-QTEST_MAIN(TestImportDialog)
+#include "common/TestMain.h"
+KESTRINE_WIDGET_TEST(TestImportDialog)
 #include "tst_importdialog.moc"

@@ -174,5 +174,6 @@ void TestFieldList::resultCommandsWithoutResult()
     QVERIFY(m_prompts->prompts.isEmpty());
 }
 
-QTEST_MAIN(TestFieldList)
+#include "common/TestMain.h"
+KESTRINE_WIDGET_TEST(TestFieldList)
 #include "tst_fieldlist.moc"

@@ -145,5 +145,6 @@ void TestKeyFollowing::diagramOfTheSelectedTables()
     QVERIFY(diagram->addReferencingAction->isVisible());
 }
 
-QTEST_MAIN(TestKeyFollowing)
+#include "common/TestMain.h"
+KESTRINE_WIDGET_TEST(TestKeyFollowing)
 #include "tst_keyfollowing.moc"

@@ -560,5 +560,6 @@ void TestResultCommands::fieldNameAndPrint()
     QVERIFY(QFileInfo(dir.filePath("grid.pdf")).size() > 1000);
 }
 
-QTEST_MAIN(TestResultCommands)
+#include "common/TestMain.h"
+KESTRINE_WIDGET_TEST(TestResultCommands)
 #include "tst_resultcommands.moc"

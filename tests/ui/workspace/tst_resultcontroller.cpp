@@ -205,5 +205,6 @@ private:
     QString m_string;
 };
 
-QTEST_GUILESS_MAIN(TestResultController)
+#include "common/TestMain.h"
+KESTRINE_TEST(TestResultController)
 #include "tst_resultcontroller.moc"

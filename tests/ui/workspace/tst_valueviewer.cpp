@@ -185,5 +185,6 @@ void TestValueViewer::editedJsonIsChecked()
     }
 }
 
-QTEST_MAIN(TestValueViewer)
+#include "common/TestMain.h"
+KESTRINE_WIDGET_TEST(TestValueViewer)
 #include "tst_valueviewer.moc"

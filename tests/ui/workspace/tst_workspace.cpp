@@ -1229,5 +1229,6 @@ void TestWorkspace::loginToASilentServerCanBeGivenUp()
     QVERIFY(WorkerRegistry::waitForLetGo(10000));
 }
 
-QTEST_MAIN(TestWorkspace)
+#include "common/TestMain.h"
+KESTRINE_WIDGET_TEST(TestWorkspace)
 #include "tst_workspace.moc"

@@ -35,9 +35,9 @@ struct BoundColumn {
     [[nodiscard]] char* data() { return reinterpret_cast<char*>(words.data()); }
 };
 
-class Reader {
+class OdbcReader {
 public:
-    Reader(SQLHSTMT stmt, FetchedResult& result, const FetchOptions& options, const FetchProgress* progress = nullptr)
+    OdbcReader(SQLHSTMT stmt, FetchedResult& result, const FetchOptions& options, const FetchProgress* progress = nullptr)
         : m_stmt(stmt), m_result(result), m_options(options), m_progress(progress)
     {
     }
@@ -281,7 +281,7 @@ FetchedResult FetchResult(SQLHSTMT statement, std::vector<FieldInfo> fields, con
     const auto memory = std::make_shared<BlockMemory>();
     for (const FieldInfo& f : result.fields)
         result.columns.emplace_back(f.storage, memory);
-    Reader(statement, result, options).run();
+    OdbcReader(statement, result, options).run();
     return result;
 }
 
@@ -293,7 +293,7 @@ bool FetchResultProgressively(SQLHSTMT statement, FetchedResult& result, const F
     const auto memory = std::make_shared<BlockMemory>();
     for (const FieldInfo& f : result.fields)
         result.columns.emplace_back(f.storage, memory);
-    return Reader(statement, result, options, &progress).run();
+    return OdbcReader(statement, result, options, &progress).run();
 }
 
 FetchOptions FetchOptionsFor(SQLHDBC dbc, DatabaseKind kind)

@@ -10,6 +10,7 @@
 #include <bit>
 #include <charconv>
 #include <cstdlib>
+#include "db/postgres/PostgresResult.h"
 #include <libpq-fe.h>
 #include <memory>
 #include <string>
@@ -20,10 +21,6 @@ namespace {
 constexpr Oid kMoneyType = 790;
 constexpr Oid kUuidType = 2950;
 
-struct ResultClear {
-    void operator()(PGresult* r) const { PQclear(r); }
-};
-using Result = std::unique_ptr<PGresult, ResultClear>;
 
 // The server's text of a float ("NaN", "Infinity" and "-Infinity" included), or of money with
 // its currency sign and group separators ("-$1,234.56").
@@ -123,9 +120,9 @@ bool StorePostgresValue(const char* text, int size, unsigned typeOid, ColumnValu
 
 namespace {
 
-class Reader {
+class PostgresReader {
 public:
-    Reader(PGconn* connection, ResultSink& sink, const std::atomic<bool>& stop,
+    PostgresReader(PGconn* connection, ResultSink& sink, const std::atomic<bool>& stop,
            const std::function<void()>& requestCancel)
         : m_conn(connection), m_sink(sink), m_stop(stop), m_requestCancel(requestCancel)
     {
@@ -133,8 +130,8 @@ public:
 
     PostgresReadEnd run()
     {
-        Result failure;
-        while (Result result{PQgetResult(m_conn)}) {
+        PostgresResult failure;
+        while (PostgresResult result{PQgetResult(m_conn)}) {
             if (failure || m_stopped)
                 continue;   // the rest of the query, read and let go
             switch (PQresultStatus(result.get())) {
@@ -266,7 +263,7 @@ private:
     {
         // The connection must be left idle: the rest of the query is read and let go.
         m_requestCancel();
-        while (Result rest{PQgetResult(m_conn)}) {
+        while (PostgresResult rest{PQgetResult(m_conn)}) {
         }
         throw DatabaseError(OwnText("The value \"%1\" of column %2 cannot be read as its type.",
                                 "列 %2 的值“%1”无法按其类型读取。")
@@ -294,5 +291,5 @@ private:
 PostgresReadEnd ReadPostgresResults(pg_conn* connection, ResultSink& sink, const std::atomic<bool>& stop,
                                     const std::function<void()>& requestCancel)
 {
-    return Reader(connection, sink, stop, requestCancel).run();
+    return PostgresReader(connection, sink, stop, requestCancel).run();
 }

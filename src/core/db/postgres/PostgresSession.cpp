@@ -9,14 +9,11 @@
 #include "lang/LanguageText.h"
 
 #include <QHash>
+#include "db/postgres/PostgresResult.h"
 #include <libpq-fe.h>
 #include <string_view>
 
 namespace {
-struct ResultClear {
-    void operator()(PGresult* r) const { PQclear(r); }
-};
-using Result = std::unique_ptr<PGresult, ResultClear>;
 
 bool SpeaksUtf8(PGconn* c)
 {
@@ -246,7 +243,7 @@ RunEnd PostgresSession::runText(const QString& sql, const QStringList& parameter
 
 void PostgresSession::command(const QString& sql)
 {
-    const Result result(PQexec(m_conn, sql.toUtf8().constData()));
+    const PostgresResult result(PQexec(m_conn, sql.toUtf8().constData()));
     const ExecStatusType status = PQresultStatus(result.get());
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
         ThrowPostgresError(m_conn, result.get());
@@ -257,7 +254,7 @@ qint64 PostgresSession::writeBound(const QString& sql, const std::vector<FieldIn
 {
     const QByteArray text = NumberedMarkers(sql).toUtf8();
     const Parameters p(fields, parameters);
-    const Result result(PQexecParams(m_conn, text.constData(), int(p.values.size()), nullptr, p.values.data(),
+    const PostgresResult result(PQexecParams(m_conn, text.constData(), int(p.values.size()), nullptr, p.values.data(),
                                      p.lengths.data(), p.formats.data(), 0));
     if (PQresultStatus(result.get()) != PGRES_COMMAND_OK)
         ThrowPostgresError(m_conn, result.get());
@@ -270,7 +267,7 @@ std::optional<std::vector<CellValue>> PostgresSession::selectRow(const QString& 
 {
     const QByteArray text = NumberedMarkers(sql).toUtf8();
     const Parameters p(parameterFields, parameters);
-    const Result result(PQexecParams(m_conn, text.constData(), int(p.values.size()), nullptr, p.values.data(),
+    const PostgresResult result(PQexecParams(m_conn, text.constData(), int(p.values.size()), nullptr, p.values.data(),
                                      p.lengths.data(), p.formats.data(), 0));
     if (PQresultStatus(result.get()) != PGRES_TUPLES_OK)
         ThrowPostgresError(m_conn, result.get());
@@ -307,7 +304,7 @@ QList<QList<std::optional<QString>>> PostgresSession::catalogueRows(const char* 
         values.push_back(t.toUtf8());
     for (const QByteArray& v : values)
         pointers.push_back(v.constData());
-    const Result result(PQexecParams(m_conn, sql, int(pointers.size()), nullptr, pointers.data(), nullptr, nullptr, 0));
+    const PostgresResult result(PQexecParams(m_conn, sql, int(pointers.size()), nullptr, pointers.data(), nullptr, nullptr, 0));
     if (PQresultStatus(result.get()) != PGRES_TUPLES_OK)
         ThrowPostgresError(m_conn, result.get());
     QList<QList<std::optional<QString>>> rows;
@@ -541,7 +538,7 @@ class PostgresCopyLoad final : public BulkLoad {
 public:
     PostgresCopyLoad(PGconn* conn, const QString& sql, std::vector<bool> binary) : m_conn(conn), m_binary(std::move(binary))
     {
-        const Result result(PQexec(m_conn, sql.toUtf8().constData()));
+        const PostgresResult result(PQexec(m_conn, sql.toUtf8().constData()));
         if (PQresultStatus(result.get()) != PGRES_COPY_IN)
             ThrowPostgresError(m_conn, result.get());
         m_copying = true;
@@ -588,7 +585,7 @@ public:
         m_copying = false;
         if (PQputCopyEnd(m_conn, nullptr) != 1)
             ThrowPostgresError(m_conn, nullptr);
-        Result result(PQgetResult(m_conn));
+        PostgresResult result(PQgetResult(m_conn));
         const bool ok = PQresultStatus(result.get()) == PGRES_COMMAND_OK;
         if (!ok)
             noteLine(result.get());
@@ -606,7 +603,7 @@ private:
             return;
         if (PQputCopyData(m_conn, m_buffer.constData(), int(m_buffer.size())) != 1) {
             m_copying = false;
-            Result result(PQgetResult(m_conn));
+            PostgresResult result(PQgetResult(m_conn));
             noteLine(result.get());
             while (PGresult* r = PQgetResult(m_conn))
                 PQclear(r);

@@ -141,9 +141,9 @@ bool Store(const Cell& v, ColumnValues& out)
     return false;
 }
 
-class Reader {
+class SqliteReader {
 public:
-    Reader(sqlite3* db, sqlite3_stmt* stmt, ResultSink& sink, const std::atomic<bool>& stop, int busyTimeoutMs)
+    SqliteReader(sqlite3* db, sqlite3_stmt* stmt, ResultSink& sink, const std::atomic<bool>& stop, int busyTimeoutMs)
         : m_db(db), m_stmt(stmt), m_sink(sink), m_stop(stop), m_busyTimeoutMs(busyTimeoutMs),
           m_count(sqlite3_column_count(stmt)), m_classes(std::size_t(m_count), SQLITE_NULL),
           m_asText(std::size_t(m_count), false)
@@ -311,5 +311,5 @@ bool StoreSqliteCell(sqlite3_stmt* statement, int column, ColumnValues& out)
 bool ReadSqliteResult(sqlite3* db, sqlite3_stmt* statement, ResultSink& sink, const std::atomic<bool>& stop,
                       int busyTimeoutMs)
 {
-    return Reader(db, statement, sink, stop, busyTimeoutMs).run();
+    return SqliteReader(db, statement, sink, stop, busyTimeoutMs).run();
 }
