@@ -1,5 +1,7 @@
 #include "CliArguments.h"
 
+#include "db/SchemaObjects.h"
+
 #include <algorithm>
 
 std::optional<ExportFormat> ExportFormatNamed(const QString& name)
@@ -21,8 +23,16 @@ std::optional<ExportFormat> ExportFormatNamed(const QString& name)
 }
 
 namespace {
+const char kPasswordHelp[] =
+    "\n"
+    "A password is best not given on the command line, where every user of the machine sees it:\n"
+    "--password-file FILE takes it from the file's first line, --password-prompt asks for it on\n"
+    "the terminal, and KESTRINE_PASSWORD in the environment gives it otherwise. It replaces a saved\n"
+    "connection's password or the string's own. Switches that make a driver write its logs\n"
+    "(CommLog, Debug, Trace, TraceFile) are taken out of a --string, with a warning.\n";
 const char kRunUsage[] =
     "  kestrine-cli run (--connection NAME | --string CONNECTION-STRING)\n"
+    "                   [--password-file FILE | --password-prompt]\n"
     "                   [--format csv|txt|html|rtf|xls|xlsx] [--output FILE] [--allow-protected]\n"
     "                   (SQL | --file FILE)\n";
 const char kRunHelp[] =
@@ -37,6 +47,7 @@ const char kRunHelp[] =
     "             nothing runs, the statements are named and the exit code is 1.\n";
 const char kImportUsage[] =
     "  kestrine-cli import (--connection NAME | --string CONNECTION-STRING) --table NAME [--create]\n"
+    "                   [--password-file FILE | --password-prompt]\n"
     "                   [--format csv|txt|xlsx|xls] [--delimiter tab|comma|semicolon|pipe|C]\n"
     "                   [--escape backslash] [--encoding E] [--no-header] [--null TEXT]\n"
     "                   [--map name|position] [--date-format F] [--decimal-comma] [--sheet NAME]\n"
@@ -74,15 +85,18 @@ QString CliUsage(const QString& topic)
 {
     QString text = QStringLiteral("Usage:\n");
     if (topic == u"run")
-        return text + QLatin1String(kRunUsage) + u'\n' + QLatin1String(kRunHelp) + QLatin1String(kFolderNote);
+        return text + QLatin1String(kRunUsage) + u'\n' + QLatin1String(kRunHelp) + QLatin1String(kPasswordHelp)
+               + QLatin1String(kFolderNote);
     if (topic == u"import")
-        return text + QLatin1String(kImportUsage) + u'\n' + QLatin1String(kImportHelp) + QLatin1String(kFolderNote);
+        return text + QLatin1String(kImportUsage) + u'\n' + QLatin1String(kImportHelp) + QLatin1String(kPasswordHelp)
+               + QLatin1String(kFolderNote);
     if (topic == u"connections")
         return text + QLatin1String(kConnectionsUsage) + u'\n' + QLatin1String(kConnectionsHelp)
                + QLatin1String(kFolderNote);
     return text + QLatin1String(kRunUsage) + QLatin1String(kImportUsage) + QLatin1String(kConnectionsUsage)
            + QStringLiteral("  kestrine-cli COMMAND --help\n  kestrine-cli --help | --version\n\n") + QLatin1String(kRunHelp)
-           + QLatin1String(kImportHelp) + QLatin1String(kConnectionsHelp) + QLatin1String(kFolderNote);
+           + QLatin1String(kImportHelp) + QLatin1String(kConnectionsHelp) + QLatin1String(kPasswordHelp)
+           + QLatin1String(kFolderNote);
 }
 
 namespace {
@@ -139,6 +153,10 @@ CliArguments ParseImport(const QStringList& arguments)
                 a.allowProtected = true;
                 continue;
             }
+            if (arg == u"--password-prompt") {
+                a.passwordPrompt = true;
+                continue;
+            }
             if (i + 1 >= arguments.size())
                 return Invalid(QStringLiteral("%1 needs a value").arg(arg));
             const QString value = arguments[++i];
@@ -146,6 +164,8 @@ CliArguments ParseImport(const QStringList& arguments)
                 a.connectionName = value;
             else if (arg == u"--string")
                 a.connectionString = value;
+            else if (arg == u"--password-file")
+                a.passwordFile = value;
             else if (arg == u"--table")
                 a.table = value;
             else if (arg == u"--encoding")
@@ -201,8 +221,13 @@ CliArguments ParseImport(const QStringList& arguments)
     }
     if (a.connectionName.isEmpty() == a.connectionString.isEmpty())
         return Invalid(QStringLiteral("give either --connection NAME or --string CONNECTION-STRING"));
+    if (a.passwordPrompt && !a.passwordFile.isEmpty())
+        return Invalid(QStringLiteral("give either --password-file FILE or --password-prompt"));
     if (a.table.trimmed().isEmpty())
         return Invalid(QStringLiteral("name the table with --table"));
+    if (!QuotesClosed(a.table))
+        return Invalid(QStringLiteral("the table name \"%1\" holds a quote that is not closed (\"\" inside quotes is one quote)")
+                           .arg(a.table));
     if (a.importFile.isEmpty())
         return Invalid(QStringLiteral("name the file to import"));
     if (a.create && a.emptyFirst)
@@ -256,6 +281,10 @@ CliArguments ParseCliArguments(const QStringList& arguments)
             a.allowProtected = true;
             continue;
         }
+        if (option && arg == u"--password-prompt") {
+            a.passwordPrompt = true;
+            continue;
+        }
         if (option) {
             if (i + 1 >= arguments.size())
                 return Invalid(QStringLiteral("%1 needs a value").arg(arg));
@@ -264,6 +293,8 @@ CliArguments ParseCliArguments(const QStringList& arguments)
                 a.connectionName = value;
             else if (arg == u"--string")
                 a.connectionString = value;
+            else if (arg == u"--password-file")
+                a.passwordFile = value;
             else if (arg == u"--output")
                 a.output = value;
             else if (arg == u"--file")
@@ -284,6 +315,8 @@ CliArguments ParseCliArguments(const QStringList& arguments)
     }
     if (a.connectionName.isEmpty() == a.connectionString.isEmpty())
         return Invalid(QStringLiteral("give either --connection NAME or --string CONNECTION-STRING"));
+    if (a.passwordPrompt && !a.passwordFile.isEmpty())
+        return Invalid(QStringLiteral("give either --password-file FILE or --password-prompt"));
     if (sqlGiven && !a.sqlFile.isEmpty())
         return Invalid(QStringLiteral("give the SQL either as an argument or with --file, not both"));
     // A file's text is read when the command runs.

@@ -13,6 +13,8 @@ struct CliArguments {
     QString error;                        // why the line is invalid
     QString connectionName;               // --connection
     QString connectionString;             // --string
+    QString passwordFile;                 // --password-file: the password is its first line
+    bool passwordPrompt = false;          // --password-prompt: asked on the terminal
     ExportFormat format = ExportFormat::Text;
     QString output;                       // --output; empty: standard output
     QString sql;

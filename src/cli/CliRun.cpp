@@ -13,6 +13,8 @@
 #include "config/TemplateCatalogue.h"
 #include "dataset/Dataset.h"
 #include "db/ConnectionProfile.h"
+#include "db/ConnectionStringParser.h"
+#include "db/ProviderTranslator.h"
 #include "db/OpenConnection.h"
 #include "db/OpenSession.h"
 #include "db/Session.h"
@@ -23,6 +25,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <termios.h>
 #include <cstdio>
 #include <optional>
 
@@ -152,21 +155,118 @@ bool ProtectionAllows(const ConnectionProfile& profile, const QString& sql, bool
     return false;
 }
 
+// A line typed on the terminal without echo; nullopt when there is no terminal.
+std::optional<QString> AskPassword()
+{
+    QFile tty(QStringLiteral("/dev/tty"));
+    if (!tty.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
+        return std::nullopt;
+    tty.write("Password: ");
+    termios before {};
+    const bool terminal = tcgetattr(tty.handle(), &before) == 0;
+    if (terminal) {
+        termios quiet = before;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(tty.handle(), TCSAFLUSH, &quiet);
+    }
+    QByteArray line;
+    char c = 0;
+    while (tty.read(&c, 1) == 1 && c != '\n')
+        line += c;
+    if (terminal)
+        tcsetattr(tty.handle(), TCSAFLUSH, &before);
+    tty.write("\n");
+    return QString::fromUtf8(line).remove(u'\r');
+}
+
+// The password given outside the command line: a file's first line, the terminal, or
+// KESTRINE_PASSWORD. False (and why on standard error) when it cannot be had.
+bool GivenPassword(const CliArguments& args, std::optional<QString>& password)
+{
+    if (!args.passwordFile.isEmpty()) {
+        QFile file(args.passwordFile);
+        if (!file.open(QIODevice::ReadOnly)) {
+            PrintError(QStringLiteral("cannot read the password file %1: %2").arg(args.passwordFile, file.errorString()));
+            return false;
+        }
+        QByteArray line = file.readLine();
+        while (line.endsWith('\n') || line.endsWith('\r'))
+            line.chop(1);
+        password = QString::fromUtf8(line);
+    } else if (args.passwordPrompt) {
+        password = AskPassword();
+        if (!password) {
+            PrintError(QStringLiteral("--password-prompt needs a terminal to ask on"));
+            return false;
+        }
+    } else if (qEnvironmentVariableIsSet("KESTRINE_PASSWORD")) {
+        password = qEnvironmentVariable("KESTRINE_PASSWORD");
+    }
+    return true;
+}
+
+// The --string as it is used: switches that make a driver write logs (with the password in
+// them) taken out, and the password given outside the command line put in. Says on standard
+// error what it took out, and when the string itself holds a password others can see.
+QString UsedString(QString cs, const std::optional<QString>& password)
+{
+    const bool odbc = !ParseOdbcString(cs).contains(u"Provider");
+    KeyValueList keys = odbc ? ParseOdbcString(cs) : ParseOleDbString(cs);
+    QStringList dropped;
+    for (const char16_t* logSwitch : {u"CommLog", u"Debug", u"Trace", u"TraceFile", u"Tracefile"})
+        if (keys.contains(logSwitch)) {
+            dropped << QString::fromUtf16(logSwitch);
+            keys.remove(logSwitch);
+        }
+    if (!dropped.isEmpty())
+        PrintError(QStringLiteral("warning: %1 taken out of the connection string: a driver's logs would hold the password")
+                       .arg(dropped.join(QStringLiteral(", "))));
+    const bool ownPassword = keys.contains(u"PWD") || keys.contains(u"Password");
+    if (password) {
+        keys.remove(u"PWD");
+        keys.remove(u"Password");
+        keys.set(odbc ? QStringLiteral("PWD") : QStringLiteral("Password"), *password);
+    } else if (ownPassword) {
+        PrintError(QStringLiteral("warning: the password in --string can be seen by every user of this machine; give it "
+                                  "with --password-file, --password-prompt or KESTRINE_PASSWORD instead"));
+    }
+    if (dropped.isEmpty() && !password)
+        return cs;
+    // Written back: braced ODBC values ("}" doubled), quoted OLE DB values (the quote doubled).
+    QString out;
+    const QString driver = keys.value(u"Driver").value_or(QString());
+    for (const ConnectionKey& k : keys.items()) {
+        QString value = k.value;
+        if (odbc) {
+            value = QuoteOdbcValue(k.key, value, driver);
+        } else if (value.contains(u';') || value.contains(u'"') || value.contains(u'\'') || value != value.trimmed()) {
+            value = u'"' + value.replace(u'"', QStringLiteral("\"\"")) + u'"';
+        }
+        out += k.key + u'=' + value + u';';
+    }
+    return out;
+}
+
 std::unique_ptr<Session> Connect(const CliArguments& args, const QString& sql)
 {
+    std::optional<QString> password;
+    if (!GivenPassword(args, password))
+        return nullptr;
     if (!args.connectionName.isEmpty()) {
         if (!FormReadOnlyPaths())
             return nullptr;
         const SavedConnectionPtr info = FindSavedConnection(args.connectionName);
         if (!info)
             return nullptr;
+        if (password)
+            info->password = *password;
         // Resolves the placeholders as the workbench does; a failure is shown on standard error.
         const ConnectionProfile profile = ProfileOf(*info);
         if (!ProtectionAllows(profile, sql, args.allowProtected))
             return nullptr;
         return OpenConnection(profile);
     }
-    return OpenSession(ProfileOfString(args.connectionString));
+    return OpenSession(ProfileOfString(UsedString(args.connectionString, password)));
 }
 
 // Where the rows go: standard output, or a file that replaces the named one only when the

@@ -4,6 +4,7 @@
 #include "base/MemoryArena.h"
 #include "db/odbc/OdbcConfiguration.h"
 #include "db/sqlite/SqliteThreading.h"
+#include "lang/LanguageText.h"
 #include "CliArguments.h"
 #include "CliRun.h"
 
@@ -18,6 +19,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kestrine-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KESTRINE_VERSION));
+    // The command line speaks the language of the user's locale.
+    UseLocaleLanguage();
 
     const CliArguments args = ParseCliArguments(QCoreApplication::arguments().mid(1));
     switch (args.command) {

@@ -16,6 +16,10 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <unistd.h>
+#include "db/ConnectionStringParser.h"
 #include <QTest>
 #include <sys/resource.h>
 
@@ -26,11 +30,13 @@ struct CliResult {
     QByteArray err;
 };
 
-CliResult RunCli(const QStringList& args, const QString& dataHome)
+CliResult RunCli(const QStringList& args, const QString& dataHome, const QHash<QString, QString>& environment = {})
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
+    for (auto it = environment.begin(); it != environment.end(); ++it)
+        env.insert(it.key(), it.value());
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(KESTRINE_CLI), args);
     if (!p.waitForFinished(60000))
@@ -77,6 +83,9 @@ private slots:
     void largeResultIsWrittenAsItComes();
     void resultThatStopsShortFails();
     void importOfAFile();
+    void hostileInputIsRefused();
+    void passwordsAndDriverLogs();
+    void copyWithTheClientIsRefused();
 
 private:
     std::unique_ptr<ShopWindow> m_shop;
@@ -505,6 +514,115 @@ void TestCli::importOfAFile()
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(rows("select count(*) from copy"), QByteArray("\"count(*)\"\r\n\"3\""));
     StoreConnectionSettings(kCustomConnect, "shop", ConnectionSettings{});
+}
+
+// What a careless or hostile input gets: a clear refusal, exit 1 (2 for a wrong command line),
+// and nothing stored or created.
+void TestCli::hostileInputIsRefused()
+{
+    QTemporaryDir dir;
+    const QString home = m_shop->folder.dataHome();
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        WriteAll(dir.filePath(name), bytes);
+        return dir.filePath(name);
+    };
+    const QString database = ParseOdbcString(m_shop->connectionString).value(u"Database").value_or(QString());
+    const auto count = [&](const QString& table) {
+        return OwnClientQuery("sqlite", database, "SELECT count(*) FROM " + table);
+    };
+    const auto import = [&](const QStringList& args) {
+        return RunCli(QStringList{"import", "--string", m_shop->connectionString} + args, home);
+    };
+    // Bytes that are not UTF-8 are never stored as replacement characters.
+    CliResult r = import({"--table", "customers", "--encoding", "UTF-8",
+                          write("bad.csv", "id,name\n7,good\n8,ab\xff\xfe cd\n")});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains("Line 3") && r.err.contains("byte 20") && r.err.contains("UTF-8"), r.err.constData());
+    QCOMPARE(count("customers"), QString("3"));
+    // A file without line breaks is no header of 5,000 characters.
+    r = import({"--table", "long", "--create", write("long.csv", QByteArray(5000, 'x'))});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains("column name") && r.err.contains("5000"), r.err.constData());
+    QVERIFY(count("long").startsWith("<failed"));
+    // A lone quote in a table name is a wrong command line.
+    r = import({"--table", "cust\"omers", write("ok.csv", "id\n9\n")});
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY2(r.err.contains("quote"), r.err.constData());
+    // Rows skipped go to a file only the user may read.
+    r = import({"--table", "customers", "--skip-bad", dir.filePath("rejected.csv"), write("dup.csv", "id\n1\n10\n")});
+    QCOMPARE(r.exitCode, 3);
+    QCOMPARE(QFile::permissions(dir.filePath("rejected.csv")) & 0x0077, QFileDevice::Permissions());
+    // A string longer than the SQLite3 ODBC driver reads is refused before anything opens: its
+    // end would be lost, the file among it.
+    const QString missing = dir.filePath("created-by-nobody.db");
+    r = RunCli({"run", "--string",
+                "Driver=SQLite3;Description=" + QString(4100, u'd') + ";Database=" + missing + ";",
+                "select 1"},
+               home);
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains("4095"), r.err.constData());
+    QVERIFY(!QFile::exists(missing));
+    // The command line speaks the user's language, whatever the working folder chose.
+    const QStringList missingFile{"run", "--string", "Driver=SQLite3;Database=" + missing + ";", "select 1"};
+    const CliResult english = RunCli(missingFile, home, {{"LC_ALL", "C.UTF-8"}});
+    const CliResult chinese = RunCli(missingFile, home, {{"LC_ALL", "zh_CN.UTF-8"}});
+    QCOMPARE(english.exitCode, 1);
+    QVERIFY2(!QString::fromUtf8(english.err).contains(QRegularExpression("\\p{Han}")), english.err.constData());
+    QVERIFY2(QString::fromUtf8(chinese.err).contains(QRegularExpression("\\p{Han}")), chinese.err.constData());
+    // The driver manager's private configuration: one folder for the user, none per process;
+    // those of earlier versions left by killed processes go once a day old.
+    QTemporaryDir temp;
+    QDir(temp.path()).mkdir("kestrine-odbc-Ab12Cd");
+    QVERIFY(QProcess::execute("touch", {"-d", "3 days ago", temp.filePath("kestrine-odbc-Ab12Cd")}) == 0);
+    for (int i = 0; i < 2; ++i)
+        QCOMPARE(RunCli({"run", "--string", m_shop->connectionString, "select 1"}, home, {{"TMPDIR", temp.path()}}).exitCode, 0);
+    QCOMPARE(QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList({QStringLiteral("kestrine-odbc-%1").arg(getuid())}));
+}
+
+// A password stays off the command line (a file, the terminal, the environment); one in the
+// string is warned about; the drivers' log switches are taken out.
+void TestCli::passwordsAndDriverLogs()
+{
+    REQUIRE_TEST_PG();
+    QTemporaryDir dir;
+    const QString home = m_shop->folder.dataHome();
+    QString withoutPassword = TestPgOdbcString();
+    withoutPassword.remove(QRegularExpression("PWD=[^;]*;"));
+    WriteAll(dir.filePath("pw"), TestPgValue("PWD").toUtf8() + "\n");
+    const QStringList select{"select 1"};
+    CliResult r = RunCli(QStringList{"run", "--string", withoutPassword, "--password-file", dir.filePath("pw")} + select, home);
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.err.isEmpty(), r.err.constData());
+    r = RunCli(QStringList{"run", "--string", withoutPassword} + select, home, {{"KESTRINE_PASSWORD", TestPgValue("PWD")}});
+    QCOMPARE(r.exitCode, 0);
+    r = RunCli(QStringList{"run", "--string", withoutPassword, "--password-file", dir.filePath("none")} + select, home);
+    QCOMPARE(r.exitCode, 1);
+    r = RunCli(QStringList{"run", "--string", TestPgOdbcString()} + select, home);
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.err.contains("every user of this machine"), r.err.constData());
+    r = RunCli(QStringList{"run", "--string", ThroughTheDriver(TestPgOdbcString()) + "CommLog=1;Debug=1;"} + select, home,
+               {{"KESTRINE_PASSWORD", TestPgValue("PWD")}});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.err.contains("CommLog, Debug taken out"), r.err.constData());
+}
+
+// COPY with the client's streams: the program's client says why it does not run it; through
+// the ODBC driver, where it would wait for ever, it is refused at once.
+void TestCli::copyWithTheClientIsRefused()
+{
+    REQUIRE_TEST_PG();
+    const QString home = m_shop->folder.dataHome();
+    for (const QString& cs : {TestPgOdbcString(), ThroughTheDriver(TestPgOdbcString())}) {
+        for (const char* copy : {"COPY (SELECT 1) TO STDOUT", "copy pg_catalog.pg_am from stdin"}) {
+            QElapsedTimer clock;
+            clock.start();
+            const CliResult r = RunCli({"run", "--string", cs, copy}, home);
+            QCOMPARE(r.exitCode, 1);
+            QVERIFY2(r.err.contains("Nothing was run"), r.err.constData());
+            QVERIFY(clock.elapsed() < 30000);
+        }
+    }
 }
 
 #include "common/TestMain.h"

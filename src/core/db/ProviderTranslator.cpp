@@ -330,13 +330,12 @@ QString driverOf(const KeyValueList& odbc)
 OdbcTarget passThrough(QString odbcString)
 {
     const KeyValueList keys = ParseOdbcString(odbcString);
+    // The program's own keys go first: a driver that reads only the start of a long string
+    // still sees them.
+    QString own;
     auto add = [&](const char16_t* key, const char* keyValue) {
-        if (keys.contains(key))
-            return;
-        odbcString = odbcString.trimmed();
-        if (!odbcString.endsWith(u';'))
-            odbcString += u';';
-        odbcString += QLatin1String(keyValue) + u';';
+        if (!keys.contains(key))
+            own += QLatin1String(keyValue) + u';';
     };
     const QString driver = driverOf(keys);
     if (IsKind(DatabaseKind::Sqlite, driver)) {
@@ -345,7 +344,7 @@ OdbcTarget passThrough(QString odbcString)
         // A file another program is writing to is waited for a few seconds, not indefinitely.
         add(u"Timeout", "Timeout=5000");
     } else if (IsKind(DatabaseKind::MariaDb, driver)) {
-        // The multi-statement bit is OR-ed into the user's own Option value, never replacing it.
+        // The option bits are OR-ed into the user's own Option value, never replacing it.
         static const QRegularExpression option(QStringLiteral("(^|;)(\\s*Option\\s*=\\s*)(\\d+)"),
                                                QRegularExpression::CaseInsensitiveOption);
         const QRegularExpressionMatch m = option.match(odbcString);
@@ -355,13 +354,16 @@ OdbcTarget passThrough(QString odbcString)
         else
             add(u"Option", qPrintable(QStringLiteral("Option=%1").arg(kMariaDbFoundRows | kMariaDbMultiStatements)));
     } else if (IsKind(DatabaseKind::Postgres, driver)) {
-        // Debian's driver entry turns on a log file per connection in the temporary folder.
-        add(u"CommLog", "CommLog=0");
-        add(u"Debug", "Debug=0");
+        // The driver's logs hold the password in clear: they stay off whatever the string says
+        // (and Debian's driver entry turns on a log file per connection in the temporary folder).
+        static const QRegularExpression logSwitch(QStringLiteral("(^|;)\\s*(CommLog|Debug)\\s*=[^;]*;?"),
+                                                  QRegularExpression::CaseInsensitiveOption);
+        odbcString.replace(logSwitch, QStringLiteral("\\1"));
+        own += QStringLiteral("CommLog=0;Debug=0;");
         // Booleans as booleans (shown True/False like every other driver's), not as characters.
         add(u"BoolsAsChar", "BoolsAsChar=0");
     }
-    return {odbcString, QString(), std::nullopt};
+    return {own + odbcString.trimmed(), QString(), std::nullopt};
 }
 
 // The rest of an MSDASQL string, minus Provider, written back for the driver manager.

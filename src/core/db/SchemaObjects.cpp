@@ -50,6 +50,20 @@ QString SelectAllStatement(const SchemaObject& object)
     return QStringLiteral("select * from ") + object.quotedName;
 }
 
+bool QuotesClosed(const QString& text)
+{
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != u'"')
+            continue;
+        if (quoted && i + 1 < text.size() && text[i + 1] == u'"')
+            ++i;
+        else
+            quoted = !quoted;
+    }
+    return !quoted;
+}
+
 SchemaObject SchemaObjectNamed(const QString& text, const QString& quote)
 {
     QStringList parts{QString()};

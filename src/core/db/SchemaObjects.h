@@ -21,6 +21,8 @@ Q_DECLARE_METATYPE(SchemaObject)
 // A table named as the explorer shows it: "table" or "schema.table", either part possibly in
 // double quotes (with "" for a quote inside, and dots kept).
 [[nodiscard]] SchemaObject SchemaObjectNamed(const QString& text, const QString& quote);
+// Whether every quoted part of such a name is closed ("" inside stands for one quote).
+[[nodiscard]] bool QuotesClosed(const QString& text);
 // The statement that shows every row of the object.
 [[nodiscard]] QString SelectAllStatement(const SchemaObject& object);
 

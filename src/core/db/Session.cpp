@@ -79,6 +79,14 @@ RunEnd Session::runScript(const StatementRequest& request, ResultSink& sink, con
         reportExecuteComplete(request.sql, false, refusal);
         throw DatabaseError(refusal, QStringLiteral("25006"), 0);
     }
+    if (const QString refusal = clientDataRefusal(); !refusal.isEmpty()) {
+        for (const ClassifiedStatement& s : ClassifyScript(request.sql, sqlDialect()))
+            if (s.clientData) {
+                const QString why = refusal.arg(s.text.left(200));
+                reportExecuteComplete(request.sql, false, why);
+                throw AppError(why);
+            }
+    }
     // A statement with parameters is one statement.
     if (!request.textParameters.isEmpty())
         return runOne(request, sink, stop, inTransaction);

@@ -158,6 +158,9 @@ protected:
     // Tells the database that nothing may be written on this connection; false when it has no
     // such setting (the program alone then keeps the session read-only).
     virtual bool enforceReadOnly() { return false; }
+    // Why a statement that exchanges data with the client's files or streams (COPY ... FROM
+    // STDIN / TO STDOUT, LOAD ... LOCAL) is not run on this session; empty where it may run.
+    [[nodiscard]] virtual QString clientDataRefusal() const { return {}; }
     // Begins a transaction in which the database refuses every write; false where it has none.
     virtual bool beginReadOnlyTransaction() { return false; }
     [[nodiscard]] virtual bool hasReadOnlyTransactions() const { return false; }

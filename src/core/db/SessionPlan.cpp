@@ -85,6 +85,23 @@ std::optional<NativeLogin> NativeLoginOf(SessionEngine engine, const KeyValueLis
     return login;
 }
 
+// A plan for a driver that reads only the start of a long string is refused before anything
+// opens: the keys past the driver's limit would be lost without a word.
+const SessionPlan& refusedWhenTooLong(const SessionPlan& plan)
+{
+    if (plan.engine != SessionEngine::Odbc || plan.kind != DatabaseKind::Sqlite)
+        return plan;
+    const qsizetype bytes = plan.odbcString.toUtf8().size();
+    if (bytes > kMaxSqliteOdbcStringBytes)
+        throw AppError(OwnText("The connection string is %1 bytes long; the SQLite3 ODBC driver reads only its first %2, "
+                               "and the rest (the database file among it) would be lost. Nothing was opened.",
+                               "连接串长 %1 字节；SQLite3 ODBC 驱动程序只读取前 %2 字节，其余部分（包括数据库文件）会丢失。"
+                               "没有打开任何连接。")
+                           .arg(bytes)
+                           .arg(kMaxSqliteOdbcStringBytes));
+    return plan;
+}
+
 }   // namespace
 
 SessionPlan PlanSession(const QString& storedConnectionString, SessionOptions options)
@@ -112,13 +129,13 @@ SessionPlan PlanSession(const QString& storedConnectionString, SessionOptions op
     const QString driver = plan.keys.value(u"Driver").value_or(QString());
     plan.kind = DatabaseKindOfDriver(driver.isEmpty() ? DriverOfOdbcString(plan.odbcString) : driver);
     if (options.useOdbcDriver || driver.isEmpty())
-        return plan;
+        return refusedWhenTooLong(plan);
     const std::optional<SessionEngine> engine = EngineOfDriver(driver);
     if (!engine)
-        return plan;
+        return refusedWhenTooLong(plan);
     if (std::optional<NativeLogin> login = NativeLoginOf(*engine, plan.keys)) {
         plan.engine = *engine;
         plan.login = std::move(*login);
     }
-    return plan;
+    return refusedWhenTooLong(plan);
 }

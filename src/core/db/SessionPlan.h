@@ -117,6 +117,8 @@ struct SessionPlan {
 
 // The longest connection string the driver manager takes whole; a longer one is refused.
 inline constexpr qsizetype kMaxConnectionStringLength = 32767;
+// The SQLite3 ODBC driver copies a string into a buffer of 4,096 bytes and reads no further.
+inline constexpr qsizetype kMaxSqliteOdbcStringBytes = 4095;
 
 // Translates the stored string (ProviderTranslator) and decides. With `useOdbcDriver` the
 // driver serves it whatever its keys. Throws AppError for a string that cannot be used (empty,

@@ -219,6 +219,7 @@ qsizetype ExplainedAndRun(const Codes& t, qsizetype first)
 struct Reading {
     QString keyword;
     bool writes = false;
+    bool clientData = false;
     bool changesAccessMode = false;
     bool endsTransaction = false;
     bool opaque = false;
@@ -235,6 +236,7 @@ struct Reading {
         changesAccessMode = changesAccessMode || inner.changesAccessMode;
         endsTransaction = endsTransaction || inner.endsTransaction;
         opaque = opaque || inner.opaque;
+        clientData = clientData || inner.clientData;
         for (const ProtectedKind kind : inner.kinds)
             add(kind);
     }
@@ -345,8 +347,12 @@ Reading Read(const Codes& t, qsizetype first, qsizetype to, SqlDialect dialect)
 
     bool writes = WritingKeywords().contains(k);
     // COPY writes when it reads FROM a file or the client; COPY ... TO only reads.
-    if (k == u"COPY")
+    if (k == u"COPY") {
         writes = HasTopLevelWord(t, first + 1, to, "FROM");
+        r.clientData = HasTopLevelWord(t, first + 1, to, "STDIN") || HasTopLevelWord(t, first + 1, to, "STDOUT");
+    }
+    if (k == u"LOAD")
+        r.clientData = HasTopLevelWord(t, first + 1, to, "LOCAL");
     // SELECT ... INTO a new table or a file (not MariaDB's INTO @variable, which only sets it).
     if (k == u"SELECT") {
         int depth = 0;
@@ -447,6 +453,7 @@ QList<ClassifiedStatement> ClassifyScript(const QString& sql, SqlDialect dialect
         s.changesAccessMode = r.changesAccessMode;
         s.endsTransaction = r.endsTransaction;
         s.opaque = r.opaque;
+        s.clientData = r.clientData;
         s.protectedKinds = r.kinds;
         statements << std::move(s);
     }

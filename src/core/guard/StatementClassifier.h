@@ -43,6 +43,8 @@ struct ClassifiedStatement {
                                       // the mode, set_config, RESET ALL, BEGIN ... READ WRITE)
     bool endsTransaction = false;     // COMMIT, ROLLBACK, BEGIN, SET autocommit and the like
     bool opaque = false;              // runs code the text does not show (DO, CALL, EXECUTE)
+    bool clientData = false;          // data goes between the server and the client's files or
+                                      // streams: COPY ... FROM STDIN / TO STDOUT, LOAD ... LOCAL
     QList<ProtectedKind> protectedKinds;   // every protected kind it is, inner statements included
 
     [[nodiscard]] ProtectedKind protectedKind() const

@@ -21,7 +21,7 @@ QChar Unescaped(QChar c)
 }   // namespace
 
 DelimitedReader::DelimitedReader(QIODevice& device, const QString& encoding, DelimitedFormat format, int skipBytes)
-    : m_device(device), m_decoder(encoding.toLatin1().constData()), m_format(format), m_skip(skipBytes)
+    : m_device(device), m_encoding(encoding), m_decoder(encoding.toLatin1().constData()), m_format(format), m_skip(skipBytes)
 {
     if (!m_decoder.isValid())
         m_error = OwnText("The encoding \"%1\" is not known.", "不支持编码“%1”。").arg(encoding);
@@ -45,7 +45,23 @@ bool DelimitedReader::fill()
     // What is left unread moves to the front; a sequence cut at the chunk's end waits in the decoder.
     m_text.remove(0, m_pos);
     m_pos = 0;
-    m_text += m_decoder.decode(bytes);
+    const QString decoded = m_decoder.decode(bytes);
+    if (m_decoder.hasError()) {
+        // Bytes that are no text in the file's encoding: the import stops there, never storing
+        // a replacement character in their place.
+        const qsizetype bad = std::max<qsizetype>(0, decoded.indexOf(QChar::ReplacementCharacter));
+        const qint64 line = m_line + m_text.count(u'\n') + QStringView(decoded).left(bad).count(u'\n');
+        QStringEncoder encoder(m_encoding.toLatin1().constData());
+        const qint64 offset = m_bytes - bytes.size() + (encoder.isValid() ? QByteArray(encoder.encode(QStringView(decoded).left(bad))).size() : 0);
+        m_error = OwnText("Line %1 (byte %2 of the file): bytes that are not %3 text; choose the file's encoding, or mend "
+                          "the file.",
+                          "第 %1 行（文件第 %2 字节）：不是 %3 文本的字节；请选择文件的编码，或修正文件。")
+                      .arg(line)
+                      .arg(offset + 1)
+                      .arg(m_encoding);
+        return false;
+    }
+    m_text += decoded;
     return true;
 }
 

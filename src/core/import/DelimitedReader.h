@@ -3,10 +3,12 @@
 // decoding it from the file's encoding. Quoted fields may hold the delimiter, line breaks and
 // doubled quotes; with backslash escapes, \" \\ \n \r \t \0 inside or outside quotes stand for
 // their characters (an unquoted field that is exactly \N is kept as the text \N, a NULL mark).
-// Lines that are entirely empty are skipped. Memory does not grow with the file.
+// Lines that are entirely empty are skipped. Memory does not grow with the file. Bytes that are
+// not text in the encoding stop the reading with an error naming their line and byte.
 #include <QIODevice>
 #include <QString>
 #include <QStringDecoder>
+#include <QStringEncoder>
 #include <vector>
 
 struct DelimitedFormat {
@@ -44,6 +46,7 @@ private:
     template <typename Stop>
     void appendRun(QString& text, Stop stop);
     QIODevice& m_device;
+    QString m_encoding;
     QStringDecoder m_decoder;
     DelimitedFormat m_format;
     QString m_text;

@@ -83,6 +83,8 @@ public:
         if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             throw AppError(OwnText("The file for rejected rows \"%1\" cannot be written: %2", "无法写入被拒绝行的文件“%1”：%2")
                                .arg(path, m_file.errorString()));
+        // The rows may hold anything the file did: readable by the user alone.
+        m_file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         QStringList header{QStringLiteral("place"), QStringLiteral("reason")};
         for (const QString& c : columns)
             header << CsvField(c);
@@ -287,6 +289,26 @@ QString NonTransactionalEngine(Session& session, const SchemaObject& table)
     return result.recordCount() > 0 ? result.displayText(0, 0) : QString();
 }
 
+namespace {
+// Why a column name cannot name a new table's column (a header line the file's whole text, say):
+// PostgreSQL takes names of 63 bytes, MariaDB of 64 characters; no name here is longer than
+// 1,024 characters. Empty when it can.
+QString LongNameRefusal(DatabaseKind kind, const QString& name)
+{
+    const qsizetype length = kind == DatabaseKind::Postgres ? name.toUtf8().size() : name.size();
+    const qsizetype most = kind == DatabaseKind::Postgres ? 63 : kind == DatabaseKind::MariaDb ? 64 : 1024;
+    if (length <= most)
+        return {};
+    return OwnText("The column name \"%1…\" from the file's first line is %2 %3 long; the database takes at most %4. "
+                   "Is the file's first line its header, and does the file break its lines? Nothing was imported.",
+                   "文件第一行中的列名“%1…”长 %2 %3；数据库最多接受 %4。文件的第一行是标题行吗？文件有换行吗？没有导入任何内容。")
+        .arg(name.left(40))
+        .arg(length)
+        .arg(kind == DatabaseKind::Postgres ? OwnText("bytes", "字节") : OwnText("characters", "个字符"))
+        .arg(most);
+}
+}   // namespace
+
 ImportOutcome ImportFile(Session& session, const ImportRequest& request,
                          const std::function<void(const ImportProgress&)>& progress, const std::atomic<bool>& stop)
 {
@@ -361,6 +383,15 @@ ImportOutcome ImportFile(Session& session, const ImportRequest& request,
             }
             if (columns.empty())
                 throw AppError(OwnText("Every column of the file is skipped.", "文件的每一列都被跳过了。"));
+            for (const NewColumn& column : columns)
+                if (const QString why = LongNameRefusal(session.databaseKind(), column.name); !why.isEmpty())
+                    throw AppError(why);
+            // Where the database undoes a CREATE TABLE with its transaction (SQLite, PostgreSQL),
+            // the table is made inside the import's: a stopped or killed import leaves none.
+            if (session.databaseKind() == DatabaseKind::Sqlite || session.databaseKind() == DatabaseKind::Postgres) {
+                session.beginTransactionIfNone();
+                began = true;
+            }
             const QString statement = CreateTableStatement(session.databaseKind(), request.table.quotedName, columns, quote,
                                                            session.databaseKind() == DatabaseKind::Other
                                                                ? DriverTypeNames(session)

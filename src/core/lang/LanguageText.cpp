@@ -1,5 +1,7 @@
 #include "lang/LanguageText.h"
 
+#include <QLocale>
+
 #include "base/WorkFolder.h"
 
 #include <QFile>
@@ -21,6 +23,11 @@ struct FileStamp {
     static FileStamp of(const QString& path)
     {
         FileStamp s;
+        // The program's own copies (":/...") never change.
+        if (path.startsWith(u':')) {
+            s.exists = QFile::exists(path);
+            return s;
+        }
         struct stat st {};
         if (!path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0) {
             s.exists = true;
@@ -53,6 +60,7 @@ struct Cache {
 } g_cache;
 
 std::atomic<QString (*)()> g_reader{nullptr};
+QString g_localeLanguage;   // set by UseLocaleLanguage(), under g_cacheLock
 
 // Texts are also looked up off the interface thread (a connection opened by a background load
 // words its errors); the cache is shared.
@@ -79,6 +87,8 @@ LanguageTablePtr cachedTable(int slot, const QString& path)
 QString CurrentLanguage()
 {
     const QMutexLocker lock(&g_cacheLock);
+    if (!g_localeLanguage.isEmpty())
+        return g_localeLanguage;
     const QString path = OptionFilePath();
     const FileStamp stamp = FileStamp::of(path);
     if (!g_cache.languageValid || g_cache.optionPath != path || !(g_cache.optionStamp == stamp)) {
@@ -94,20 +104,32 @@ QString CurrentLanguage()
 LanguageTablePtr LanguageTableFor(const QString& languageName)
 {
     const QMutexLocker lock(&g_cacheLock);
-    if (WorkFolderPrefix().isEmpty())
+    const bool english = languageName == QLatin1String(kLanguageEnglish);
+    if (!english && languageName != QLatin1String(kLanguageChinese))
         return nullptr;
-    if (languageName == QLatin1String(kLanguageEnglish))
-        return cachedTable(0, WorkFolderPrefix() + "English.ini");
-    if (languageName == QLatin1String(kLanguageChinese))
-        return cachedTable(1, WorkFolderPrefix() + "Chinese.ini");
+    const int slot = english ? 0 : 1;
+    const QString file = english ? QStringLiteral("English.ini") : QStringLiteral("Chinese.ini");
+    if (!WorkFolderPrefix().isEmpty())
+        if (LanguageTablePtr table = cachedTable(slot, WorkFolderPrefix() + file))
+            return table;
+    // The program's own copy, where the language follows the locale.
+    if (!g_localeLanguage.isEmpty())
+        return cachedTable(slot, english ? QStringLiteral(":/INITYPE/ENGLISH") : QStringLiteral(":/INITYPE/CHINESE"));
     return nullptr;
 }
 
 LanguageTablePtr CurrentLanguageTable()
 {
-    if (WorkFolderPrefix().isEmpty())
+    if (WorkFolderPrefix().isEmpty() && g_localeLanguage.isEmpty())
         return nullptr;
     return LanguageTableFor(CurrentLanguage());
+}
+
+void UseLocaleLanguage()
+{
+    const QMutexLocker lock(&g_cacheLock);
+    g_localeLanguage = QString::fromLatin1(QLocale::system().language() == QLocale::Chinese ? kLanguageChinese
+                                                                                           : kLanguageEnglish);
 }
 
 QString TableText(const IniTable& table, const QString& key)
@@ -123,6 +145,11 @@ QString GetLanguageText(const QString& key, const QString& fallback)
 
 bool EnglishInterface()
 {
+    {
+        const QMutexLocker lock(&g_cacheLock);
+        if (!g_localeLanguage.isEmpty())
+            return g_localeLanguage == QLatin1String(kLanguageEnglish);
+    }
     return !OptionFilePath().isEmpty() && CurrentLanguage() == QLatin1String(kLanguageEnglish);
 }
 

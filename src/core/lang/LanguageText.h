@@ -48,5 +48,10 @@ void SetLanguageReader(QString (*reader)());
 // Whether OwnText gives English.
 [[nodiscard]] bool EnglishInterface();
 
+// The command line: the language of the user's locale (Chinese for a Chinese locale, English
+// otherwise) whatever the working folder chose, its texts from the working folder's table or,
+// without one, the program's own copy.
+void UseLocaleLanguage();
+
 // Drops the cache; called after this program writes option.xml or a table.
 void InvalidateLanguageCache();

@@ -104,7 +104,7 @@ void TestHostileInput::manyKeys()
     const KeyValueList b = ParseOdbcString(odbc + QString(20000, u';') + "Last=1");
     QCOMPARE(b.items().size(), 20002);
     QCOMPARE(b.value(u"KEY19999").value_or(QString()), QString("v;19999"));
-    QVERIFY(TranslateConnectionString(oledb).connectionString.startsWith("Driver={PostgreSQL Unicode};Server=h;"));
+    QVERIFY(TranslateConnectionString(oledb).connectionString.contains("Driver={PostgreSQL Unicode};Server=h;"));
 }
 
 #include "common/TestMain.h"

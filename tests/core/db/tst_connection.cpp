@@ -300,7 +300,7 @@ void TestConnection::openConnectionResolvesAndKeepsTheString()
         QCOMPARE(info.connectionString, QString("Driver=SQLite3;Database=$DbName;"));
         const ConnectionProfile profile = ProfileOf(info);
         QCOMPARE(profile.connectionString, "Driver=SQLite3;Database=" + info.dbName + ";");
-        QCOMPARE(profile.plan.odbcString, profile.connectionString + "NoCreat=1;StepAPI=1;Timeout=5000;");
+        QCOMPARE(profile.plan.odbcString, "NoCreat=1;StepAPI=1;Timeout=5000;" + profile.connectionString);
         QCOMPARE(profile.kind(), DatabaseKind::Sqlite);
     }
     QCOMPARE(prompts.prompts.size(), 0);

@@ -25,6 +25,8 @@ private slots:
     void newTableFromTheFile();
     void cancelKeepsTheTable_data() { intoAnExistingTable_data(); }
     void cancelKeepsTheTable();
+    void createdTableIsPartOfTheImport_data();
+    void createdTableIsPartOfTheImport();
     void badRowsSkippedOrBatchesKept_data() { intoAnExistingTable_data(); }
     void badRowsSkippedOrBatchesKept();
     void workbookIntoATable_data() { intoAnExistingTable_data(); }
@@ -230,6 +232,45 @@ void TestImportFile::cancelKeepsTheTable()
     QCOMPARE(outcome.resumeLine, outcome.rows + 2);   // the header is line 1
     QVERIFY2(outcome.error.contains(QString("第 %1 行继续").arg(outcome.rows + 2)), qPrintable(outcome.error));
     c.execute("DROP TABLE imp_c");
+}
+
+// Where CREATE TABLE is undone with a transaction, the new table is made inside the import's:
+// no other connection sees it before the end, and a stopped (or killed) import leaves none.
+void TestImportFile::createdTableIsPartOfTheImport_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::newRow("sqlite") << "sqlite";
+    QTest::newRow("postgres") << "postgres";
+}
+
+void TestImportFile::createdTableIsPartOfTheImport()
+{
+    QFETCH(QString, backend);
+    REQUIRE_TEST_DATABASE(backend);
+    TestSession c;
+    openSession(c, backend);
+    c.execute("DROP TABLE IF EXISTS imp_k");
+    QByteArray bytes = "n\n";
+    for (int i = 0; i < 50000; ++i)
+        bytes += QByteArray::number(i) + '\n';
+    ImportRequest request;
+    request.filePath = writeFile(bytes);
+    request.table.name = "imp_k";
+    request.table.quotedName = QuoteIdentifier("imp_k", c->identifierQuote());
+    request.create = true;
+    const QString catalogue = backend == "sqlite" ? "SELECT count(*) FROM sqlite_master WHERE name = 'imp_k'"
+                                                  : "SELECT count(*) FROM pg_tables WHERE tablename = 'imp_k'";
+    std::atomic<bool> stop{false};
+    QString seenMeanwhile;
+    const ImportOutcome outcome = ImportFile(*c, request, [&](const ImportProgress& p) {
+        if (p.rows > 0 && seenMeanwhile.isEmpty()) {
+            seenMeanwhile = OwnClientQuery(backend, m_folder->dataHome() + "/import.db", catalogue);
+            stop = true;
+        }
+    }, stop);
+    QVERIFY(!outcome.succeeded);
+    QCOMPARE(seenMeanwhile, QString("0"));
+    QCOMPARE(OwnClientQuery(backend, m_folder->dataHome() + "/import.db", catalogue), QString("0"));
 }
 
 void TestImportFile::badRowsSkippedOrBatchesKept()

@@ -1,5 +1,7 @@
 #include "db/mariadb/MariaDbLocalLoad.h"
 
+#include "lang/LanguageText.h"
+
 #include "base/DatabaseError.h"
 #include "db/mariadb/MariaDbResultReader.h"
 
@@ -246,6 +248,9 @@ void MariaDbLocalLoad::send()
         m_errorRow = 0;
         ThrowMariaDbError(m_conn);
     }
+    // What the server says it stored: a server that takes fewer rows than it was sent (one that
+    // skips some without a warning) fails the load.
+    const my_ulonglong stored = mysql_affected_rows(m_conn);
     while (mysql_next_result(m_conn) == 0) {
         if (MYSQL_RES* r = mysql_store_result(m_conn))
             mysql_free_result(r);
@@ -259,6 +264,15 @@ void MariaDbLocalLoad::send()
             row = locateBadRow();
         m_errorRow = row > 0 ? m_rowsSent + row : 0;
         throw DatabaseError(warning->first, QStringLiteral("22000"), warning->second);
+    }
+    if (stored != my_ulonglong(-1) && qint64(stored) < m_rowsInBatch) {
+        m_errorRow = 0;
+        throw DatabaseError(OwnText("The server stored %1 of the %2 rows sent in this batch, without saying why; "
+                                    "the import is not complete.",
+                                    "服务器只保存了此批发送的 %2 行中的 %1 行，且未说明原因；导入不完整。")
+                                .arg(qint64(stored))
+                                .arg(m_rowsInBatch),
+                            QStringLiteral("22000"), 0);
     }
     if (m_traced)
         quiet(QByteArrayLiteral("RELEASE SAVEPOINT kestrine_load_batch"));

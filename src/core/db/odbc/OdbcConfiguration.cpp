@@ -4,10 +4,16 @@
 #include <QDir>
 #include <QFile>
 #include <QList>
-#include <QTemporaryDir>
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
 
 namespace odbc {
 namespace {
@@ -60,10 +66,53 @@ QByteArray WithoutDriverLogs(const QByteArray& text)
 
 }   // namespace
 
+namespace {
+
+// The folder of the user's own copies: <temp>/kestrine-odbc-<uid>, made private, or empty when
+// the name is taken by something that is not the user's own private folder.
+QString UsersFolder()
+{
+    const QString path = QDir::tempPath() + QStringLiteral("/kestrine-odbc-") + QString::number(getuid());
+    const QByteArray native = QFile::encodeName(path);
+    if (mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        return {};
+    struct stat st {};
+    if (lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()
+        || (st.st_mode & 077) != 0)
+        return {};
+    return path;
+}
+
+// Folders of the one-per-process kind that earlier versions made, left by processes that were
+// killed: the user's own, untouched for a day.
+void RemoveStaleFolders()
+{
+    const QDir temp(QDir::tempPath());
+    const QDateTime dayAgo = QDateTime::currentDateTime().addDays(-1);
+    for (const QFileInfo& f : temp.entryInfoList({QStringLiteral("kestrine-odbc-??????")}, QDir::Dirs | QDir::NoSymLinks)) {
+        if (f.ownerId() != getuid() || f.lastModified() > dayAgo)
+            continue;
+        QDir(f.filePath()).removeRecursively();
+    }
+}
+
+// Writes `bytes` to `path` whole, readable by the user alone.
+bool WritePrivately(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return file.write(bytes) == bytes.size() && file.commit();
+}
+
+}   // namespace
+
 void UsePrivateConfiguration()
 {
     static std::once_flag once;
     std::call_once(once, [] {
+        RemoveStaleFolders();
         const QByteArray current = qgetenv("ODBCSYSINI");
         const QString from = current.isEmpty() ? QStringLiteral("/etc") : QFile::decodeName(current);
         QFile odbcinst(from + QStringLiteral("/odbcinst.ini"));
@@ -72,20 +121,29 @@ void UsePrivateConfiguration()
         const QByteArray registered = odbcinst.readAll();
         if (!registered.toLower().contains("psqlodbc"))
             return;   // nothing to quieten
-        // Kept for the process's lifetime, removed at its end.
-        static std::unique_ptr<QTemporaryDir> folder;
-        folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/kestrine-odbc-XXXXXX"));
-        if (!folder->isValid())
+        // One folder per user and configuration read, written again at every start: a process
+        // that is killed leaves nothing of its own behind.
+        const QString users = UsersFolder();
+        if (users.isEmpty())
             return;
-        QFile copy(folder->filePath(QStringLiteral("odbcinst.ini")));
-        if (!copy.open(QIODevice::WriteOnly) || copy.write(WithoutDriverLogs(registered)) < 0)
+        const QString folder = users + u'/'
+                               + QString::fromLatin1(QCryptographicHash::hash(QFile::encodeName(from), QCryptographicHash::Sha1)
+                                                         .toHex()
+                                                         .left(16));
+        if (!QDir().mkpath(folder) || !QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                                         | QFileDevice::ExeOwner))
             return;
-        copy.close();
+        if (!WritePrivately(folder + QStringLiteral("/odbcinst.ini"), WithoutDriverLogs(registered)))
+            return;
         // The system's data sources come along unchanged (a missing file stays missing).
-        if (QFile::exists(from + QStringLiteral("/odbc.ini"))
-            && !QFile::copy(from + QStringLiteral("/odbc.ini"), folder->filePath(QStringLiteral("odbc.ini"))))
-            return;
-        setenv("ODBCSYSINI", QFile::encodeName(folder->path()).constData(), 1);
+        QFile sources(from + QStringLiteral("/odbc.ini"));
+        if (sources.exists()) {
+            if (!sources.open(QIODevice::ReadOnly) || !WritePrivately(folder + QStringLiteral("/odbc.ini"), sources.readAll()))
+                return;
+        } else {
+            QFile::remove(folder + QStringLiteral("/odbc.ini"));
+        }
+        setenv("ODBCSYSINI", QFile::encodeName(folder).constData(), 1);
     });
 }
 

@@ -599,6 +599,22 @@ QList<TableColumn> OdbcSession::allColumns()
     return out;
 }
 
+QString OdbcSession::clientDataRefusal() const
+{
+    if (m_driverKind == DatabaseKind::Postgres)
+        return OwnText("\"%1\" would not end through the PostgreSQL ODBC driver (it waits for ever inside it). "
+                       "Open the connection with the program's own client (not \"Use Its ODBC Driver\"), or COPY to or "
+                       "from a file on the server. Nothing was run.",
+                       "“%1”通过 PostgreSQL ODBC 驱动程序执行将永不结束（会在驱动程序内一直等待）。请用本程序自带的客户端打开此连接"
+                       "（不选“使用其 ODBC 驱动程序”），或在服务器上 COPY 到文件或从文件 COPY。没有执行任何语句。");
+    if (m_driverKind == DatabaseKind::MariaDb)
+        return OwnText("\"%1\" would let the server read files of this machine through the ODBC driver, so it is not "
+                       "run. Import loads a file through the program's own client. Nothing was run.",
+                       "“%1”会让服务器通过 ODBC 驱动程序读取本机的文件，因此不予执行。导入功能通过本程序自带的客户端载入文件。"
+                       "没有执行任何语句。");
+    return {};
+}
+
 bool OdbcSession::enforceReadOnly()
 {
     // A hint many drivers ignore: the program keeps the session read-only either way.

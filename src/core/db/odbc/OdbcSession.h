@@ -49,6 +49,7 @@ protected:
     WriteDecision decideWriteTarget(const QString& sql, const std::vector<FieldInfo>& fields) override;
     RunEnd runStatements(const StatementRequest& request, ResultSink& sink, const std::atomic<bool>& stop) override;
     bool enforceReadOnly() override;
+    [[nodiscard]] QString clientDataRefusal() const override;
     [[nodiscard]] bool canUseTransactions() override;
     [[nodiscard]] bool canUseSavepoints() override;
     void command(const QString& sql) override;

@@ -524,6 +524,15 @@ bool PostgresSession::enforceReadOnly()
     return true;
 }
 
+QString PostgresSession::clientDataRefusal() const
+{
+    return OwnText("\"%1\" exchanges rows with the client in COPY's own form, which this program neither shows nor "
+                   "feeds: SELECT shows rows, Import loads a file, COPY to or from a file works on the server. "
+                   "Nothing was run.",
+                   "“%1”以 COPY 自己的格式与客户端交换数据，本程序既不显示也不提供这些数据：用 SELECT 查看数据，用导入载入文件，"
+                   "或在服务器上 COPY 到文件或从文件 COPY。没有执行任何语句。");
+}
+
 bool PostgresSession::beginReadOnlyTransaction()
 {
     command(QStringLiteral("BEGIN READ ONLY"));

@@ -52,6 +52,7 @@ protected:
     RunEnd runStatements(const StatementRequest& request, ResultSink& sink, const std::atomic<bool>& stop) override;
     bool enforceReadOnly() override;
     bool beginReadOnlyTransaction() override;
+    [[nodiscard]] QString clientDataRefusal() const override;
     [[nodiscard]] bool hasReadOnlyTransactions() const override { return true; }
     [[nodiscard]] std::unique_ptr<BulkLoad> startBulkLoad(const QString& quotedTable,
                                                           const QStringList& quotedColumns, const std::vector<bool>& binaryColumns) override;
