@@ -24,6 +24,8 @@
 #           open on the calling thread
 #   history-search  searching a year of SQL log (100,000 statements in 365 day files) from a
 #                   freshly started program / the 0.3 s a user may wait
+#   script-sqlite   80,000 INSERT statements run as one script by kestrine-cli on SQLite / the
+#                   same script read by sqlite3
 #   (then bench/servers.sh: PostgreSQL, MariaDB and the command-line program, and bench/import.sh:
 #   importing a CSV file into each; SERVERS=0 skips both; then bench/diagram.sh and bench/chart.sh)
 #   bash bench/run.sh [ROWS]
@@ -149,6 +151,23 @@ awk -v b="$B" -v o="$O" -v p="$P" -v raw="$RAW" -v f="$F" -v l="$L" -v r="$R" -v
   printf "cancel  %.5f s / one block %.5f s     = %.2f  (target <= 3; rows kept and shown after %.4f s)\n", ca, block, rca, sh
   printf "worker  %.3f s / calling thread %.3f s    = %.2f  (target <= 1.05)\n", wk, no, rwk
 }'
+# A long script: every statement on its own, in time linear in the script.
+SCRIPT_DIR=$(mktemp -d)
+awk 'BEGIN { print "CREATE TABLE s (id integer primary key, name text, amount real);"
+             for (i = 1; i <= 80000; i++) printf "INSERT INTO s VALUES (%d, '"'"'name %d'"'"', %d.25);\n", i, i, i }' \
+  > "$SCRIPT_DIR/script.sql"
+r_script=()
+for _ in $(seq "$RUNS"); do
+  rm -f "$SCRIPT_DIR/a.db" "$SCRIPT_DIR/b.db"
+  s0=$(now); build/src/cli/kestrine-cli run --string "Driver=SQLite3;Database=$SCRIPT_DIR/a.db;NoCreat=0;" \
+    --file "$SCRIPT_DIR/script.sql" >/dev/null; s1=$(now)
+  sqlite3 "$SCRIPT_DIR/b.db" < "$SCRIPT_DIR/script.sql"; s2=$(now)
+  r_script+=("$(awk -v a="$s0" -v b="$s1" -v c="$s2" 'BEGIN{printf "%.6f", (b - a) / (c - b)}')")
+  script_cli=$(awk -v a="$s0" -v b="$s1" 'BEGIN{printf "%.3f", b - a}')
+  script_ref=$(awk -v b="$s1" -v c="$s2" 'BEGIN{printf "%.3f", c - b}')
+done
+printf "script-sqlite %.3f s / sqlite3 %.3f s  = %.2f  (target <= 1.5)\n" "$script_cli" "$script_ref" "$(m "${r_script[@]}")"
+rm -rf "$SCRIPT_DIR"
 # The same table's neighbours on PostgreSQL and MariaDB, and the command-line program on all three.
 [ "${SERVERS:-1}" = 0 ] || RUNS=$RUNS bash bench/servers.sh "$ROWS"
 # Importing that table from a CSV file into each of the three.
